@@ -1,0 +1,28 @@
+#include "support/tempdir.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace testsupport {
+
+TempDir::TempDir() : dir_(QDir::tempPath() + "/pellucine-test-XXXXXX") {}
+
+QString TempDir::writeFile(const QString& name, const QByteArray& bytes) const
+{
+    const QString path = filePath(name);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly))
+        f.write(bytes);
+    return path;
+}
+
+QString TempDir::makeDir(const QString& name) const
+{
+    const QString path = filePath(name);
+    QDir().mkpath(path);
+    return path;
+}
+
+} // namespace testsupport

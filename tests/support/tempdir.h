@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+
+namespace testsupport {
+
+// A temporary folder that lives as long as the object; every test writes only here.
+class TempDir {
+public:
+    TempDir();
+    bool isValid() const { return dir_.isValid(); }
+    // Absolute path, without a trailing "/".
+    QString path() const { return dir_.path(); }
+    // Absolute path of a child, "sub/name" allowed.
+    QString filePath(const QString& name) const { return dir_.filePath(name); }
+    // Writes bytes to a child file (creating folders on the way); returns its path.
+    QString writeFile(const QString& name, const QByteArray& bytes) const;
+    QString makeDir(const QString& name) const;
+
+private:
+    QTemporaryDir dir_;
+};
+
+} // namespace testsupport

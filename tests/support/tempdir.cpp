@@ -4,9 +4,20 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <filesystem>
+#include <system_error>
+
 namespace testsupport {
 
 TempDir::TempDir() : dir_(QDir::tempPath() + "/pellucine-test-XXXXXX") {}
+
+TempDir::~TempDir()
+{
+    if (!dir_.isValid())
+        return;
+    std::error_code ec;
+    std::filesystem::remove_all(std::filesystem::path(QFile::encodeName(dir_.path()).toStdString()), ec);
+}
 
 QString TempDir::writeFile(const QString& name, const QByteArray& bytes) const
 {

@@ -9,6 +9,10 @@ namespace testsupport {
 class TempDir {
 public:
     TempDir();
+    // Removes everything, also names that are not valid UTF-8, which Qt cannot spell.
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
     bool isValid() const { return dir_.isValid(); }
     // Absolute path, without a trailing "/".
     QString path() const { return dir_.path(); }

@@ -1,0 +1,99 @@
+// Folder listing: `ls -F` of a 20,000-entry folder through the shell is the
+// floor; the listing into a folder list (rows, marks, icons) is measured
+// against it in the same run.
+
+#include "app/app.h"
+#include "browser/listingrules.h"
+#include "framework/appfolder.h"
+#include "framework/gui.h"
+#include "framework/quote.h"
+#include "framework/shell.h"
+#include "mainwindow/windowprincipale.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+struct WindowPrincipaleTestAccess {
+    static void List(WindowPrincipale& w, const QString& path, fw::Listbox& list)
+    {
+        w.AffichageContenuDossier(path, list);
+    }
+};
+
+namespace {
+
+constexpr int kEntries = 20000;
+
+const QString& Fixture()
+{
+    static QTemporaryDir dir;
+    static bool made = false;
+    if (!made) {
+        for (int i = 0; i < kEntries; ++i) {
+            // A mix of kinds, so marks and icons of several types are exercised.
+            const QString name = dir.filePath(QString("entry-%1%2").arg(i, 5, 10, QChar('0')).arg(
+                i % 4 == 0 ? ".txt" : i % 4 == 1 ? ".png" : i % 4 == 2 ? ".sh" : ""));
+            if (i % 10 == 9) {
+                QDir().mkdir(name);
+            } else {
+                QFile f(name);
+                f.open(QIODevice::WriteOnly);
+            }
+        }
+        made = true;
+    }
+    static const QString path = dir.path() + "/";
+    return path;
+}
+
+WindowPrincipale& Window()
+{
+    static QTemporaryDir appFolder;
+    static App* app = nullptr;
+    if (!app) {
+        fw::SetApplicationFolderForTesting(appFolder.path());
+        app = new App();
+    }
+    return fw::Shared<WindowPrincipale>();
+}
+
+void BM_ShellLsF(benchmark::State& state)
+{
+    const QString line = browser::ListingCommand(Fixture(), false);
+    for (auto _ : state) {
+        fw::Shell sh;
+        sh.Execute(line);
+        benchmark::DoNotOptimize(sh.Result());
+    }
+    state.counters["entries"] = kEntries;
+}
+BENCHMARK(BM_ShellLsF)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_AffichageContenuDossier(benchmark::State& state)
+{
+    WindowPrincipale& w = Window();
+    fw::Listbox& list = w.Ctl<fw::Listbox>("ListBoxListingDossier");
+    for (auto _ : state) {
+        WindowPrincipaleTestAccess::List(w, Fixture(), list);
+        if (list.ListCount() != kEntries)
+            state.SkipWithError("listing incomplete");
+    }
+    state.counters["entries"] = kEntries;
+}
+BENCHMARK(BM_AffichageContenuDossier)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication qapp(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,158 @@
+// Folder listing into the three folder lists, and what the lists share:
+// the row rule, text colours, column widths, icons and the colon path.
+
+#include "mainwindow/windowprincipale.h"
+
+#include "app/globals.h"
+#include "browser/listingrules.h"
+#include "framework/folderitem.h"
+#include "framework/gui.h"
+#include "framework/picture.h"
+#include "framework/shell.h"
+#include "framework/text.h"
+#include "pictkit/pictkit.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+using namespace fw;
+
+namespace {
+
+// How long the row loop runs before it lets the window repaint.
+constexpr int kYieldEveryMs = 50;
+
+QString FailureMessage(int status)
+{
+    return QStringLiteral("Erreur numéro : ") + Str(status);
+}
+
+} // namespace
+
+QString WindowPrincipale::lectureContenuDossier(const QString& path)
+{
+    Shell sh;
+    sh.Execute(browser::ListingCommand(path, Globals::AffichageFichiersInvisibles));
+    if (sh.ErrorCode() == 0)
+        return sh.Result();
+    MsgBox(FailureMessage(sh.ErrorCode()));
+    return QString();
+}
+
+void WindowPrincipale::AffichageContenuDossier(const QString& path, Listbox& list)
+{
+    if (&list == &Ctl<Listbox>("ListBoxListingDossier"))
+        Ctl<EditField>("EditFieldElementChoisiSource").SetText(path);
+    else
+        Ctl<EditField>("EditFieldElementChoisidestination").SetText(path);
+
+    Shell sh;
+    sh.Execute(browser::ListingCommand(browser::WithoutBackslashes(path), Globals::AffichageFichiersInvisibles));
+    if (sh.ErrorCode() != 0) {
+        // The rows stay: they still show a folder the user can act on.
+        MsgBox(FailureMessage(sh.ErrorCode()));
+        return;
+    }
+    const QString listing = sh.Result();
+    list.DeleteAllRows();
+    AddRowsFromListing(list, path, listing, Globals::TaillePolice + 4);
+}
+
+void WindowPrincipale::AddRowsFromListing(Listbox& list, const QString& folderPath, const QString& listing,
+                                          int iconSize)
+{
+    const std::vector<browser::ListingRow> rows = browser::RowsFromListing(listing);
+    const QString bootName = BootVolumeName();
+    QElapsedTimer sinceYield;
+    sinceYield.start();
+    for (const browser::ListingRow& row : rows) {
+        if (row.folder)
+            list.AddFolder(row.text);
+        else
+            list.AddRow(row.text);
+        const int added = list.LastIndex();
+        list.SetCell(added, 1, folderPath);
+        if (browser::RowWantsIcon(row.text)) {
+            const FolderItemPtr item
+                = GetFolderItem(browser::UnixPathToMacPath(folderPath + row.text, bootName), 0);
+            if (item && item->Exists() && item->Visible())
+                list.SetRowPicture(added, GetIcon(*item, iconSize));
+        }
+        // A long listing keeps the window painting without taking user input.
+        if (sinceYield.elapsed() >= kYieldEveryMs) {
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            sinceYield.restart();
+        }
+    }
+}
+
+PicturePtr WindowPrincipale::GetIcon(const FolderItem& f, int size)
+{
+    const int w = browser::IconWidthFor(size);
+    const PicturePtr icon = pictkit::IconImage(f, w);
+    const PicturePtr mask = pictkit::IconMask(f, w);
+    PicturePtr pic = NotNil(NewPicture(size, size, 32));
+    // The last column and row are not drawn on.
+    const int inner = size - 1;
+    if (icon && inner > 0)
+        pic->Graphics().DrawPicture(icon, 0, 0, inner, inner, 0, 0, icon->Width(), icon->Height());
+    if (mask && inner > 0) {
+        Graphics& mg = pic->Mask(true)->Graphics();
+        // Outside the icon the picture stays see-through.
+        mg.setForeColor(Color(0xFFFFFF));
+        mg.FillRect(0, 0, size, size);
+        mg.DrawPicture(mask, 0, 0, inner, inner, 0, 0, mask->Width(), mask->Height());
+    }
+    return pic;
+}
+
+QString WindowPrincipale::UnixPathToMacPath(const QString& path)
+{
+    return browser::UnixPathToMacPath(path, NotNil(Volume(0))->Name());
+}
+
+bool WindowPrincipale::PaintRowText(Listbox& list, Graphics& g, int row)
+{
+    g.setForeColor(browser::RowTextColor(list.Cell(row, 0)));
+    return false;
+}
+
+void WindowPrincipale::SetListColumnWidths(Listbox& list)
+{
+    list.SetColumnWidths(browser::ColumnWidthsForScreen(Screen(0).Width));
+}
+
+bool WindowPrincipale::ListBoxListingDossier_CellTextPaint(Graphics& g, int row, int, int, int)
+{
+    return PaintRowText(Ctl<Listbox>("ListBoxListingDossier"), g, row);
+}
+
+bool WindowPrincipale::ListBoxListingDossier1_CellTextPaint(Graphics& g, int row, int, int, int)
+{
+    return PaintRowText(Ctl<Listbox>("ListBoxListingDossier1"), g, row);
+}
+
+bool WindowPrincipale::ListBoxListingDossier2_CellTextPaint(Graphics& g, int row, int, int, int)
+{
+    return PaintRowText(Ctl<Listbox>("ListBoxListingDossier2"), g, row);
+}
+
+// The lists paint their cell backgrounds themselves.
+bool WindowPrincipale::ListBoxListingDossier_CellBackgroundPaint(Graphics&, int, int) { return false; }
+bool WindowPrincipale::ListBoxListingDossier1_CellBackgroundPaint(Graphics&, int, int) { return false; }
+bool WindowPrincipale::ListBoxListingDossier2_CellBackgroundPaint(Graphics&, int, int) { return false; }
+
+void WindowPrincipale::ListBoxListingDossier_Open()
+{
+    SetListColumnWidths(Ctl<Listbox>("ListBoxListingDossier"));
+}
+
+void WindowPrincipale::ListBoxListingDossier1_Open()
+{
+    SetListColumnWidths(Ctl<Listbox>("ListBoxListingDossier1"));
+}
+
+void WindowPrincipale::ListBoxListingDossier2_Open()
+{
+    SetListColumnWidths(Ctl<Listbox>("ListBoxListingDossier2"));
+}

@@ -1,0 +1,110 @@
+#include "browser/listingrules.h"
+
+#include "framework/quote.h"
+
+namespace browser {
+
+std::vector<ListingRow> RowsFromListing(const QString& listing)
+{
+    std::vector<ListingRow> rows;
+    // Every line ends with a line end; what follows the last one is no entry.
+    qsizetype start = 0;
+    for (;;) {
+        const qsizetype end = listing.indexOf(u'\n', start);
+        if (end < 0)
+            break;
+        QString line = listing.mid(start, end - start);
+        start = end + 1;
+        ListingRow row;
+        if (line.endsWith(u'/')) {
+            row.folder = true;
+        } else if (line.endsWith(u'*') || line.endsWith(u'@')) {
+            line.chop(1);
+        }
+        row.text = std::move(line);
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+QString WithoutBackslashes(const QString& path)
+{
+    QString out = path;
+    out.remove(u'\\');
+    return out;
+}
+
+QString ListingCommand(const QString& path, bool showInvisible)
+{
+    return QStringLiteral("cd ") + fw::ShellQuote(path)
+        + (showInvisible ? QStringLiteral(" && ls -Fa") : QStringLiteral(" && ls -F"));
+}
+
+fw::Color RowTextColor(const QString& column0)
+{
+    fw::Color c = fw::Color::FromRGB(0, 0, 150);
+    if (column0.endsWith(u'/'))
+        c = fw::Color::FromRGB(0, 0, 0);
+    else if (column0.endsWith(u'@'))
+        c = fw::Color::FromRGB(200, 0, 0);
+    else if (column0.endsWith(u'*'))
+        c = fw::Color::FromRGB(100, 200, 0);
+    if (column0.startsWith(u'.'))
+        c = fw::Color::FromRGB(127, 127, 127);
+    return c;
+}
+
+bool RowWantsIcon(const QString& rowText)
+{
+    return !rowText.startsWith(u'.');
+}
+
+namespace {
+
+// "/" separates names in the Unix form and ":" in the colon form; a ":" inside
+// a name therefore travels as "/". Backslashes are dropped.
+QString ToColonParts(QStringView unixPart)
+{
+    QString out;
+    out.reserve(unixPart.size());
+    for (const QChar c : unixPart) {
+        if (c == u'/')
+            out += u':';
+        else if (c == u':')
+            out += u'/';
+        else if (c != u'\\')
+            out += c;
+    }
+    return out;
+}
+
+} // namespace
+
+QString UnixPathToMacPath(const QString& path, const QString& bootVolumeName)
+{
+    // Second "/"-field: the first is the empty text before the leading "/".
+    const QString second = path.section(u'/', 1, 1);
+    if (second == u"Volumes") {
+        const qsizetype keep = path.size() - 9;
+        return keep > 0 ? ToColonParts(QStringView(path).right(keep)) : QString();
+    }
+    return bootVolumeName + ToColonParts(path);
+}
+
+int IconWidthFor(int size)
+{
+    if (size <= 16)
+        return 16;
+    if (size <= 32)
+        return 32;
+    if (size <= 48)
+        return 48;
+    return 128;
+}
+
+QString ColumnWidthsForScreen(int screenWidth)
+{
+    return QString::number(screenWidth);
+}
+
+} // namespace browser

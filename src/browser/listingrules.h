@@ -1,0 +1,47 @@
+#pragma once
+
+#include "framework/color.h"
+
+#include <QString>
+#include <vector>
+
+// The folder lists' rules as plain functions: what one `ls -F` listing becomes,
+// how a row is coloured, how a Unix path becomes the colon form.
+namespace browser {
+
+struct ListingRow {
+    QString text;        // column 0: "/" kept for folders, one "*" or "@" removed
+    bool folder = false; // added as an expandable row
+};
+
+// One row per line end; the piece after the last line end is never a row.
+std::vector<ListingRow> RowsFromListing(const QString& listing);
+
+// `cd "P" && ls -F` (`ls -Fa` with invisible files). The path goes through the
+// quoting helper, so any name reaches the shell literally; `&&` keeps `ls` from
+// listing the shell's own folder when the `cd` fails.
+QString ListingCommand(const QString& path, bool showInvisible);
+
+// The path as the folder lists hand it to the shell: every backslash removed.
+QString WithoutBackslashes(const QString& path);
+
+// Text colour of a row from its column-0 text.
+fw::Color RowTextColor(const QString& column0);
+
+// Whether a row gets an icon: only items that exist, are visible, and whose
+// listed name does not begin with ".".
+bool RowWantsIcon(const QString& rowText);
+
+// Colon form of an absolute Unix path. "/Volumes/X/..." begins with the volume
+// name "X"; anything else begins with the boot volume's name. A ":" inside a
+// Unix name travels as "/" in the colon form, so it names its own item.
+QString UnixPathToMacPath(const QString& path, const QString& bootVolumeName);
+
+// Icon width asked of the icon theme for a wanted picture size.
+int IconWidthFor(int size);
+
+// `ColumnWidths` of a folder list: one value, the screen's width, so column 1
+// lies beyond the list's right edge.
+QString ColumnWidthsForScreen(int screenWidth);
+
+} // namespace browser

@@ -1,0 +1,398 @@
+#include "framework/editfield.h"
+
+#include "framework/nilobject.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCharFormat>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include <algorithm>
+
+namespace fw {
+
+EditField::EditField(QWidget* parent) : Control(parent)
+{
+    rebuildEditor();
+}
+
+void EditField::rebuildEditor()
+{
+    const QString text = (line_ || text_) ? Text() : QString();
+    delete line_;
+    delete text_;
+    line_ = nullptr;
+    text_ = nullptr;
+    if (multiline_) {
+        text_ = new QPlainTextEdit(this);
+        text_->setObjectName(QStringLiteral("editor"));
+        // Plain text in, plain text out: pasted rich text keeps no styles.
+        text_->setPlainText(text);
+        connect(text_, &QPlainTextEdit::textChanged, this, [this] {
+            if (styling_)
+                return;
+            Guarded([&] {
+                if (TextChange)
+                    TextChange();
+            });
+        });
+        setInnerWidget(text_);
+    } else {
+        line_ = new QLineEdit(this);
+        line_->setObjectName(QStringLiteral("editor"));
+        QString oneLine = text;
+        line_->setText(oneLine);
+        connect(line_, &QLineEdit::textChanged, this, [this] {
+            Guarded([&] {
+                if (TextChange)
+                    TextChange();
+            });
+        });
+        setInnerWidget(line_);
+    }
+    SetReadOnly(readOnly_);
+    SetBorder(border_);
+    SetPassword(password_);
+    SetScrollbarVertical(scrollV_);
+    SetScrollbarHorizontal(scrollH_);
+    SetMask(mask_);
+    SetLimitText(limitText_);
+    SetAcceptTabs(acceptTabs_);
+    SetAlignment(alignment_);
+    applyColors();
+    textSettingsChanged();
+    if (!isHidden())
+        innerWidget()->show();
+}
+
+QString EditField::Text() const
+{
+    if (line_)
+        return line_->text();
+    if (!text_)
+        return QString();
+    // Raw text keeps every character (no-break spaces included); blocks end in "\n".
+    QString raw = text_->document()->toRawText();
+    raw.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    return raw;
+}
+
+void EditField::SetText(const QString& text)
+{
+    if (line_) {
+        line_->setText(text);
+        line_->setCursorPosition(0);
+        line_->deselect();
+    } else if (text_) {
+        text_->setPlainText(text);
+        QTextCursor cursor(text_->document());
+        cursor.setPosition(0);
+        text_->setTextCursor(cursor);
+    }
+}
+
+void EditField::SetMultiline(bool on)
+{
+    if (on == multiline_)
+        return;
+    multiline_ = on;
+    rebuildEditor();
+}
+
+void EditField::SetReadOnly(bool on)
+{
+    readOnly_ = on;
+    if (line_)
+        line_->setReadOnly(on);
+    if (text_)
+        text_->setReadOnly(on);
+}
+
+void EditField::SetBorder(bool on)
+{
+    border_ = on;
+    if (line_)
+        line_->setFrame(on);
+    if (text_)
+        text_->setFrameShape(on ? QFrame::StyledPanel : QFrame::NoFrame);
+}
+
+void EditField::SetPassword(bool on)
+{
+    password_ = on;
+    if (line_)
+        line_->setEchoMode(on ? QLineEdit::Password : QLineEdit::Normal);
+}
+
+void EditField::SetScrollbarVertical(bool on)
+{
+    scrollV_ = on;
+    if (text_)
+        text_->setVerticalScrollBarPolicy(on ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+}
+
+void EditField::SetScrollbarHorizontal(bool on)
+{
+    scrollH_ = on;
+    if (text_) {
+        // Without a horizontal bar the lines wrap at the field's width.
+        text_->setLineWrapMode(on ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth);
+        text_->setHorizontalScrollBarPolicy(on ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    }
+}
+
+void EditField::SetMask(const QString& mask)
+{
+    mask_ = mask;
+    if (!line_)
+        return;
+    line_->setValidator(nullptr);
+    line_->setInputMask(QString());
+    if (mask.isEmpty())
+        return;
+    static const QRegularExpression onlyDigits(QStringLiteral("^#+$"));
+    if (onlyDigits.match(mask).hasMatch()) {
+        // Up to that many digits, typed freely.
+        auto* validator = new QRegularExpressionValidator(
+            QRegularExpression(QStringLiteral("^\\d{0,%1}$").arg(mask.size())), line_);
+        line_->setValidator(validator);
+    } else {
+        QString qtMask = mask;
+        qtMask.replace(QLatin1Char('#'), QLatin1Char('0'));
+        line_->setInputMask(qtMask);
+    }
+}
+
+void EditField::SetLimitText(int count)
+{
+    limitText_ = count;
+    if (line_)
+        line_->setMaxLength(count > 0 ? count : 32767);
+}
+
+void EditField::SetAcceptTabs(bool on)
+{
+    acceptTabs_ = on;
+    if (text_)
+        text_->setTabChangesFocus(!on);
+}
+
+void EditField::SetAlignment(int a)
+{
+    alignment_ = a;
+    if (!line_)
+        return;
+    Qt::Alignment h = Qt::AlignLeft;
+    if (a == 2)
+        h = Qt::AlignHCenter;
+    else if (a == 3)
+        h = Qt::AlignRight;
+    line_->setAlignment(h | Qt::AlignVCenter);
+}
+
+void EditField::SetTextColor(Color c)
+{
+    textColor_ = c;
+    applyColors();
+}
+
+void EditField::SetBackColor(Color c)
+{
+    backColor_ = c;
+    applyColors();
+}
+
+void EditField::applyColors()
+{
+    QWidget* editor = innerWidget();
+    if (!editor)
+        return;
+    QPalette pal = editor->palette();
+    pal.setColor(QPalette::Text, textColor_.toQColor());
+    pal.setColor(QPalette::Base, backColor_.toQColor());
+    editor->setPalette(pal);
+}
+
+void EditField::textSettingsChanged()
+{
+    if (QWidget* editor = innerWidget())
+        editor->setFont(textQFont());
+}
+
+// --- selection -----------------------------------------------------------------
+
+int EditField::SelStart() const
+{
+    if (line_)
+        return line_->hasSelectedText() ? line_->selectionStart() : line_->cursorPosition();
+    if (text_)
+        return text_->textCursor().selectionStart();
+    return 0;
+}
+
+int EditField::SelLength() const
+{
+    if (line_)
+        return line_->hasSelectedText() ? line_->selectionLength() : 0;
+    if (text_) {
+        const QTextCursor c = text_->textCursor();
+        return c.selectionEnd() - c.selectionStart();
+    }
+    return 0;
+}
+
+void EditField::select(int start, int length)
+{
+    const int size = line_ ? int(line_->text().size()) : (text_ ? text_->document()->characterCount() - 1 : 0);
+    start = std::clamp(start, 0, size);
+    const int end = std::clamp(start + std::max(0, length), start, size);
+    if (line_) {
+        if (end > start)
+            line_->setSelection(start, end - start);
+        else {
+            line_->deselect();
+            line_->setCursorPosition(start);
+        }
+    } else if (text_) {
+        QTextCursor cursor(text_->document());
+        cursor.setPosition(start);
+        cursor.setPosition(end, QTextCursor::KeepAnchor);
+        text_->setTextCursor(cursor);
+    }
+}
+
+void EditField::SetSelStart(int start)
+{
+    select(start, SelLength());
+}
+
+void EditField::SetSelLength(int length)
+{
+    select(SelStart(), length);
+}
+
+QString EditField::SelText() const
+{
+    if (line_)
+        return line_->selectedText();
+    if (text_) {
+        QString selected = text_->textCursor().selectedText();
+        selected.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+        return selected;
+    }
+    return QString();
+}
+
+void EditField::SetSelText(const QString& text)
+{
+    if (line_) {
+        line_->insert(text);
+    } else if (text_) {
+        QTextCursor cursor = text_->textCursor();
+        cursor.insertText(text);
+        text_->setTextCursor(cursor);
+    }
+}
+
+void EditField::mergeSelectionFormat(const QTextCharFormat& format)
+{
+    if (!text_)
+        return;
+    QTextCursor cursor = text_->textCursor();
+    if (!cursor.hasSelection())
+        return;
+    styling_ = true;
+    cursor.mergeCharFormat(format);
+    styling_ = false;
+}
+
+void EditField::SetSelBold(bool on)
+{
+    QTextCharFormat format;
+    format.setFontWeight(on ? QFont::Bold : QFont::Normal);
+    mergeSelectionFormat(format);
+}
+
+bool EditField::SelBold() const
+{
+    if (!text_)
+        return Bold();
+    QTextCursor cursor = text_->textCursor();
+    cursor.setPosition(cursor.selectionStart() + (cursor.hasSelection() ? 1 : 0));
+    return cursor.charFormat().fontWeight() >= QFont::Bold;
+}
+
+void EditField::SetSelItalic(bool on)
+{
+    QTextCharFormat format;
+    format.setFontItalic(on);
+    mergeSelectionFormat(format);
+}
+
+bool EditField::SelItalic() const
+{
+    if (!text_)
+        return Italic();
+    QTextCursor cursor = text_->textCursor();
+    cursor.setPosition(cursor.selectionStart() + (cursor.hasSelection() ? 1 : 0));
+    return cursor.charFormat().fontItalic();
+}
+
+void EditField::SetSelTextSize(int size)
+{
+    QTextCharFormat format;
+    if (size > 0)
+        format.setProperty(QTextFormat::FontPixelSize, size);
+    else
+        format.setProperty(QTextFormat::FontPixelSize, textQFont().pixelSize());
+    mergeSelectionFormat(format);
+}
+
+int EditField::SelTextSize() const
+{
+    if (text_) {
+        QTextCursor cursor = text_->textCursor();
+        cursor.setPosition(cursor.selectionStart() + (cursor.hasSelection() ? 1 : 0));
+        const QTextCharFormat format = cursor.charFormat();
+        if (format.hasProperty(QTextFormat::FontPixelSize))
+            return format.intProperty(QTextFormat::FontPixelSize);
+    }
+    return TextSize();
+}
+
+void EditField::SetSelTextColor(Color c)
+{
+    QTextCharFormat format;
+    format.setForeground(c.toQColor());
+    mergeSelectionFormat(format);
+}
+
+Color EditField::SelTextColor() const
+{
+    if (text_) {
+        QTextCursor cursor = text_->textCursor();
+        cursor.setPosition(cursor.selectionStart() + (cursor.hasSelection() ? 1 : 0));
+        const QTextCharFormat format = cursor.charFormat();
+        if (format.hasProperty(QTextFormat::ForegroundBrush))
+            return Color::fromQColor(format.foreground().color());
+    }
+    return textColor_;
+}
+
+int EditField::ScrollPosition() const
+{
+    return text_ ? text_->verticalScrollBar()->value() : 0;
+}
+
+void EditField::SetScrollPosition(int line)
+{
+    if (text_)
+        text_->verticalScrollBar()->setValue(line);
+}
+
+} // namespace fw

@@ -1,0 +1,286 @@
+#include "framework/folderitem.h"
+
+#include "framework/encoding.h"
+#include "platform/dialect.h"
+
+#include <QFile>
+#include <QImageReader>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fw {
+
+namespace {
+
+// Repeated and final "/" dropped ("/" itself stays); a relative path is taken
+// from the current folder.
+QByteArray normalized(const QByteArray& path)
+{
+    QByteArray in = path;
+    if (!in.startsWith('/')) {
+        char* cwd = ::getcwd(nullptr, 0);
+        if (cwd) {
+            in = QByteArray(cwd) + '/' + in;
+            std::free(cwd);
+        }
+    }
+    QByteArray out;
+    out.reserve(in.size());
+    for (const char c : in) {
+        if (c == '/' && out.endsWith('/'))
+            continue;
+        out += c;
+    }
+    while (out.size() > 1 && out.endsWith('/'))
+        out.chop(1);
+    return out;
+}
+
+// A ":" inside a Unix name is "/" in the colon form, and the other way round.
+QString swapSeparators(QString text)
+{
+    for (QChar& c : text) {
+        if (c == u'/')
+            c = u':';
+        else if (c == u':')
+            c = u'/';
+    }
+    return text;
+}
+
+bool isPlainName(const QByteArray& name)
+{
+    return !name.isEmpty() && name != "." && name != ".." && !name.contains('/') && !name.contains('\0');
+}
+
+} // namespace
+
+// ---- colon form
+
+QString UnixPathToColonPath(const QString& unixPath)
+{
+    // Another volume is recognised by "Volumes" as the path's second field.
+    const QString volumes = QStringLiteral("/Volumes/");
+    if (unixPath.startsWith(volumes) || unixPath == QLatin1String("/Volumes"))
+        return swapSeparators(unixPath.mid(volumes.size()));
+    return swapSeparators(BootVolumeName()) + swapSeparators(unixPath);
+}
+
+QString ColonPathToUnixPath(const QString& colonPath)
+{
+    if (colonPath.isEmpty() || colonPath.startsWith(u':') || !colonPath.contains(u':'))
+        return {};
+    const QStringList fields = colonPath.split(u':');
+    const QString volume = swapSeparators(fields.first());
+    QString path = volume == BootVolumeName() ? QString() : QStringLiteral("/Volumes/") + volume;
+    for (qsizetype i = 1; i < fields.size(); ++i) {
+        if (!fields[i].isEmpty())
+            path += u'/' + swapSeparators(fields[i]);
+    }
+    if (colonPath.endsWith(u':') || path.isEmpty())
+        path += u'/';
+    return path;
+}
+
+FolderItemPtr GetFolderItem(const QString& colonPath, int pathType)
+{
+    Q_UNUSED(pathType);
+    if (colonPath.isEmpty())
+        return ApplicationFolder();
+    if (!colonPath.contains(u':')) {
+        const FolderItemPtr app = ApplicationFolder();
+        return app ? app->Child(swapSeparators(colonPath)) : nullptr;
+    }
+    if (colonPath.startsWith(u':'))
+        return nullptr;
+    return FolderItem::FromUnixPath(ColonPathToUnixPath(colonPath));
+}
+
+FolderItemPtr Volume(int index)
+{
+    return index == 0 ? FolderItem::FromNativePath(QByteArrayLiteral("/")) : nullptr;
+}
+
+QString BootVolumeName()
+{
+    return platform::BootVolumeName();
+}
+
+FolderItemPtr ApplicationFolder()
+{
+    return FolderItem::FromUnixPath(ApplicationFolderPath());
+}
+
+FolderItemPtr ResourcesFolder()
+{
+    return FolderItem::FromUnixPath(ResourcesFolderPath());
+}
+
+// ---- FolderItem
+
+FolderItemPtr FolderItem::FromNativePath(const QByteArray& nativePath)
+{
+    // A NUL would cut the path short in every system call: it names no item.
+    if (nativePath.isEmpty() || nativePath.contains('\0'))
+        return nullptr;
+    return FolderItemPtr(new FolderItem(normalized(nativePath)));
+}
+
+FolderItemPtr FolderItem::FromUnixPath(const QString& unixPath)
+{
+    return FromNativePath(EncodeBytes(unixPath));
+}
+
+FolderItem::FolderItem(QByteArray normalizedPath) : path_(std::move(normalizedPath)) {}
+
+QByteArray FolderItem::lastName() const
+{
+    if (path_ == "/")
+        return {};
+    return path_.mid(path_.lastIndexOf('/') + 1);
+}
+
+FolderItemPtr FolderItem::Child(const QString& name) const
+{
+    const QByteArray bytes = EncodeBytes(name);
+    if (!isPlainName(bytes))
+        return nullptr;
+    return FolderItemPtr(new FolderItem(path_ == "/" ? '/' + bytes : path_ + '/' + bytes));
+}
+
+int FolderItem::Count()
+{
+    std::vector<QByteArray> names;
+    if (DIR* dir = ::opendir(path_.constData())) {
+        while (const dirent* entry = ::readdir(dir)) {
+            const QByteArray name(entry->d_name);
+            if (name != "." && name != "..")
+                names.push_back(name);
+        }
+        ::closedir(dir);
+    }
+    std::sort(names.begin(), names.end());
+    entries_ = std::move(names);
+    return int(entries_->size());
+}
+
+FolderItemPtr FolderItem::Item(int index)
+{
+    if (!entries_)
+        Count();
+    if (index < 1 || index > int(entries_->size()))
+        return nullptr;
+    const QByteArray& name = (*entries_)[size_t(index - 1)];
+    return FolderItemPtr(new FolderItem(path_ == "/" ? '/' + name : path_ + '/' + name));
+}
+
+bool FolderItem::Exists() const
+{
+    struct stat st {};
+    return ::lstat(path_.constData(), &st) == 0;
+}
+
+bool FolderItem::Visible() const
+{
+    return !platform::IsInvisibleName(DecodeBytes(lastName()));
+}
+
+bool FolderItem::Directory() const
+{
+    struct stat st {};
+    return ::stat(path_.constData(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+QString FolderItem::Name() const
+{
+    return path_ == "/" ? BootVolumeName() : DecodeBytes(lastName());
+}
+
+QString FolderItem::DisplayName() const
+{
+    return path_ == "/" ? BootVolumeName() : QString::fromUtf8(lastName());
+}
+
+QString FolderItem::ShellPath() const
+{
+    return DecodeBytes(path_);
+}
+
+QString FolderItem::AbsolutePath() const
+{
+    if (path_ == "/")
+        return UnixPathToColonPath(QStringLiteral("/"));
+    QString unix = ShellPath();
+    if (unix == QLatin1String("/Volumes")) // the folder itself, not a volume in it
+        return swapSeparators(BootVolumeName()) + QStringLiteral(":Volumes:");
+    const bool volumeRoot = unix.startsWith(QLatin1String("/Volumes/")) && unix.count(u'/') == 2;
+    if (volumeRoot || Directory())
+        unix += u'/';
+    return UnixPathToColonPath(unix);
+}
+
+QString FolderItem::MacType() const
+{
+    return platform::IsMountPoint(path_) ? QStringLiteral("disk") : QString();
+}
+
+bool FolderItem::Delete()
+{
+    struct stat st {};
+    if (::lstat(path_.constData(), &st) != 0)
+        return false;
+    if (S_ISDIR(st.st_mode))
+        return ::rmdir(path_.constData()) == 0;
+    return ::unlink(path_.constData()) == 0;
+}
+
+TextOutputStreamPtr FolderItem::CreateTextFile() const
+{
+    return TextOutputStream::Create(path_);
+}
+
+TextInputStreamPtr FolderItem::OpenAsTextFile() const
+{
+    return TextInputStream::Open(path_);
+}
+
+BinaryStreamPtr FolderItem::OpenAsBinaryFile(bool readWrite) const
+{
+    if (readWrite)
+        return nullptr;
+    return BinaryStream::Open(path_);
+}
+
+PicturePtr FolderItem::OpenAsPicture() const
+{
+    // Regular files only: reading a pipe or a device could block or never end.
+    struct stat st {};
+    if (::stat(path_.constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return nullptr;
+    if (IsValidUtf8(path_))
+        return Picture::Open(QString::fromUtf8(path_));
+    // Qt would re-encode a name that is not valid UTF-8 into another one:
+    // read through a descriptor opened on the exact bytes instead.
+    const int fd = ::open(path_.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return nullptr;
+    }
+    QImageReader reader(&file);
+    reader.setAutoTransform(true);
+    const QImage image = reader.read();
+    if (image.isNull())
+        return nullptr;
+    return std::make_shared<Picture>(image);
+}
+
+} // namespace fw

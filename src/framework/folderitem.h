@@ -1,0 +1,94 @@
+#pragma once
+
+// File items over Unix paths, with the colon-path form of the target system.
+//
+// Colon form: the volume's name, then the path's names separated by ":"; a
+// folder's path ends in ":". The boot volume is "/" (its name is Volume(0)'s
+// Name); any other volume is /Volumes/<name>. A ":" inside a Unix name travels
+// as "/" in the colon form and back, so every name reaches its own item.
+//
+// An item keeps the exact bytes of its path (nativePath) and uses them for
+// every file operation; the QString forms decode them without loss.
+
+#include "framework/appfolder.h"
+#include "framework/picture.h"
+#include "framework/streams.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace fw {
+
+class FolderItem;
+using FolderItemPtr = std::shared_ptr<FolderItem>;
+
+class FolderItem {
+public:
+    // An item for an absolute path (relative ones are taken from the current
+    // folder). Repeated and final "/" are dropped. nullptr for an empty path.
+    static FolderItemPtr FromNativePath(const QByteArray& nativePath);
+    static FolderItemPtr FromUnixPath(const QString& unixPath);
+
+    // The child of that name (a Unix name), whether it exists or not; nullptr
+    // for "", ".", "..", or a name holding "/".
+    FolderItemPtr Child(const QString& name) const;
+    // The folder's entries, "." and ".." left out, in byte order of their
+    // names; Item counts from 1 and gives nullptr out of range. Count reads
+    // the folder anew; Item reads it only when Count has not.
+    int Count();
+    FolderItemPtr Item(int index);
+
+    bool Exists() const;            // the entry is there (a dangling link too)
+    bool Visible() const;           // its name does not begin with "."
+    bool Directory() const;         // a folder, or a link to one
+    QString Name() const;           // the last name; for "/" the boot volume's name
+    QString DisplayName() const;    // Name for showing: undecodable bytes as U+FFFD
+    QString ShellPath() const;      // the Unix path, no final "/" except for "/"
+    QString AbsolutePath() const;   // colon form
+    QString MacType() const;        // "disk" for a mount point, else ""
+
+    // Deletes a file, a link (never what it points to) or an empty folder.
+    bool Delete();
+
+    // Creates (or replaces, at Close) the file; nullptr when it cannot.
+    TextOutputStreamPtr CreateTextFile() const;
+    // nullptr for a folder, a missing or unreadable file, or a device.
+    TextInputStreamPtr OpenAsTextFile() const;
+    // Read-only; readWrite true is not offered and gives nullptr.
+    BinaryStreamPtr OpenAsBinaryFile(bool readWrite = false) const;
+    // nullptr when the file is no picture.
+    PicturePtr OpenAsPicture() const;
+
+    const QByteArray& nativePath() const { return path_; }
+
+private:
+    explicit FolderItem(QByteArray normalizedPath);
+    QByteArray lastName() const;
+
+    QByteArray path_;
+    std::optional<std::vector<QByteArray>> entries_;
+};
+
+// The item at a colon path (pathType 0 is the only type): "" gives the
+// application's folder, and a single name without ":" the item of that name
+// in it; nullptr for a path that cannot name an item (one beginning with ":").
+FolderItemPtr GetFolderItem(const QString& colonPath, int pathType = 0);
+
+// Volume 0 is the boot volume "/"; there is no other.
+FolderItemPtr Volume(int index);
+// The boot volume's name: the root file system's label, or "Disk".
+QString BootVolumeName();
+
+FolderItemPtr ApplicationFolder();
+FolderItemPtr ResourcesFolder();
+
+// The two directions of the colon form, without touching the disk (a folder's
+// colon path ends in ":" only when its Unix path ends in "/").
+QString UnixPathToColonPath(const QString& unixPath);
+QString ColonPathToUnixPath(const QString& colonPath);
+
+} // namespace fw

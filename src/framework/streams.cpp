@@ -1,0 +1,339 @@
+#include "framework/streams.h"
+
+#include "framework/text.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fw {
+
+namespace detail {
+
+std::unique_ptr<FileReader> FileReader::Open(const QByteArray& nativePath)
+{
+    if (nativePath.isEmpty())
+        return nullptr;
+    // O_NONBLOCK so that opening a pipe with no writer cannot hang; such files
+    // are refused below anyway.
+    const int fd = ::open(nativePath.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return nullptr;
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags != -1)
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    return std::unique_ptr<FileReader>(new FileReader(fd));
+}
+
+FileReader::FileReader(int fd) : fd_(fd), buffer_(BufferSize, Qt::Uninitialized) {}
+
+FileReader::~FileReader()
+{
+    close();
+}
+
+void FileReader::close()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+    fd_ = -1;
+    bufferStart_ += pos_;
+    pos_ = end_ = 0;
+}
+
+bool FileReader::refill()
+{
+    bufferStart_ += end_;
+    pos_ = end_ = 0;
+    if (fd_ < 0)
+        return false;
+    ssize_t got;
+    do {
+        got = ::read(fd_, buffer_.data(), size_t(BufferSize));
+    } while (got < 0 && errno == EINTR);
+    if (got <= 0)
+        return false;
+    end_ = got;
+    return true;
+}
+
+void FileReader::read(QByteArray& into, qint64 count)
+{
+    while (count != 0) {
+        if (pos_ >= end_ && !refill())
+            return;
+        qint64 take = end_ - pos_;
+        if (count > 0 && take > count)
+            take = count;
+        into.append(buffer_.constData() + pos_, take);
+        pos_ += take;
+        if (count > 0)
+            count -= take;
+    }
+}
+
+bool FileReader::readLine(QByteArray& into)
+{
+    if (atEnd())
+        return false;
+    for (;;) {
+        const char* start = buffer_.constData() + pos_;
+        const void* nl = std::memchr(start, '\n', size_t(end_ - pos_));
+        if (nl) {
+            const qint64 len = static_cast<const char*>(nl) - start;
+            into.append(start, len);
+            pos_ += len + 1;
+            return true;
+        }
+        into.append(start, end_ - pos_);
+        pos_ = end_;
+        if (!refill())
+            return true;
+    }
+}
+
+bool FileReader::seek(qint64 position)
+{
+    if (position < 0 || fd_ < 0)
+        return false;
+    if (position >= bufferStart_ && position <= bufferStart_ + end_) {
+        pos_ = position - bufferStart_;
+        return true;
+    }
+    if (::lseek(fd_, off_t(position), SEEK_SET) < 0)
+        return false;
+    bufferStart_ = position;
+    pos_ = end_ = 0;
+    return true;
+}
+
+qint64 FileReader::size() const
+{
+    struct stat st {};
+    if (fd_ < 0 || ::fstat(fd_, &st) != 0)
+        return 0;
+    return qint64(st.st_size);
+}
+
+} // namespace detail
+
+// ---- TextInputStream
+
+TextInputStreamPtr TextInputStream::Open(const QByteArray& nativePath)
+{
+    auto reader = detail::FileReader::Open(nativePath);
+    if (!reader)
+        return nullptr;
+    return TextInputStreamPtr(new TextInputStream(std::move(reader)));
+}
+
+TextInputStream::TextInputStream(std::unique_ptr<detail::FileReader> reader) : reader_(std::move(reader)) {}
+
+TextInputStream::~TextInputStream() = default;
+
+QString TextInputStream::ReadAll()
+{
+    QByteArray bytes;
+    if (reader_)
+        reader_->read(bytes, -1);
+    return DecodeText(bytes, encoding_);
+}
+
+QString TextInputStream::ReadLine()
+{
+    QByteArray line;
+    if (!reader_ || !reader_->readLine(line))
+        return {};
+    return DecodeText(line, encoding_);
+}
+
+qint64 TextInputStream::PositionB() const
+{
+    return reader_ ? reader_->position() : 0;
+}
+
+void TextInputStream::SetPositionB(qint64 position)
+{
+    if (reader_)
+        reader_->seek(position);
+}
+
+bool TextInputStream::Eof()
+{
+    return !reader_ || reader_->atEnd();
+}
+
+void TextInputStream::Close()
+{
+    if (reader_)
+        reader_->close();
+}
+
+// ---- TextOutputStream
+
+namespace {
+constexpr qsizetype OutputBufferSize = 64 * 1024;
+
+QByteArray folderOf(const QByteArray& path)
+{
+    const qsizetype slash = path.lastIndexOf('/');
+    if (slash < 0)
+        return QByteArrayLiteral(".");
+    return slash == 0 ? QByteArrayLiteral("/") : path.left(slash);
+}
+
+mode_t newFileMode(const QByteArray& target)
+{
+    struct stat st {};
+    if (::stat(target.constData(), &st) == 0)
+        return st.st_mode & 07777; // a replaced file keeps its permissions
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+} // namespace
+
+TextOutputStreamPtr TextOutputStream::Create(const QByteArray& nativePath)
+{
+    if (nativePath.isEmpty() || nativePath.endsWith('/'))
+        return nullptr;
+    QByteArray target = nativePath;
+    struct stat st {};
+    if (::lstat(target.constData(), &st) == 0) {
+        if (S_ISLNK(st.st_mode)) {
+            // Write through a link to the file it names, as opening it would.
+            if (char* real = ::realpath(target.constData(), nullptr)) {
+                target = QByteArray(real);
+                std::free(real);
+            }
+        }
+        if (::stat(target.constData(), &st) == 0 && S_ISDIR(st.st_mode))
+            return nullptr;
+    }
+    QByteArray temporary = folderOf(target);
+    if (!temporary.endsWith('/'))
+        temporary += '/';
+    temporary += ".pellucine-XXXXXX";
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0) {
+        // A folder we may not write can still hold a file we may: write that
+        // file in place then, as there is no other way.
+        const int direct = ::open(target.constData(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NONBLOCK);
+        if (direct < 0)
+            return nullptr;
+        if (::fstat(direct, &st) != 0 || !S_ISREG(st.st_mode)) {
+            ::close(direct);
+            return nullptr;
+        }
+        return TextOutputStreamPtr(new TextOutputStream(direct, target, QByteArray()));
+    }
+    ::fchmod(fd, newFileMode(target));
+    return TextOutputStreamPtr(new TextOutputStream(fd, target, temporary));
+}
+
+TextOutputStream::TextOutputStream(int fd, QByteArray target, QByteArray temporary)
+    : fd_(fd), target_(std::move(target)), temporary_(std::move(temporary))
+{
+}
+
+TextOutputStream::~TextOutputStream()
+{
+    Close();
+}
+
+void TextOutputStream::Write(const QString& text)
+{
+    if (fd_ < 0)
+        return;
+    buffer_ += EncodeText(text, encoding_);
+    if (buffer_.size() >= OutputBufferSize)
+        flush();
+}
+
+void TextOutputStream::WriteLine(const QString& text)
+{
+    Write(text + EndOfLine());
+}
+
+bool TextOutputStream::flush()
+{
+    const char* p = buffer_.constData();
+    qsizetype left = buffer_.size();
+    while (left > 0 && !failed_) {
+        const ssize_t n = ::write(fd_, p, size_t(left));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            failed_ = true;
+        else {
+            p += n;
+            left -= n;
+        }
+    }
+    buffer_.clear();
+    return !failed_;
+}
+
+bool TextOutputStream::Close()
+{
+    if (fd_ < 0)
+        return !failed_;
+    flush();
+    if (!failed_ && ::fsync(fd_) != 0)
+        failed_ = true;
+    if (::close(fd_) != 0)
+        failed_ = true;
+    fd_ = -1;
+    if (temporary_.isEmpty())
+        return !failed_; // written in place
+    if (!failed_ && ::rename(temporary_.constData(), target_.constData()) != 0)
+        failed_ = true;
+    if (failed_)
+        ::unlink(temporary_.constData());
+    return !failed_;
+}
+
+// ---- BinaryStream
+
+BinaryStreamPtr BinaryStream::Open(const QByteArray& nativePath)
+{
+    auto reader = detail::FileReader::Open(nativePath);
+    if (!reader)
+        return nullptr;
+    return BinaryStreamPtr(new BinaryStream(std::move(reader)));
+}
+
+BinaryStream::BinaryStream(std::unique_ptr<detail::FileReader> reader) : reader_(std::move(reader)) {}
+
+BinaryStream::~BinaryStream() = default;
+
+QByteArray BinaryStream::Read(qint64 count)
+{
+    QByteArray out;
+    if (reader_ && count > 0)
+        reader_->read(out, count);
+    return out;
+}
+
+void BinaryStream::SetPosition(qint64 position)
+{
+    if (reader_)
+        reader_->seek(position);
+}
+
+void BinaryStream::Close()
+{
+    if (reader_)
+        reader_->close();
+}
+
+} // namespace fw

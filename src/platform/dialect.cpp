@@ -1,0 +1,190 @@
+#include "platform/dialect.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QStorageInfo>
+
+#include <climits>
+#include <cstdlib>
+#include <sys/stat.h>
+
+#ifdef Q_OS_MACOS
+#include <sys/mount.h>
+#include <sys/param.h>
+#endif
+
+namespace platform {
+
+namespace {
+QString& probeOverride()
+{
+    static QString path;
+    return path;
+}
+
+QString& adminOverride()
+{
+    static QString path;
+    return path;
+}
+
+#ifndef Q_OS_MACOS
+// A mount point of /proc/self/mountinfo, whose blanks and the like are written
+// as octal escapes (\040).
+QByteArray unescapeMountField(const QByteArray& field)
+{
+    QByteArray out;
+    out.reserve(field.size());
+    for (qsizetype i = 0; i < field.size(); ++i) {
+        if (field[i] == '\\' && i + 3 < field.size()) {
+            const QByteArray digits = field.mid(i + 1, 3);
+            bool ok = false;
+            const int code = digits.toInt(&ok, 8);
+            if (ok && digits.size() == 3) {
+                out += char(code);
+                i += 3;
+                continue;
+            }
+        }
+        out += field[i];
+    }
+    return out;
+}
+#endif
+} // namespace
+
+QString LongListOptions()
+{
+#ifdef Q_OS_MACOS
+    return QStringLiteral("-lTFhS");
+#else
+    return QStringLiteral("-lFhS --full-time");
+#endif
+}
+
+QString LongListAllOptions()
+{
+#ifdef Q_OS_MACOS
+    return QStringLiteral("-alTFhS");
+#else
+    return QStringLiteral("-alFhS --full-time");
+#endif
+}
+
+QString OpenCommand()
+{
+#ifdef Q_OS_MACOS
+    return QStringLiteral("open");
+#else
+    return QStringLiteral("xdg-open");
+#endif
+}
+
+bool RecursiveListingHasOperandHeader()
+{
+#ifdef Q_OS_MACOS
+    return false;
+#else
+    return true;
+#endif
+}
+
+QString WithoutOperandHeader(const QString& recursiveListing)
+{
+    if (!RecursiveListingHasOperandHeader())
+        return recursiveListing;
+    const qsizetype end = recursiveListing.indexOf(u'\n');
+    const QString first = end < 0 ? recursiveListing : recursiveListing.left(end);
+    if (!first.endsWith(u':'))
+        return recursiveListing; // no header: the operand could not be listed
+    return end < 0 ? QString() : recursiveListing.mid(end + 1);
+}
+
+QString ProbeFolder()
+{
+    if (!probeOverride().isEmpty())
+        return probeOverride();
+#ifdef Q_OS_MACOS
+    return QStringLiteral("/Users/Shared");
+#else
+    return QStringLiteral("/tmp");
+#endif
+}
+
+QString AdminFolder()
+{
+    if (!adminOverride().isEmpty())
+        return adminOverride();
+#ifdef Q_OS_MACOS
+    return QStringLiteral("/Applications");
+#else
+    return QStringLiteral("/usr/local");
+#endif
+}
+
+void SetFoldersForTesting(const QString& probeFolder, const QString& adminFolder)
+{
+    probeOverride() = probeFolder;
+    adminOverride() = adminFolder;
+}
+
+bool IsMountPoint(const QByteArray& nativePath)
+{
+    struct stat st {};
+    if (nativePath.isEmpty() || ::lstat(nativePath.constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return false; // a link is never a volume, even one that leads to a mount point
+#ifdef Q_OS_MACOS
+    struct statfs fs {};
+    if (::statfs(nativePath.constData(), &fs) != 0)
+        return false;
+    char resolved[PATH_MAX];
+    if (!::realpath(nativePath.constData(), resolved))
+        return false;
+    return qstrcmp(resolved, fs.f_mntonname) == 0;
+#else
+    char* resolved = ::realpath(nativePath.constData(), nullptr);
+    if (!resolved)
+        return false;
+    const QByteArray real(resolved);
+    std::free(resolved);
+    QFile mounts(QStringLiteral("/proc/self/mountinfo"));
+    if (!mounts.open(QIODevice::ReadOnly))
+        return real == "/";
+    // Each line: id parent major:minor root mountpoint options ...
+    const QList<QByteArray> lines = mounts.readAll().split('\n');
+    for (const QByteArray& line : lines) {
+        const QList<QByteArray> fields = line.split(' ');
+        if (fields.size() > 4 && unescapeMountField(fields[4]) == real)
+            return true;
+    }
+    return false;
+#endif
+}
+
+QString BootVolumeName()
+{
+    // Read once: every colon path asks for it, and the label of the running
+    // system's root does not change under it.
+    static const QString name = [] {
+        const QString label = QStorageInfo::root().name();
+        return label.isEmpty() ? QStringLiteral("Disk") : label;
+    }();
+    return name;
+}
+
+bool IsInvisibleName(const QString& name)
+{
+    return name.startsWith(u'.');
+}
+
+QString DefaultApplicationFolder()
+{
+    return QCoreApplication::applicationDirPath();
+}
+
+QString ResourcesFolderRelative()
+{
+    return QStringLiteral("Resources");
+}
+
+} // namespace platform

@@ -1,0 +1,46 @@
+#pragma once
+
+// The command dialect: the few shell words and folders that differ between
+// the target system (Mac OS X, BSD tools) and Linux (GNU tools). Everything
+// else the program runs is the same on both.
+
+#include <QByteArray>
+#include <QString>
+
+namespace platform {
+
+// Options of the long listing that replace "-lTFhS" and "-alTFhS" (long, full
+// time, type marks, human sizes, by size); the blanks around them are the
+// caller's.
+QString LongListOptions();
+QString LongListAllOptions();
+
+// The command that opens an item with its default application ("open").
+QString OpenCommand();
+
+// Whether `ls -R` prints a header line for its operand (GNU does, BSD does not).
+bool RecursiveListingHasOperandHeader();
+// The output of `ls -RF "dir/"` with the operand's header dropped when the
+// dialect prints one, so that it reads as the BSD output.
+QString WithoutOperandHeader(const QString& recursiveListing);
+
+// The administrator test's folders: the probe folder anyone may write, and the
+// folder that only an administrator may write.
+QString ProbeFolder();
+QString AdminFolder();
+// Test seam: point both folders elsewhere; empty texts restore the defaults.
+void SetFoldersForTesting(const QString& probeFolder, const QString& adminFolder);
+
+// Whether the (byte) path is the root of a mounted file system.
+bool IsMountPoint(const QByteArray& nativePath);
+// The root file system's label, or "Disk" when it has none.
+QString BootVolumeName();
+// An invisible item's name begins with ".".
+bool IsInvisibleName(const QString& name);
+
+// The application's folder when nothing overrides it, and the name of its
+// resources folder relative to it.
+QString DefaultApplicationFolder();
+QString ResourcesFolderRelative();
+
+} // namespace platform

@@ -1,0 +1,160 @@
+#include "browser/listingrules.h"
+
+#include "framework/folderitem.h"
+#include "framework/quote.h"
+#include "framework/shell.h"
+#include "support/tempdir.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+using browser::ListingRow;
+
+namespace {
+
+struct RowCase {
+    const char* listing;
+    std::vector<std::pair<const char*, bool>> rows; // text, folder
+};
+
+} // namespace
+
+TEST(RowRule, EachLineBecomesOneRow)
+{
+    const std::vector<RowCase> cases = {
+        {"", {}},
+        {"no line end", {}},
+        {"a\nafter the last line end", {{"a", false}}},
+        {"dir/\nrun*\nlink@\nplain\nsock=\nfifo|\n",
+         {{"dir/", true}, {"run", false}, {"link", false}, {"plain", false}, {"sock=", false}, {"fifo|", false}}},
+        // Only one mark goes: a link whose own name ends in "@".
+        {"name@@\nx**\n", {{"name@", false}, {"x*", false}}},
+        {"./\n../\n.hidden\n.cache/\n", {{"./", true}, {"../", true}, {".hidden", false}, {".cache/", true}}},
+        // A blank line (a name ending in a line end splits in two) still becomes a row.
+        {"a\n\nb\n", {{"a", false}, {"", false}, {"b", false}}},
+        {"with blank/\nquote\"*\n", {{"with blank/", true}, {"quote\"", false}}},
+    };
+    for (const RowCase& c : cases) {
+        SCOPED_TRACE(c.listing);
+        const std::vector<ListingRow> rows = browser::RowsFromListing(QString::fromUtf8(c.listing));
+        ASSERT_EQ(rows.size(), c.rows.size());
+        for (size_t i = 0; i < rows.size(); ++i) {
+            EXPECT_EQ(rows[i].text, QString::fromUtf8(c.rows[i].first));
+            EXPECT_EQ(rows[i].folder, c.rows[i].second);
+        }
+    }
+}
+
+TEST(RowRule, TextColourByMark)
+{
+    const struct {
+        const char* text;
+        int r, g, b;
+    } cases[] = {
+        {"plain", 0, 0, 150}, {"folder/", 0, 0, 0},    {"name@", 200, 0, 0},  {"name*", 100, 200, 0},
+        {".hidden", 127, 127, 127}, {"./", 127, 127, 127}, {".x@", 127, 127, 127}, {"sock=", 0, 0, 150},
+        {"", 0, 0, 150},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(browser::RowTextColor(QString::fromUtf8(c.text)), fw::Color::FromRGB(c.r, c.g, c.b));
+    }
+}
+
+TEST(RowRule, IconOnlyForNamesNotBeginningWithDot)
+{
+    EXPECT_TRUE(browser::RowWantsIcon("a.txt"));
+    EXPECT_FALSE(browser::RowWantsIcon(".profile"));
+    EXPECT_FALSE(browser::RowWantsIcon("../"));
+}
+
+TEST(ListingCommandLine, ExactLineForPlainPaths)
+{
+    EXPECT_EQ(browser::ListingCommand("/", false), QStringLiteral("cd \"/\" && ls -F"));
+    EXPECT_EQ(browser::ListingCommand("/Users/me/", true), QStringLiteral("cd \"/Users/me/\" && ls -Fa"));
+    EXPECT_EQ(browser::WithoutBackslashes("/a\\b/\\c\\"), QStringLiteral("/ab/c"));
+}
+
+// Whatever the folder's name holds, the shell enters exactly that folder and
+// runs nothing taken from the name.
+TEST(ListingCommandLine, HostileFolderNamesRunNothing)
+{
+    testsupport::TempDir dir;
+    ASSERT_TRUE(dir.isValid());
+    // The shell starts inside the temporary folder, so a "touch ran" that
+    // escaped its quotes would leave its mark there.
+    const QString marker = dir.filePath("ran");
+    const QStringList names = {
+        "with blank", "quote\"inside", "dollar$(touch ran)", "back`touch ran`quote", "semi;touch ran",
+        "-leading dash", "line\nend", "$HOME", "single'quote", "back\\slash\\",
+    };
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        const QString folder = dir.makeDir(name);
+        ASSERT_TRUE(QFile::exists(folder));
+        QFile(folder + "/inside.txt").open(QIODevice::WriteOnly);
+        fw::Shell sh;
+        sh.Execute("cd " + fw::ShellQuote(dir.path()) + " && " + browser::ListingCommand(folder + "/", false));
+        EXPECT_EQ(sh.ErrorCode(), 0);
+        EXPECT_EQ(sh.Result(), QStringLiteral("inside.txt\n"));
+        EXPECT_FALSE(QFile::exists(marker));
+    }
+}
+
+TEST(ListingCommandLine, FolderThatCannotBeEnteredFailsInsteadOfListingAnother)
+{
+    testsupport::TempDir dir;
+    dir.writeFile("here.txt", "x");
+    fw::Shell sh;
+    sh.Execute("cd " + fw::ShellQuote(dir.path()) + " && " + browser::ListingCommand(dir.filePath("missing/"), false));
+    EXPECT_NE(sh.ErrorCode(), 0);
+    EXPECT_EQ(sh.Result(), QString());
+}
+
+TEST(UnixPathToMacPath, Examples)
+{
+    const struct {
+        const char* unix;
+        const char* colon;
+    } cases[] = {
+        {"/", "Boot:"},
+        {"/Users/me/notes.txt", "Boot:Users:me:notes.txt"},
+        {"/Volumes/Data/photos/", "Data:photos:"},
+        {"/Volumes/", ""},
+        {"/Volumes", ""},
+        {"/Volumesque/x", "Boot:Volumesque:x"},
+        {"/a\\b/c\\", "Boot:ab:c"},
+        {"/Volumes/D\\isk/f", "Disk:f"},
+        {"/tmp/a:b", "Boot:tmp:a/b"},
+        {"/tmp/é ü/", "Boot:tmp:é ü:"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.unix);
+        EXPECT_EQ(browser::UnixPathToMacPath(QString::fromUtf8(c.unix), "Boot"), QString::fromUtf8(c.colon));
+    }
+}
+
+// The colon form leads back to the very item, ":" in its name included.
+TEST(UnixPathToMacPath, FindsItsOwnItem)
+{
+    testsupport::TempDir dir;
+    const QStringList names = {"a:b", "plain.txt", "with blank", "é"};
+    for (const QString& name : names) {
+        const QString path = dir.writeFile(name, "x");
+        SCOPED_TRACE(path.toStdString());
+        const fw::FolderItemPtr item
+            = fw::GetFolderItem(browser::UnixPathToMacPath(path, fw::BootVolumeName()), 0);
+        ASSERT_NE(item, nullptr);
+        EXPECT_TRUE(item->Exists());
+        EXPECT_EQ(item->nativePath(), QFile::encodeName(path));
+    }
+}
+
+TEST(IconWidth, ChosenBySize)
+{
+    const std::pair<int, int> cases[] = {{1, 16}, {13, 16}, {16, 16}, {17, 32}, {32, 32},
+                                         {33, 48}, {48, 48}, {49, 128}, {64, 128}, {200, 128}};
+    for (const auto& [size, width] : cases)
+        EXPECT_EQ(browser::IconWidthFor(size), width) << size;
+}

@@ -1,0 +1,352 @@
+#include "framework/folderitem.h"
+
+#include "framework/encoding.h"
+#include "framework/quote.h"
+#include "framework/shell.h"
+#include "support/tempdir.h"
+
+#include <QFile>
+#include <QImage>
+#include <QStorageInfo>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+using namespace fw;
+
+namespace {
+
+QByteArray native(const QString& path)
+{
+    return QFile::encodeName(path);
+}
+
+// Points the application's folder at a temporary folder for one test.
+class AppFolderScope {
+public:
+    explicit AppFolderScope(const QString& path) { SetApplicationFolderForTesting(path); }
+    ~AppFolderScope() { SetApplicationFolderForTesting(QString()); }
+};
+
+TEST(ColonPath, ExamplesOfTheBootVolumeAndOthers)
+{
+    const QString boot = BootVolumeName();
+    const struct {
+        QString unix;
+        QString colon;
+    } cases[] = {
+        {"/", boot + ":"},
+        {"/Users/me/notes.txt", boot + ":Users:me:notes.txt"},
+        {"/Users/me/", boot + ":Users:me:"},
+        {"/Volumes/Data/photos/", "Data:photos:"},
+        {"/Volumes/Data/", "Data:"},
+        {"/Volumes/", ""},
+        {"/a\\b", boot + ":a\\b"},           // a backslash is part of the name
+        {"/tmp/a:b", boot + ":tmp:a/b"},     // ":" in a name travels as "/"
+        {"/Volumes/Da:ta/x", "Da/ta:x"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(UnixPathToColonPath(c.unix), c.colon) << c.unix.toStdString();
+}
+
+TEST(ColonPath, BackToUnix)
+{
+    const QString boot = BootVolumeName();
+    const struct {
+        QString colon;
+        QString unix;
+    } cases[] = {
+        {boot + ":", "/"},
+        {boot + ":Users:me:notes.txt", "/Users/me/notes.txt"},
+        {boot + ":Users:me:", "/Users/me/"},
+        {"Data:photos:", "/Volumes/Data/photos/"},
+        {"Data:", "/Volumes/Data/"},
+        {boot + ":tmp:a/b", "/tmp/a:b"},
+        {boot + ":a::b", "/a/b"},
+        {"", ""},
+        {":relative:path", ""},
+        {"noColon", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ColonPathToUnixPath(c.colon), c.unix) << c.colon.toStdString();
+}
+
+TEST(ColonPath, NameWithColonReachesItsOwnItem)
+{
+    // "a:b" must not become the item "b" inside the folder "a".
+    testsupport::TempDir dir;
+    const QString own = dir.writeFile("a:b", "own");
+    dir.writeFile("a/b", "impostor");
+    const FolderItemPtr item = FolderItem::FromUnixPath(own);
+    ASSERT_TRUE(item);
+    const QString colon = item->AbsolutePath();
+    EXPECT_TRUE(colon.endsWith(":a/b")) << colon.toStdString();
+
+    const FolderItemPtr back = GetFolderItem(colon, 0);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->nativePath(), native(own));
+    EXPECT_EQ(back->Name(), "a:b");
+    auto in = back->OpenAsTextFile();
+    ASSERT_TRUE(in);
+    EXPECT_EQ(in->ReadAll(), "own");
+}
+
+TEST(ColonPath, FolderEndsWithColonAndRoundTrips)
+{
+    testsupport::TempDir dir;
+    const QString folder = dir.makeDir("My Folder");
+    const QString file = dir.writeFile("My Folder/file.txt", "x");
+    const FolderItemPtr f = FolderItem::FromUnixPath(folder);
+    EXPECT_EQ(f->AbsolutePath(), UnixPathToColonPath(folder + "/"));
+    EXPECT_TRUE(f->AbsolutePath().endsWith(":My Folder:"));
+    const FolderItemPtr g = FolderItem::FromUnixPath(file);
+    EXPECT_TRUE(g->AbsolutePath().endsWith(":My Folder:file.txt"));
+    for (const FolderItemPtr& item : {f, g}) {
+        const FolderItemPtr back = GetFolderItem(item->AbsolutePath());
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->nativePath(), item->nativePath());
+    }
+    EXPECT_EQ(Volume(0)->AbsolutePath(), BootVolumeName() + ":");
+    EXPECT_EQ(GetFolderItem(BootVolumeName() + ":")->nativePath(), QByteArray("/"));
+    // The folder /Volumes itself stays on the boot volume (the plain rule would give "").
+    EXPECT_EQ(FolderItem::FromUnixPath("/Volumes")->AbsolutePath(), BootVolumeName() + ":Volumes:");
+    EXPECT_EQ(GetFolderItem(BootVolumeName() + ":Volumes:")->nativePath(), QByteArray("/Volumes"));
+}
+
+TEST(GetFolderItem, EmptyPathAndSingleNameMeanTheApplicationFolder)
+{
+    testsupport::TempDir dir;
+    AppFolderScope scope(dir.path());
+    const FolderItemPtr app = GetFolderItem("", 0);
+    ASSERT_TRUE(app);
+    EXPECT_EQ(app->nativePath(), native(dir.path()));
+    EXPECT_TRUE(app->Directory());
+    EXPECT_EQ(ApplicationFolder()->nativePath(), native(dir.path()));
+    EXPECT_EQ(ResourcesFolder()->nativePath(), native(dir.path() + "/Resources"));
+
+    const FolderItemPtr prefs = GetFolderItem("Pellucine Preferences");
+    ASSERT_TRUE(prefs);
+    EXPECT_EQ(prefs->nativePath(), native(dir.filePath("Pellucine Preferences")));
+    EXPECT_FALSE(prefs->Exists());
+
+    EXPECT_FALSE(GetFolderItem(":relative"));
+    EXPECT_FALSE(GetFolderItem(".."));
+    EXPECT_FALSE(GetFolderItem(BootVolumeName() + QStringLiteral(":tmp:a") + QChar(0) + "b"));
+}
+
+TEST(FolderItem, PropertiesTable)
+{
+    testsupport::TempDir dir;
+    dir.writeFile("file.txt", "x");
+    dir.makeDir("folder");
+    dir.writeFile(".hidden", "x");
+    dir.makeDir(".hiddenfolder");
+    ASSERT_TRUE(QFile::link(dir.filePath("folder"), dir.filePath("link to folder")));
+    ASSERT_TRUE(QFile::link(dir.filePath("nowhere"), dir.filePath("dangling")));
+    const struct {
+        QString name;
+        bool exists, visible, directory;
+    } cases[] = {
+        {"file.txt", true, true, false},
+        {"folder", true, true, true},
+        {".hidden", true, false, false},
+        {".hiddenfolder", true, false, true},
+        {"link to folder", true, true, true},
+        {"dangling", true, true, false},
+        {"missing", false, true, false},
+        {"caf\u00e9", false, true, false},
+    };
+    const FolderItemPtr parent = FolderItem::FromUnixPath(dir.path());
+    for (const auto& c : cases) {
+        const FolderItemPtr item = parent->Child(c.name);
+        ASSERT_TRUE(item) << c.name.toStdString();
+        EXPECT_EQ(item->Exists(), c.exists) << c.name.toStdString();
+        EXPECT_EQ(item->Visible(), c.visible) << c.name.toStdString();
+        EXPECT_EQ(item->Directory(), c.directory) << c.name.toStdString();
+        EXPECT_EQ(item->Name(), c.name);
+        EXPECT_EQ(item->DisplayName(), c.name);
+        EXPECT_EQ(item->ShellPath(), dir.filePath(c.name));
+        EXPECT_EQ(item->MacType(), "");
+    }
+    for (const QString bad : {"", ".", "..", "a/b"})
+        EXPECT_FALSE(parent->Child(bad)) << bad.toStdString();
+}
+
+TEST(FolderItem, PathsAreNormalised)
+{
+    const FolderItemPtr item = FolderItem::FromUnixPath("/usr//share///");
+    EXPECT_EQ(item->nativePath(), QByteArray("/usr/share"));
+    EXPECT_EQ(item->ShellPath(), "/usr/share");
+    EXPECT_EQ(item->Name(), "share");
+    EXPECT_EQ(FolderItem::FromUnixPath("/")->ShellPath(), "/");
+    EXPECT_FALSE(FolderItem::FromUnixPath(""));
+}
+
+TEST(FolderItem, CountAndItemFromOne)
+{
+    testsupport::TempDir dir;
+    dir.writeFile("b.txt", "");
+    dir.writeFile("a.txt", "");
+    dir.writeFile(".z", "");
+    dir.makeDir("c");
+    const FolderItemPtr folder = FolderItem::FromUnixPath(dir.path());
+    ASSERT_EQ(folder->Count(), 4);
+    QStringList names;
+    for (int i = 1; i <= folder->Count(); ++i)
+        names << folder->Item(i)->Name();
+    EXPECT_EQ(names, (QStringList{".z", "a.txt", "b.txt", "c"}));
+    EXPECT_FALSE(folder->Item(0));
+    EXPECT_FALSE(folder->Item(5));
+    EXPECT_FALSE(folder->Item(2)->Item(1)); // a file has no items
+    EXPECT_EQ(folder->Item(2)->Count(), 0);
+    EXPECT_EQ(folder->Child("missing")->Count(), 0);
+
+    dir.writeFile("d.txt", "");
+    EXPECT_EQ(folder->Count(), 5); // Count reads the folder anew
+}
+
+TEST(FolderItem, Delete)
+{
+    testsupport::TempDir dir;
+    const FolderItemPtr folder = FolderItem::FromUnixPath(dir.path());
+    dir.writeFile("file", "x");
+    dir.makeDir("empty");
+    dir.writeFile("full/inside", "x");
+    const QString target = dir.makeDir("target");
+    dir.writeFile("target/keep", "x");
+    ASSERT_TRUE(QFile::link(target, dir.filePath("link")));
+
+    EXPECT_TRUE(folder->Child("file")->Delete());
+    EXPECT_FALSE(folder->Child("file")->Exists());
+    EXPECT_TRUE(folder->Child("empty")->Delete());
+    EXPECT_FALSE(folder->Child("full")->Delete()); // not recursive
+    EXPECT_TRUE(QFile::exists(dir.filePath("full/inside")));
+    EXPECT_TRUE(folder->Child("link")->Delete()); // the link, not what it points to
+    EXPECT_TRUE(QFile::exists(dir.filePath("target/keep")));
+    EXPECT_FALSE(folder->Child("missing")->Delete());
+}
+
+TEST(FolderItem, NameThatIsNotUtf8ReachesItsOwnItem)
+{
+    testsupport::TempDir dir;
+    const QString folder = DecodeBytes(native(dir.path()));
+    Shell shell;
+    shell.Execute("cd " + ShellQuote(folder) + " && printf own > \"$(printf 'caf\\351')\" && printf lookalike > 'caf\303\251'");
+    ASSERT_EQ(shell.ErrorCode(), 0) << shell.ErrorText().toStdString();
+    shell.Execute("cd " + ShellQuote(folder) + " && ls");
+    const QStringList names = shell.Result().split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(names.size(), 2);
+    const QString latin1 = EncodeBytes(names[0]) == "caf\xe9" ? names[0] : names[1];
+    ASSERT_EQ(EncodeBytes(latin1), QByteArray("caf\xe9"));
+
+    const FolderItemPtr item = GetFolderItem(UnixPathToColonPath(folder + "/" + latin1));
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->nativePath(), native(dir.path()) + "/caf\xe9");
+    EXPECT_TRUE(item->Exists());
+    EXPECT_EQ(EncodeBytes(item->Name()), QByteArray("caf\xe9"));
+    EXPECT_EQ(item->DisplayName(), QStringLiteral("caf\ufffd"));
+    auto in = item->OpenAsTextFile();
+    ASSERT_TRUE(in);
+    EXPECT_EQ(in->ReadAll(), "own");
+    in.reset();
+    EXPECT_EQ(GetFolderItem(item->AbsolutePath())->nativePath(), item->nativePath());
+
+    ASSERT_TRUE(item->Delete());
+    EXPECT_FALSE(item->Exists());
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("caf\u00e9")))); // the look-alike stays
+}
+
+TEST(FolderItem, TextFilesThroughTheItem)
+{
+    testsupport::TempDir dir;
+    const FolderItemPtr file = FolderItem::FromUnixPath(dir.filePath("notes.txt"));
+    auto out = file->CreateTextFile();
+    ASSERT_TRUE(out);
+    out->WriteLine("one");
+    out->WriteLine("two");
+    out->Close();
+    auto in = file->OpenAsTextFile();
+    ASSERT_TRUE(in);
+    EXPECT_EQ(in->ReadLine(), "one");
+    EXPECT_EQ(in->ReadLine(), "two");
+    EXPECT_EQ(in->ReadLine(), "");
+
+    const FolderItemPtr folder = FolderItem::FromUnixPath(dir.path());
+    EXPECT_FALSE(folder->OpenAsTextFile());
+    EXPECT_FALSE(folder->OpenAsBinaryFile(false));
+    EXPECT_FALSE(folder->CreateTextFile());
+    EXPECT_FALSE(folder->Child("missing")->OpenAsTextFile());
+    EXPECT_FALSE(folder->Child("missing")->OpenAsBinaryFile(false));
+    EXPECT_FALSE(folder->Child("no folder")->Child("x")->CreateTextFile());
+    EXPECT_FALSE(file->OpenAsBinaryFile(true)); // writing is not offered
+    auto bs = file->OpenAsBinaryFile(false);
+    ASSERT_TRUE(bs);
+    EXPECT_EQ(bs->ReadByte(), 'o');
+}
+
+TEST(FolderItem, OpenAsPicture)
+{
+    testsupport::TempDir dir;
+    QImage image(7, 5, QImage::Format_ARGB32);
+    image.fill(Qt::red);
+    ASSERT_TRUE(image.save(dir.filePath("red.png"), "PNG"));
+    const FolderItemPtr folder = FolderItem::FromUnixPath(dir.path());
+
+    const PicturePtr pic = folder->Child("red.png")->OpenAsPicture();
+    ASSERT_TRUE(pic);
+    EXPECT_EQ(pic->Width(), 7);
+    EXPECT_EQ(pic->Height(), 5);
+
+    dir.writeFile("not a picture.png", "plain text");
+    EXPECT_FALSE(folder->Child("not a picture.png")->OpenAsPicture());
+    EXPECT_FALSE(folder->OpenAsPicture());
+    EXPECT_FALSE(folder->Child("missing.png")->OpenAsPicture());
+
+    // A picture whose name is not UTF-8.
+    Shell shell;
+    shell.Execute("cd " + ShellQuote(DecodeBytes(native(dir.path())))
+                  + " && cp red.png \"$(printf 'r\\351d.png')\"");
+    ASSERT_EQ(shell.ErrorCode(), 0);
+    const FolderItemPtr odd = FolderItem::FromNativePath(native(dir.path()) + "/r\xe9" "d.png");
+    const PicturePtr oddPic = odd->OpenAsPicture();
+    ASSERT_TRUE(oddPic);
+    EXPECT_EQ(oddPic->Width(), 7);
+    EXPECT_TRUE(odd->Delete()); // QTemporaryDir could not remove it
+}
+
+TEST(FolderItem, ShellPathEntersTheFolderUnchanged)
+{
+    testsupport::TempDir dir;
+    const QString odd = "we\"ird $(x) `y` \\ name";
+    dir.writeFile(odd + "/inside.txt", "");
+    const FolderItemPtr item = FolderItem::FromUnixPath(dir.path())->Child(odd);
+    ASSERT_TRUE(item->Directory());
+    Shell shell;
+    shell.Execute("cd " + ShellQuote(item->ShellPath() + "/") + " && ls -F");
+    EXPECT_EQ(shell.ErrorCode(), 0);
+    EXPECT_EQ(shell.Result(), "inside.txt\n");
+}
+
+TEST(Volume, BootVolume)
+{
+    const FolderItemPtr root = Volume(0);
+    ASSERT_TRUE(root);
+    EXPECT_EQ(root->nativePath(), QByteArray("/"));
+    const QString label = QStorageInfo::root().name();
+    EXPECT_EQ(root->Name(), label.isEmpty() ? QStringLiteral("Disk") : label);
+    EXPECT_EQ(BootVolumeName(), root->Name());
+    EXPECT_EQ(root->MacType(), "disk");
+    EXPECT_TRUE(root->Directory());
+    EXPECT_TRUE(root->Visible());
+    EXPECT_FALSE(Volume(1));
+
+    testsupport::TempDir dir;
+    EXPECT_EQ(FolderItem::FromUnixPath(dir.path())->MacType(), "");
+    EXPECT_EQ(FolderItem::FromUnixPath("/proc")->MacType(), "disk"); // a mount point
+    // A link to a mount point is a link, not a volume.
+    ASSERT_TRUE(QFile::link("/", dir.filePath("root link")));
+    EXPECT_EQ(FolderItem::FromUnixPath(dir.filePath("root link"))->MacType(), "");
+}
+
+} // namespace

@@ -1,0 +1,241 @@
+#include "framework/streams.h"
+
+#include "framework/encoding.h"
+#include "support/tempdir.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+using namespace fw;
+
+namespace {
+
+QByteArray native(const QString& path)
+{
+    return QFile::encodeName(path);
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
+
+TEST(TextInputStream, ReadLineGivesEmptyPastTheEnd)
+{
+    testsupport::TempDir dir;
+    const QString path = dir.writeFile("lines.txt", "first\n\nthird\n");
+    auto in = TextInputStream::Open(native(path));
+    ASSERT_TRUE(in);
+    EXPECT_EQ(in->ReadLine(), "first");
+    EXPECT_EQ(in->PositionB(), 6);
+    EXPECT_EQ(in->ReadLine(), "");
+    EXPECT_EQ(in->ReadLine(), "third");
+    EXPECT_TRUE(in->Eof());
+    EXPECT_EQ(in->ReadLine(), "");
+    EXPECT_EQ(in->ReadLine(), "");
+    EXPECT_EQ(in->PositionB(), 13);
+}
+
+TEST(TextInputStream, LastLineWithoutLineEnd)
+{
+    testsupport::TempDir dir;
+    auto in = TextInputStream::Open(native(dir.writeFile("t.txt", "a\nb")));
+    ASSERT_TRUE(in);
+    EXPECT_EQ(in->ReadLine(), "a");
+    EXPECT_FALSE(in->Eof());
+    EXPECT_EQ(in->ReadLine(), "b");
+    EXPECT_TRUE(in->Eof());
+}
+
+TEST(TextInputStream, ReadAllThenBackToZeroThenLineByLine)
+{
+    // How an archive is read: count its lines once, go back, read them.
+    testsupport::TempDir dir;
+    const QByteArray content = "/Volumes/Disk:\nPhotos/\nrun*\n\n/Volumes/Disk//Photos:\nPhoto.jpg\n\n";
+    auto in = TextInputStream::Open(native(dir.writeFile("Disk.txt", content)));
+    ASSERT_TRUE(in);
+    const QString all = in->ReadAll();
+    EXPECT_EQ(all, QString::fromUtf8(content));
+    EXPECT_EQ(in->PositionB(), content.size());
+    EXPECT_EQ(in->ReadAll(), "");
+    in->SetPositionB(0);
+    const QStringList expected = all.split('\n');
+    for (const QString& line : expected)
+        EXPECT_EQ(in->ReadLine(), line);
+    EXPECT_EQ(in->ReadLine(), "");
+}
+
+TEST(TextInputStream, LinesLongerThanTheBufferAndManyLines)
+{
+    testsupport::TempDir dir;
+    const QByteArray longLine(200 * 1024, 'x');
+    QByteArray content = longLine + '\n';
+    for (int i = 0; i < 30000; ++i)
+        content += "entry " + QByteArray::number(i) + '\n';
+    auto in = TextInputStream::Open(native(dir.writeFile("big.txt", content)));
+    ASSERT_TRUE(in);
+    EXPECT_EQ(in->ReadLine().size(), longLine.size());
+    for (int i = 0; i < 30000; ++i)
+        ASSERT_EQ(in->ReadLine(), "entry " + QString::number(i));
+    EXPECT_TRUE(in->Eof());
+    // Seeking back into an earlier buffer works too.
+    in->SetPositionB(longLine.size() + 1);
+    EXPECT_EQ(in->ReadLine(), "entry 0");
+}
+
+TEST(TextInputStream, EncodingOfTheText)
+{
+    testsupport::TempDir dir;
+    auto in = TextInputStream::Open(native(dir.writeFile("mr.txt", "caf\x8e\nna\x95ve\n")));
+    ASSERT_TRUE(in);
+    in->SetEncoding(TextEncoding::MacRoman);
+    EXPECT_EQ(in->ReadLine(), QStringLiteral("caf\u00e9"));
+    EXPECT_EQ(in->ReadLine(), QStringLiteral("na\u00efve"));
+
+    // UTF-8 by default, and bytes that are not UTF-8 are kept.
+    auto raw = TextInputStream::Open(native(dir.writeFile("raw.txt", "caf\xe9\n")));
+    ASSERT_TRUE(raw);
+    EXPECT_EQ(EncodeBytes(raw->ReadLine()), QByteArray("caf\xe9"));
+}
+
+TEST(TextInputStream, OpensOnlyReadableRegularFiles)
+{
+    testsupport::TempDir dir;
+    EXPECT_FALSE(TextInputStream::Open(native(dir.filePath("missing"))));
+    EXPECT_FALSE(TextInputStream::Open(native(dir.makeDir("folder"))));
+    EXPECT_FALSE(TextInputStream::Open(QByteArray()));
+    // A pipe with no writer would block a plain open for ever.
+    const QByteArray fifo = native(dir.filePath("fifo"));
+    ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+    EXPECT_FALSE(TextInputStream::Open(fifo));
+    EXPECT_FALSE(TextInputStream::Open("/dev/zero"));
+    auto empty = TextInputStream::Open(native(dir.writeFile("empty", "")));
+    ASSERT_TRUE(empty);
+    EXPECT_TRUE(empty->Eof());
+    EXPECT_EQ(empty->ReadAll(), "");
+}
+
+TEST(TextOutputStream, WriteLineEndsEveryLine)
+{
+    testsupport::TempDir dir;
+    const QString path = dir.filePath("out.txt");
+    auto out = TextOutputStream::Create(native(path));
+    ASSERT_TRUE(out);
+    out->WriteLine("header:");
+    out->WriteLine("");
+    out->Write("a");
+    out->WriteLine(QStringLiteral("caf\u00e9"));
+    EXPECT_TRUE(out->Close());
+    EXPECT_EQ(readFile(path), QByteArray("header:\n\nacaf\xc3\xa9\n"));
+    EXPECT_TRUE(out->Close()); // a second Close does nothing
+}
+
+TEST(TextOutputStream, MacRomanWithSubstitute)
+{
+    testsupport::TempDir dir;
+    const QString path = dir.filePath("archive.txt");
+    auto out = TextOutputStream::Create(native(path));
+    ASSERT_TRUE(out);
+    out->SetEncoding(TextEncoding::MacRoman);
+    out->WriteLine(QStringLiteral("R\u00e9sum\u00e9 \u0416"));
+    out.reset(); // destruction closes
+    EXPECT_EQ(readFile(path), QByteArray("R\x8esum\x8e ?\n"));
+}
+
+TEST(TextOutputStream, ReplacesTheOldFileOnlyWhenClosed)
+{
+    testsupport::TempDir dir;
+    const QString path = dir.writeFile("Pellucine Preferences", "old contents\n");
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0640), 0);
+    auto out = TextOutputStream::Create(native(path));
+    ASSERT_TRUE(out);
+    for (int i = 0; i < 20000; ++i) // more than one buffer's worth
+        out->WriteLine("new line " + QString::number(i));
+    EXPECT_EQ(readFile(path), QByteArray("old contents\n")); // still whole
+    ASSERT_TRUE(out->Close());
+    const QByteArray now = readFile(path);
+    EXPECT_TRUE(now.startsWith("new line 0\nnew line 1\n"));
+    EXPECT_TRUE(now.endsWith("new line 19999\n"));
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u); // the replaced file keeps its permissions
+    // No temporary file is left behind.
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{"Pellucine Preferences"});
+}
+
+TEST(TextOutputStream, CannotBeCreated)
+{
+    testsupport::TempDir dir;
+    EXPECT_FALSE(TextOutputStream::Create(native(dir.filePath("missing folder/file.txt"))));
+    EXPECT_FALSE(TextOutputStream::Create(native(dir.makeDir("a folder"))));
+    EXPECT_FALSE(TextOutputStream::Create(QByteArray()));
+}
+
+TEST(TextOutputStream, WritesThroughALink)
+{
+    testsupport::TempDir dir;
+    const QString target = dir.writeFile("target.txt", "old\n");
+    ASSERT_TRUE(QFile::link(target, dir.filePath("link.txt")));
+    auto out = TextOutputStream::Create(native(dir.filePath("link.txt")));
+    ASSERT_TRUE(out);
+    out->WriteLine("new");
+    ASSERT_TRUE(out->Close());
+    EXPECT_TRUE(QFileInfo(dir.filePath("link.txt")).isSymLink());
+    EXPECT_EQ(readFile(target), QByteArray("new\n"));
+}
+
+TEST(BinaryStream, ReadsEveryByteThenEof)
+{
+    testsupport::TempDir dir;
+    QByteArray all;
+    for (int i = 0; i < 256; ++i)
+        all += char(i);
+    auto bs = BinaryStream::Open(native(dir.writeFile("bytes.bin", all)));
+    ASSERT_TRUE(bs);
+    EXPECT_EQ(bs->Length(), 256);
+    for (int i = 0; i < 256; ++i) {
+        ASSERT_FALSE(bs->Eof());
+        ASSERT_EQ(bs->ReadByte(), i);
+    }
+    EXPECT_TRUE(bs->Eof());
+    EXPECT_EQ(bs->ReadByte(), 0);
+    EXPECT_TRUE(bs->Eof());
+    bs->SetPosition(254);
+    EXPECT_EQ(bs->Read(10), QByteArray("\xfe\xff"));
+}
+
+TEST(BinaryStream, LargeFileByteByByteAcrossBuffers)
+{
+    testsupport::TempDir dir;
+    QByteArray content(3 * 64 * 1024 + 17, Qt::Uninitialized);
+    for (qsizetype i = 0; i < content.size(); ++i)
+        content[i] = char((i * 7) & 0xFF);
+    auto bs = BinaryStream::Open(native(dir.writeFile("big.bin", content)));
+    ASSERT_TRUE(bs);
+    qsizetype n = 0;
+    while (!bs->Eof()) {
+        ASSERT_EQ(bs->ReadByte(), int((n * 7) & 0xFF)) << n;
+        ++n;
+    }
+    EXPECT_EQ(n, content.size());
+}
+
+TEST(BinaryStream, NoneForFoldersMissingFilesAndDevices)
+{
+    testsupport::TempDir dir;
+    EXPECT_FALSE(BinaryStream::Open(native(dir.makeDir("f"))));
+    EXPECT_FALSE(BinaryStream::Open(native(dir.filePath("missing"))));
+    EXPECT_FALSE(BinaryStream::Open("/dev/zero")); // would never reach its end
+    auto empty = BinaryStream::Open(native(dir.writeFile("empty", "")));
+    ASSERT_TRUE(empty);
+    EXPECT_TRUE(empty->Eof());
+}
+
+} // namespace

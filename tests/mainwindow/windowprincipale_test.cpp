@@ -1,0 +1,383 @@
+#include "mainwindow/windowtest.h"
+
+#include "app/menubar1.h"
+#include "app/preferences.h"
+#include "app/resources.h"
+#include "app/traduction.h"
+#include "controls/canvasavecimage.h"
+#include "controls/classseparateurvertical.h"
+#include "framework/records.h"
+#include "mainwindow/design.h"
+#include "mainwindow/layoutmath.h"
+
+#include <QFile>
+#include <QImage>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace windowtest;
+
+namespace {
+
+preferences::SavedSettings ReadSavedSettings(const QString& folder)
+{
+    preferences::SavedSettings s;
+    s.onglet = -99;
+    preferences::ReadFile(folder + "/" + preferences::FileName(), s);
+    return s;
+}
+
+int ControlTop(fw::Control& c) { return c.Top(); }
+
+} // namespace
+
+TEST_F(MainWindowTest, OpensOverTheAvailableAreaBelowTheMenuBar)
+{
+    WindowPrincipale& w = Open();
+    EXPECT_EQ(w.Left(), 0);
+    EXPECT_EQ(w.Top(), 44);
+    EXPECT_EQ(w.Width(), 1024);
+    EXPECT_EQ(w.Height(), 724);
+    EXPECT_EQ(w.Title(), QStringLiteral("Pellucine"));
+    EXPECT_EQ(w.BackColor(), fw::Color(0x333333));
+    // Both lists show the root folder and both path fields hold "/".
+    EXPECT_EQ(C<fw::EditField>("EditFieldElementChoisiSource").Text(), QStringLiteral("/"));
+    EXPECT_EQ(C<fw::EditField>("EditFieldElementChoisidestination").Text(), QStringLiteral("/"));
+    const int rows = C<fw::Listbox>("ListBoxListingDossier").ListCount();
+    EXPECT_GT(rows, 0);
+    EXPECT_EQ(C<fw::Listbox>("ListBoxListingDossier2").ListCount(), rows);
+    EXPECT_TRUE(Messages().messages.isEmpty());
+}
+
+TEST_F(MainWindowTest, BuiltOnceWithItsSixtyControls)
+{
+    WindowPrincipale& w = Open();
+    EXPECT_EQ(&fw::Shared<WindowPrincipale>(), &w);
+    EXPECT_EQ(&WindowPrincipale::Instance(), &w);
+    ASSERT_EQ(w.ControlCount(), mainwindow::kControlCount);
+    const auto& designs = mainwindow::ControlDesigns();
+    for (int i = 0; i < w.ControlCount(); ++i) {
+        fw::Control* c = w.Controls()[size_t(i)];
+        ASSERT_NE(c, nullptr);
+        EXPECT_EQ(c->Name(), designs[size_t(i)].name);
+        const bool designVisible = fw::FindEntry(designs[size_t(i)].record, "Visible")->b;
+        EXPECT_EQ(c->Visible(), designVisible) << c->Name().toStdString();
+        if (!designVisible)
+            EXPECT_FALSE(c->isVisible()) << c->Name().toStdString();
+    }
+    EXPECT_NE(qobject_cast<CanvasAvecImage*>(w.FindControl("CanvasPlancheContact")), nullptr);
+    EXPECT_NE(qobject_cast<ClassSeparateurVertical*>(w.FindControl("CanvasSeparateur1")), nullptr);
+    EXPECT_EQ(w.MenuBar(), &MenuBar1::Shared());
+    EXPECT_TRUE(C<fw::RadioButton>("RadioButtonSource").Value());
+}
+
+TEST_F(MainWindowTest, ToolIconsAndOneSharedSplitterPicture)
+{
+    // Small pictures of our own in the resources folder.
+    QDir().mkpath(appFolder.filePath("Resources"));
+    QImage img(24, 24, QImage::Format_ARGB32);
+    img.fill(Qt::red);
+    for (const char* name : {"BoutonRotationGauche", "BoutonRotationDroite", "BoutonFlipAxeH", "BoutonFlipAxeV"})
+        ASSERT_TRUE(img.save(appFolder.filePath(QString("Resources/%1.png").arg(name))));
+    ASSERT_TRUE(img.scaled(6, 25).save(appFolder.filePath("Resources/" + Resources::ControleurVFileName()), "PNG"));
+    Resources::ClearCacheForTesting();
+
+    Open();
+    EXPECT_EQ(C<fw::BevelButton>("BevelButton3").Icon(), Resources::BoutonRotationGauche());
+    EXPECT_NE(C<fw::BevelButton>("BevelButton3").Icon(), nullptr);
+    EXPECT_EQ(C<fw::BevelButton>("BevelButton3").Caption(), QString());
+    EXPECT_EQ(C<fw::BevelButton>("BevelButton6").Icon(), Resources::BoutonFlipAxeV());
+    const fw::PicturePtr grip = C<fw::Canvas>("CanvasSeparateur1").Backdrop();
+    ASSERT_NE(grip, nullptr);
+    EXPECT_EQ(C<fw::Canvas>("CanvasSeparateur2").Backdrop(), grip);
+    EXPECT_EQ(C<fw::Canvas>("CanvasSeparateur3").Backdrop(), grip);
+    Resources::ClearCacheForTesting();
+}
+
+// The contact-sheet page shows exactly its own controls, and the covered
+// "32" button gets only its one free row.
+TEST_F(MainWindowTest, ContactSheetPageAndTheCoveredButton)
+{
+    WindowPrincipale& w = Open();
+    C<fw::TabPanel>("TabPanel1").SetValue(2);
+    for (const mainwindow::ControlDesign& d : mainwindow::ControlDesigns()) {
+        fw::Control* c = w.FindControl(d.name);
+        if (c->InitialParent() == QLatin1String("TabPanel1"))
+            EXPECT_EQ(c->isVisible(), c->TabPanelIndex() == 3) << d.name.toStdString();
+    }
+    // Content coordinates are window coordinates; the design has not moved
+    // these buttons (no locks).
+    QWidget* content = w.contentArea();
+    auto ownerAt = [content](int x, int y) {
+        for (QWidget* wd = content->childAt(x, y); wd; wd = wd->parentWidget())
+            if (qobject_cast<fw::Control*>(wd))
+                return wd->objectName();
+        return QString();
+    };
+    EXPECT_EQ(ownerAt(452, 139), QStringLiteral("BevelButton9"));
+    EXPECT_EQ(ownerAt(452, 130), QStringLiteral("BevelButton10"));
+    EXPECT_EQ(ownerAt(452, 145), QStringLiteral("BevelButton11"));
+}
+
+TEST_F(MainWindowTest, LocalisationFillsCaptionsAndMenusAnyNumberOfTimes)
+{
+    WindowPrincipale& w = Open();
+    for (const char* language : {"english", "french", ""}) {
+        SCOPED_TRACE(language);
+        for (int run = 0; run < 2; ++run) {
+            Globals::LangueCompilation = QString::fromUtf8(language);
+            w.Event_EnableMenuItems();
+            const QStringList W = Traduction::WordsLocalisazion;
+            ASSERT_EQ(W.size(), 32);
+            fw::BevelButton& commands = C<fw::BevelButton>("BevelButton1");
+            ASSERT_EQ(commands.RowCount(), 7);
+            for (int row = 0; row < 7; ++row)
+                EXPECT_EQ(commands.List(row), W[9 + row]);
+            EXPECT_EQ(commands.Caption(), W[8]);
+            fw::PopupMenu& scope = C<fw::PopupMenu>("PopupMenuRechercher");
+            fw::PopupMenu& match = C<fw::PopupMenu>("PopupMenuOptions");
+            ASSERT_EQ(scope.ListCount(), 2);
+            ASSERT_EQ(match.ListCount(), 3);
+            EXPECT_EQ(scope.List(1), W[25]);
+            EXPECT_EQ(match.List(2), W[29]);
+            EXPECT_EQ(scope.ListIndex(), -1);
+            EXPECT_EQ(match.ListIndex(), -1);
+            for (int tab = 0; tab < 4; ++tab)
+                EXPECT_EQ(C<fw::TabPanel>("TabPanel1").Caption(tab), W[18 + tab]);
+            EXPECT_EQ(C<fw::StaticText>("StaticTextSource").Text(), W[0]);
+            EXPECT_EQ(C<fw::StaticText>("StaticTextDestination1").Text(), W[1]);
+            EXPECT_EQ(C<fw::StaticText>("StaticText1").Text(), W[6]);
+            EXPECT_EQ(C<fw::PushButton>("PushButtonChoixDossierDestination").Caption(), W[7]);
+            EXPECT_EQ(C<fw::CheckBox>("CheckBoxFichiersInvisibles").Caption(), W[16]);
+            EXPECT_EQ(C<fw::PushButton>("PushButtonLancerRecherche").Caption(), W[30]);
+            EXPECT_EQ(MenuBar1::Shared().FindItem("AppleAboutApplication")->Text(), W[5]);
+            // Never localised.
+            EXPECT_EQ(C<fw::StaticText>("StaticTextLigneDeCommande").Text(), QStringLiteral("Ligne de commande"));
+            EXPECT_EQ(C<fw::PushButton>("PushButton2").Caption(), QStringLiteral("Execute"));
+            EXPECT_EQ(C<fw::TabPanel>("TabPanel2").Caption(1), QStringLiteral("Archives"));
+        }
+    }
+    // The words themselves, for two languages.
+    Globals::LangueCompilation = "english";
+    w.Event_EnableMenuItems();
+    EXPECT_EQ(C<fw::BevelButton>("BevelButton1").List(0), QStringLiteral("Open the file or folder <Source>"));
+    EXPECT_EQ(C<fw::TabPanel>("TabPanel1").Caption(2), QStringLiteral("Contact sheet "));
+    Globals::LangueCompilation = "";
+    w.Event_EnableMenuItems();
+    EXPECT_EQ(C<fw::BevelButton>("BevelButton1").List(6), QString());
+    EXPECT_EQ(C<fw::TabPanel>("TabPanel1").Caption(0), QString());
+}
+
+TEST_F(MainWindowTest, LocalisationAppliesTheFontSize)
+{
+    WindowPrincipale& w = Open();
+    const int commandLineSize = C<fw::EditField>("EditFieldELigneDeCommande").TextSize();
+    EXPECT_EQ(commandLineSize, 9);
+    for (int size : {12, 0}) {
+        Globals::TaillePolice = size;
+        w.Event_EnableMenuItems();
+        for (const char* name : {"ListBoxListingDossier", "ListBoxListingDossier1", "ListBoxListingDossier2"}) {
+            EXPECT_EQ(C<fw::Listbox>(name).TextSize(), size) << name;
+            EXPECT_EQ(C<fw::Listbox>(name).DefaultRowHeight(), size + 4) << name;
+        }
+        EXPECT_EQ(C<fw::EditField>("EditFieldterminal").TextSize(), size);
+        EXPECT_EQ(C<CanvasAvecImage>("CanvasPlancheContact").Graphics().TextSize(), size);
+        EXPECT_EQ(C<fw::EditField>("EditFieldELigneDeCommande").TextSize(), commandLineSize);
+    }
+}
+
+TEST_F(MainWindowTest, OpeningAppliesTheSavedColoursAndTab)
+{
+    preferences::SavedSettings saved;
+    saved.langue = "french";
+    saved.onglet = 2;
+    saved.taillePolice = 14;
+    saved.fondTerminal = fw::Color(0x102030);
+    saved.policeTerminal = fw::Color(0xA0B0C0);
+    ASSERT_TRUE(preferences::WriteFile(appFolder.filePath(preferences::FileName()), saved));
+
+    Open();
+    EXPECT_EQ(C<fw::TabPanel>("TabPanel1").Value(), 2);
+    EXPECT_TRUE(C<CanvasAvecImage>("CanvasPlancheContact").isVisible());
+    EXPECT_FALSE(C<fw::EditField>("EditFieldterminal").isVisible());
+    // Nothing was built while the source field was still empty.
+    EXPECT_EQ(C<CanvasAvecImage>("CanvasPlancheContact").ImageFond, nullptr);
+    EXPECT_EQ(C<fw::TabPanel>("TabPanel2").Value(), 0);
+    EXPECT_EQ(C<fw::EditField>("EditFieldterminal").TextColor(), fw::Color(0xA0B0C0));
+    EXPECT_EQ(C<fw::EditField>("EditFieldterminal").BackColor(), fw::Color(0x102030));
+    EXPECT_EQ(C<fw::EditField>("EditFieldELigneDeCommande").TextColor(), fw::Color(0xA0B0C0));
+    EXPECT_EQ(C<fw::EditField>("EditFieldELigneDeCommande").BackColor(), fw::Color(0x102030));
+    EXPECT_EQ(C<fw::EditField>("EditFieldELigneDeCommande").TextSize(), 14);
+    EXPECT_EQ(C<fw::Rectangle>("RectangleCouleurPoliceTerminal").FillColor(), fw::Color(0xA0B0C0));
+    EXPECT_EQ(C<fw::Rectangle>("RectangleCouleurFondTerminal").FillColor(), fw::Color(0x102030));
+    EXPECT_EQ(C<fw::Rectangle>("RectangleCouleurMotif").FillColor(), Globals::CouleurMotif);
+}
+
+// Only 0 to 3 name a tab; any other saved value leaves the first tab showing.
+TEST_F(MainWindowTest, SavedTabOutsideTheRangeOpensOnTheFirstTab)
+{
+    for (int bad : {4, -1, 2147483647}) {
+        SCOPED_TRACE(bad);
+        preferences::SavedSettings saved;
+        saved.onglet = bad;
+        ASSERT_TRUE(preferences::WriteFile(appFolder.filePath(preferences::FileName()), saved));
+        Open();
+        EXPECT_EQ(C<fw::TabPanel>("TabPanel1").Value(), 0);
+        EXPECT_TRUE(C<fw::EditField>("EditFieldterminal").isVisible());
+        fw::Shared<WindowPrincipale>().Close();
+    }
+}
+
+TEST_F(MainWindowTest, EveryRightHandTabChangeWritesThePreferences)
+{
+    Open();
+    const QString file = appFolder.filePath(preferences::FileName());
+    QFile::remove(file);
+    fw::TabPanel& right = C<fw::TabPanel>("TabPanel1");
+    for (int tab : {3, 1, 0, 2}) {
+        QFile::remove(file);
+        right.SetValue(tab);
+        EXPECT_EQ(Globals::OngletChoisi, tab);
+        ASSERT_TRUE(QFile::exists(file));
+        EXPECT_EQ(ReadSavedSettings(appFolder.path()).onglet, tab);
+    }
+    // Quitting saves them too, and lets the quit go on.
+    QFile::remove(file);
+    EXPECT_FALSE(fw::Shared<WindowPrincipale>().RunMenuHandler("FileQuit"));
+    EXPECT_TRUE(QFile::exists(file));
+}
+
+TEST_F(MainWindowTest, LeftTabChangeListsTheArchivesFolder)
+{
+    const QString archives = appFolder.makeDir("Pellucine Archives");
+    appFolder.writeFile("Pellucine Archives/Documents.txt", "x");
+    Open();
+    fw::Listbox& archiveList = C<fw::Listbox>("ListBoxListingDossier1");
+    fw::TabPanel& left = C<fw::TabPanel>("TabPanel2");
+    left.SetValue(1);
+    ASSERT_EQ(archiveList.ListCount(), 1);
+    EXPECT_EQ(archiveList.Cell(0, 0), QStringLiteral("Documents.txt"));
+    EXPECT_EQ(archiveList.Cell(0, 1), archives + "/");
+    EXPECT_EQ(C<fw::EditField>("EditFieldElementChoisidestination").Text(), archives + "/");
+    EXPECT_EQ(C<fw::EditField>("EditFieldElementChoisiSource").Text(), QStringLiteral("/"));
+    // Back to "HD" lists it again.
+    appFolder.writeFile("Pellucine Archives/Photos.txt", "y");
+    left.SetValue(0);
+    EXPECT_EQ(archiveList.ListCount(), 2);
+    EXPECT_TRUE(Messages().messages.isEmpty());
+}
+
+TEST_F(MainWindowTest, MissingArchivesFolderIsReportedAndKeepsTheRows)
+{
+    Open();
+    fw::Listbox& archiveList = C<fw::Listbox>("ListBoxListingDossier1");
+    archiveList.AddRow("kept");
+    C<fw::TabPanel>("TabPanel2").SetValue(1);
+    ASSERT_EQ(Messages().messages.size(), 1);
+    EXPECT_TRUE(Messages().messages[0].startsWith(QStringLiteral("Erreur numéro : ")));
+    EXPECT_NE(Messages().messages[0], QStringLiteral("Erreur numéro : 0"));
+    ASSERT_EQ(archiveList.ListCount(), 1);
+    EXPECT_EQ(archiveList.Cell(0, 0), QStringLiteral("kept"));
+    // No "/" for an item that is no folder.
+    EXPECT_EQ(C<fw::EditField>("EditFieldElementChoisidestination").Text(),
+              appFolder.filePath("Pellucine Archives"));
+}
+
+// The splitters' Open handlers, driven on the real controls from the
+// design's geometry.
+TEST_F(MainWindowTest, SplittersSnapTheirNeighbours)
+{
+    WindowPrincipale& w = Open();
+    auto place = [&](const char* name, int left, int top, int width, int height) {
+        C<fw::Control>(name).SetBounds(left, top, width, height);
+    };
+    place("TabPanel2", 9, 32, 395, 477);
+    place("TabPanel1", 434, 32, 426, 477);
+    place("CanvasSeparateur1", 416, 243, 6, 25);
+    w.CanvasSeparateur1_Open();
+    EXPECT_EQ(C<fw::Control>("TabPanel2").Width(), 407);
+    EXPECT_EQ(C<fw::Control>("TabPanel1").Left(), 422);
+    EXPECT_EQ(C<fw::Control>("TabPanel1").Width(), 438);
+    EXPECT_EQ(C<fw::Control>("CanvasSeparateur1").Left(), 416);
+
+    place("EditFieldHexadecimal", 503, 65, 170, 439);
+    place("EditFieldTexte", 712, 65, 137, 439);
+    place("CanvasSeparateur2", 685, 203, 6, 25);
+    w.CanvasSeparateur2_Open();
+    EXPECT_EQ(C<fw::Control>("EditFieldHexadecimal").Width(), 182);
+    EXPECT_EQ(C<fw::Control>("EditFieldTexte").Left(), 691);
+    EXPECT_EQ(C<fw::Control>("EditFieldTexte").Width(), 158);
+
+    place("TabPanel2", 9, 32, 406, 477);
+    place("ListBoxListingDossier", 14, 114, 190, 387);
+    place("ListBoxListingDossier2", 220, 114, 190, 387);
+    place("CanvasSeparateur3", 209, 226, 6, 25);
+    w.CanvasSeparateur3_Open();
+    EXPECT_EQ(C<fw::Control>("ListBoxListingDossier").Width(), 193);
+    EXPECT_EQ(C<fw::Control>("ListBoxListingDossier2").Left(), 217);
+    EXPECT_EQ(C<fw::Control>("ListBoxListingDossier2").Width(), 193);
+    EXPECT_EQ(C<fw::Control>("CanvasSeparateur3").Left(), 209);
+    w.RepartitionListesDossier();
+    EXPECT_EQ(C<fw::Control>("ListBoxListingDossier2").Left(), 213);
+    EXPECT_EQ(C<fw::Control>("CanvasSeparateur3").Left(), 207);
+    for (const char* name : {"StaticTextSource", "PushButtonChoixDossierSource"}) {
+        EXPECT_EQ(C<fw::Control>(name).Left(), 14) << name;
+        EXPECT_EQ(C<fw::Control>(name).Width(), 193) << name;
+    }
+    for (const char* name : {"StaticTextDestination", "PushButtonChoixDossierDestination"}) {
+        EXPECT_EQ(C<fw::Control>(name).Left(), 213) << name;
+        EXPECT_EQ(C<fw::Control>(name).Width(), 193) << name;
+    }
+}
+
+TEST_F(MainWindowTest, SplittersCentredOnTheirLeftControls)
+{
+    WindowPrincipale& w = Open();
+    C<fw::Control>("TabPanel2").SetBounds(9, 32, 395, 477);
+    C<fw::Control>("EditFieldHexadecimal").SetBounds(503, 65, 170, 439);
+    C<fw::Control>("ListBoxListingDossier").SetBounds(14, 114, 190, 387);
+    w.CentrageSeparateur("CanvasSeparateur1");
+    w.CentrageSeparateur("CanvasSeparateur2");
+    w.CentrageSeparateur("CanvasSeparateur3");
+    EXPECT_EQ(C<fw::Control>("CanvasSeparateur1").Top(), 258);
+    EXPECT_EQ(C<fw::Control>("CanvasSeparateur2").Top(), 272);
+    EXPECT_EQ(C<fw::Control>("CanvasSeparateur3").Top(), 295);
+    C<fw::Control>("TabPanel2").SetHeight(478);
+    w.CentrageSeparateur("CanvasSeparateur1");
+    EXPECT_EQ(C<fw::Control>("CanvasSeparateur1").Top(), 258);
+}
+
+// After any resize the lists are equal and the splitters centred, and running
+// the handlers again changes nothing.
+TEST_F(MainWindowTest, ResizingKeepsThePanesInOrder)
+{
+    WindowPrincipale& w = Open();
+    // A user's uneven split of the lists gives way at the next resize.
+    C<fw::Control>("ListBoxListingDossier").SetWidth(250);
+    for (const auto& [width, height] : {std::pair{900, 600}, std::pair{1200, 700}, std::pair{700, 450}}) {
+        w.SetWidth(width);
+        w.SetHeight(height);
+        w.FlushResized();
+        fw::Control& panel = C<fw::Control>("TabPanel2");
+        fw::Control& src = C<fw::Control>("ListBoxListingDossier");
+        fw::Control& dst = C<fw::Control>("ListBoxListingDossier2");
+        fw::Control& s3 = C<fw::Control>("CanvasSeparateur3");
+        EXPECT_EQ(src.Width(), mainwindow::ListWidth(panel.Width()));
+        EXPECT_EQ(dst.Width(), src.Width());
+        EXPECT_EQ(s3.Left(), src.Left() + src.Width());
+        EXPECT_EQ(dst.Left(), s3.Left() + s3.Width());
+        EXPECT_EQ(C<fw::Control>("PushButtonChoixDossierDestination").Left(), dst.Left());
+        const auto box = [](fw::Control& c) { return mainwindow::Box{c.Left(), c.Top(), c.Width(), c.Height()}; };
+        EXPECT_EQ(ControlTop(C<fw::Control>("CanvasSeparateur1")), mainwindow::CentredSplitterTop(box(panel), 25));
+        EXPECT_EQ(ControlTop(s3), mainwindow::CentredSplitterTop(box(src), 25));
+        EXPECT_EQ(ControlTop(C<fw::Control>("CanvasSeparateur2")),
+                  mainwindow::CentredSplitterTop(box(C<fw::Control>("EditFieldHexadecimal")), 25));
+        // The right-hand panel keeps its left edge and follows the window's right edge.
+        EXPECT_EQ(C<fw::Control>("TabPanel1").Left(), 422);
+        EXPECT_EQ(C<fw::Control>("TabPanel1").Left() + C<fw::Control>("TabPanel1").Width(), w.Width() - 12);
+        const mainwindow::Box before = box(dst);
+        w.Event_Resizing();
+        w.Event_Resized();
+        EXPECT_EQ(box(dst), before);
+    }
+}

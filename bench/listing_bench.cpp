@@ -27,26 +27,29 @@ namespace {
 
 constexpr int kEntries = 20000;
 
-const QString& Fixture()
+// Mixed: several types, a quarter of the names without an extension (their
+// type is read from their bytes) and a tenth folders. Photos: one type.
+QString MakeFixture(QTemporaryDir& dir, bool mixed)
 {
-    static QTemporaryDir dir;
-    static bool made = false;
-    if (!made) {
-        for (int i = 0; i < kEntries; ++i) {
-            // A mix of kinds, so marks and icons of several types are exercised.
-            const QString name = dir.filePath(QString("entry-%1%2").arg(i, 5, 10, QChar('0')).arg(
-                i % 4 == 0 ? ".txt" : i % 4 == 1 ? ".png" : i % 4 == 2 ? ".sh" : ""));
-            if (i % 10 == 9) {
-                QDir().mkdir(name);
-            } else {
-                QFile f(name);
-                f.open(QIODevice::WriteOnly);
-            }
+    for (int i = 0; i < kEntries; ++i) {
+        const QString stem = dir.filePath(QString("entry-%1").arg(i, 5, 10, QChar('0')));
+        if (mixed && i % 10 == 9) {
+            QDir().mkdir(stem);
+            continue;
         }
-        made = true;
+        const QString suffix = !mixed ? ".jpg" : i % 4 == 0 ? ".txt" : i % 4 == 1 ? ".png" : i % 4 == 2 ? ".sh" : "";
+        QFile f(stem + suffix);
+        f.open(QIODevice::WriteOnly);
     }
-    static const QString path = dir.path() + "/";
-    return path;
+    return dir.path() + "/";
+}
+
+const QString& Fixture(bool mixed = true)
+{
+    static QTemporaryDir mixedDir, photosDir;
+    static const QString mixedPath = MakeFixture(mixedDir, true);
+    static const QString photosPath = MakeFixture(photosDir, false);
+    return mixed ? mixedPath : photosPath;
 }
 
 WindowPrincipale& Window()
@@ -76,14 +79,16 @@ void BM_AffichageContenuDossier(benchmark::State& state)
 {
     WindowPrincipale& w = Window();
     fw::Listbox& list = w.Ctl<fw::Listbox>("ListBoxListingDossier");
+    const QString& folder = Fixture(state.range(0) != 0);
     for (auto _ : state) {
-        WindowPrincipaleTestAccess::List(w, Fixture(), list);
+        WindowPrincipaleTestAccess::List(w, folder, list);
         if (list.ListCount() != kEntries)
             state.SkipWithError("listing incomplete");
     }
     state.counters["entries"] = kEntries;
 }
-BENCHMARK(BM_AffichageContenuDossier)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Argument 1: the mixed folder; 0: one type of file.
+BENCHMARK(BM_AffichageContenuDossier)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

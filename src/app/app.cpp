@@ -75,14 +75,16 @@ void App::AjusterImagePleinEcranCanvas(const fw::PicturePtr& picture, fw::Canvas
     const int cW = fw::NotNil(canvas)->Width();
     const int pH = picture->Height();
     const int cH = canvas->Height();
+    // A canvas squeezed to nothing by its window has no picture to show.
+    if (cW < 1 || cH < 1)
+        return;
     const FitResult fit = ComputeFit(pW, pH, cW, cH);
 
     fw::PicturePtr result = fw::NewPicture(cW, cH, 32);
     fw::Graphics& g = fw::NotNil(result)->Graphics();
     g.setForeColor(GrisMoyen);
     g.FillRect(0, 0, result->Width(), result->Height());
-    if (fit.valid)
-        g.DrawPicture(pictkit::Scale(*picture, fit.dW, fit.dH, true, 0), fit.x, fit.y);
+    g.DrawPicture(pictkit::Scale(*picture, fit.dW, fit.dH, true, 0), fit.x, fit.y);
     canvas->SetBackdrop(result);
 }
 
@@ -96,8 +98,6 @@ fw::PicturePtr App::AjusterImage1DansImage2(const fw::PicturePtr& picture1, cons
 
     fw::PicturePtr result = fw::NewPicture(cW, cH, 32);
     fw::Graphics& g = fw::NotNil(result)->Graphics();
-    if (!fit.valid)
-        return result;
     g.DrawPicture(pictkit::Scale(*picture1, fit.dW, fit.dH, true, 0), fit.x, fit.y);
     if (const fw::PicturePtr mask = picture1->Mask(true)) {
         const fw::PicturePtr scaledMask = pictkit::Scale(*mask, fit.dW, fit.dH, true, 0);

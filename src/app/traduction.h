@@ -25,7 +25,9 @@ void TraductionFenetre();
 
 // Field number of a language key for the caption table: "french" 1,
 // "english" 2, "spanish" 3, "cymraeg" 4, "russian" 5, "german" 6,
-// "česky" 7, anything else (the empty text included) 0.
+// "česky" 7, anything else (the empty text included) 0. Keys compare
+// exactly, letter case included, after bringing both to composed form, so a
+// decomposed "česky" names Czech too.
 int SevenKeyField(const QString& key);
 
 // The same for the windows that know five languages: "german" and "česky"

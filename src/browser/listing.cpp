@@ -14,6 +14,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QHash>
 
 using namespace fw;
 
@@ -86,10 +87,43 @@ void WindowPrincipale::AddRowsFromListing(Listbox& list, const QString& folderPa
     }
 }
 
+namespace {
+
+// A drawn row icon and its mask, as GetIcon made them.
+struct DrawnIcon {
+    QImage picture;
+    QImage mask; // null when the kit gave none
+};
+
+// The kit hands out the same shared image for every item of one type, so a
+// drawn icon is kept per kit image and size: a listing of thousands of files
+// of a few types draws a few icons.
+QHash<QPair<qint64, int>, DrawnIcon>& DrawnIcons()
+{
+    static QHash<QPair<qint64, int>, DrawnIcon> cache;
+    return cache;
+}
+
+PicturePtr PictureOf(const DrawnIcon& drawn)
+{
+    auto pic = std::make_shared<Picture>(drawn.picture);
+    if (!drawn.mask.isNull())
+        pic->setMask(std::make_shared<Picture>(drawn.mask));
+    return pic;
+}
+
+} // namespace
+
 PicturePtr WindowPrincipale::GetIcon(const FolderItem& f, int size)
 {
     const int w = browser::IconWidthFor(size);
     const PicturePtr icon = pictkit::IconImage(f, w);
+    const QPair<qint64, int> key(icon ? icon->image().cacheKey() : 0, size);
+    if (icon) {
+        const auto it = DrawnIcons().constFind(key);
+        if (it != DrawnIcons().constEnd())
+            return PictureOf(*it);
+    }
     const PicturePtr mask = pictkit::IconMask(f, w);
     PicturePtr pic = NotNil(NewPicture(size, size, 32));
     // The last column and row are not drawn on.
@@ -102,6 +136,10 @@ PicturePtr WindowPrincipale::GetIcon(const FolderItem& f, int size)
         mg.setForeColor(Color(0xFFFFFF));
         mg.FillRect(0, 0, size, size);
         mg.DrawPicture(mask, 0, 0, inner, inner, 0, 0, mask->Width(), mask->Height());
+    }
+    if (icon) {
+        const PicturePtr drawnMask = pic->Mask(false);
+        DrawnIcons().insert(key, DrawnIcon{pic->image(), drawnMask ? drawnMask->image() : QImage()});
     }
     return pic;
 }

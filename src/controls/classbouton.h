@@ -1,7 +1,6 @@
 #pragma once
 
 #include "framework/canvas.h"
-#include "framework/controls.h"
 #include "framework/picture.h"
 
 #include <functional>

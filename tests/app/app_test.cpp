@@ -10,6 +10,7 @@
 #include "framework/testing.h"
 #include "framework/window.h"
 
+#include <QAction>
 #include <QFile>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -173,6 +174,9 @@ TEST(PictureFitting, IntoACanvas)
 
     // Nothing to fit: the canvas keeps its backdrop.
     const fw::PicturePtr before = host.canvas->Backdrop();
+    host.canvas->SetBounds(0, 0, 0, 29); // squeezed to nothing by its window
+    app.AjusterImagePleinEcranCanvas(Filled(7, 7, red), host.canvas);
+    EXPECT_EQ(host.canvas->Backdrop(), before);
     EXPECT_THROW(app.AjusterImagePleinEcranCanvas(nullptr, host.canvas), fw::NilObjectException);
     EXPECT_THROW(app.AjusterImagePleinEcranCanvas(Filled(2, 2, red), nullptr), fw::NilObjectException);
     EXPECT_EQ(host.canvas->Backdrop(), before);
@@ -234,4 +238,20 @@ TEST(AppObject, PreferencesAndAboutWorkBeforeTheMainWindow)
     EXPECT_EQ(answer.windowName(), "WPreferences");
     EXPECT_EQ(fw::SharedIfOpen<WPreferences>(), nullptr);
     EXPECT_TRUE(QFile::exists(folder.preferencesPath())); // its OK saved the settings
+}
+
+TEST(AppObject, MenuItemsReachTheApplicationHandlers)
+{
+    testapp::AppFolder folder;
+    testapp::TheTestApp();
+    fw::MenuItem* about = MenuBar1::Shared().FindItem("AppleAboutApplication");
+    ASSERT_NE(about, nullptr);
+    ASSERT_NE(about->action(), nullptr);
+    about->action()->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([] { return fw::SharedIfOpen<WAbout>() != nullptr; }));
+    WAbout* window = fw::SharedIfOpen<WAbout>();
+    about->action()->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([window] { return window->isVisible(); }));
+    EXPECT_EQ(fw::SharedIfOpen<WAbout>(), window); // no second About window
+    window->Close();
 }

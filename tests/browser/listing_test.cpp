@@ -219,4 +219,13 @@ TEST_F(FolderListingTest, IconPictureIsTheSizeAsked)
         EXPECT_EQ(pic->Width(), size);
         EXPECT_EQ(pic->Height(), size);
     }
+    // Every call gives a picture of its own: drawing on one leaves the next alone.
+    const fw::PicturePtr first = w.GetIcon(*item, 13);
+    const QImage before = first->toImage();
+    first->Graphics().setForeColor(fw::Color(0x00FF00));
+    first->Graphics().FillRect(0, 0, 13, 13);
+    const fw::PicturePtr second = w.GetIcon(*item, 13);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(second->toImage(), before);
+    EXPECT_NE(first->toImage(), before);
 }

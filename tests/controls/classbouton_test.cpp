@@ -2,6 +2,7 @@
 #include "app/testapp.h"
 #include "controls/classbouton.h"
 #include "framework/nilobject.h"
+#include "framework/testing.h"
 #include "framework/window.h"
 
 #include <QTest>
@@ -109,6 +110,7 @@ TEST(ClassBoutonDeathTest, AWindowWhoseButtonHasNoFaceEndsTheProgramCleanly)
     EXPECT_EXIT(
         {
             testapp::AppFolder folder;
+            fw::testing::ScopedScriptedDialogs dialogs; // the message is recorded, not shown
             auto* host = new BoutonHost(); // its owner hands the button no face
             host->Build();
         },

@@ -105,11 +105,20 @@ TEST(StartWindow, CommandLinesAsDesigned)
 
 TEST(StartWindow, AdministratorTestPasses)
 {
-    for (bool leftover : {false, true}) {
-        SCOPED_TRACE(leftover ? "with a leftover copy" : "clean");
+    struct Case { const char* what; bool leftover; QString probeName; QString adminName; };
+    const Case cases[] = {
+        {"clean", false, "probe", "admin"},
+        {"with a leftover copy", true, "probe", "admin"},
+        {"folders whose names the shell would read", false, "pro be $HOME", "ad`min` \"x\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         StartFixture f;
-        if (leftover)
-            f.folder.dir.writeFile("admin/" + kProbeName, "old");
+        f.probe = f.folder.dir.makeDir(c.probeName);
+        f.admin = f.folder.dir.makeDir(c.adminName);
+        platform::SetFoldersForTesting(f.probe, f.admin);
+        if (c.leftover)
+            f.folder.dir.writeFile(c.adminName + "/" + kProbeName, "old");
         WindowMotDePasseAdministrateur& w = f.open();
         ASSERT_TRUE(f.press(w, "CanvasCadreSelectionOK"));
         EXPECT_EQ(f.mainWindowOpened, 1);
@@ -119,6 +128,8 @@ TEST(StartWindow, AdministratorTestPasses)
         EXPECT_TRUE(f.dialogs->messages.isEmpty());
         EXPECT_TRUE(f.folder.quitCodes.empty());
         EXPECT_FALSE(QFile::exists(f.folder.preferencesPath()));
+        EXPECT_TRUE(QDir(f.probe).isEmpty());
+        EXPECT_TRUE(QDir(f.admin).isEmpty());
     }
 }
 

@@ -381,3 +381,76 @@ TEST_F(MainWindowTest, ResizingKeepsThePanesInOrder)
         EXPECT_EQ(box(dst), before);
     }
 }
+
+// The captions come from the language in memory; the settings are read from
+// the file only afterwards, so an unsaved choice shows once.
+TEST_F(MainWindowTest, MenuEnablingLocalisesThenRereadsTheSettings)
+{
+    preferences::SavedSettings saved;
+    saved.langue = "french";
+    ASSERT_TRUE(preferences::WriteFile(appFolder.filePath(preferences::FileName()), saved));
+    WindowPrincipale& w = Open();
+    Globals::LangueCompilation = "english";
+    w.RaiseEnableMenuItems();
+    EXPECT_EQ(C<fw::BevelButton>("BevelButton1").Caption(), QStringLiteral("Commands"));
+    EXPECT_EQ(Globals::LangueCompilation, QStringLiteral("french"));
+    w.RaiseEnableMenuItems();
+    EXPECT_EQ(C<fw::BevelButton>("BevelButton1").Caption(), QStringLiteral("Commandes"));
+}
+
+// Dragging the list splitter moves the titles with the lists; dragging the
+// main splitter spreads the lists evenly again.
+TEST_F(MainWindowTest, SplitterDragsKeepTheListsInOrder)
+{
+    Open();
+    auto& s3 = C<ClassSeparateurVertical>("CanvasSeparateur3");
+    fw::Control& src = C<fw::Control>("ListBoxListingDossier");
+    fw::Control& dst = C<fw::Control>("ListBoxListingDossier2");
+    ASSERT_TRUE(s3.Event_MouseDown(2, 10));
+    s3.DragTo(s3.Left() + 2 + 40);
+    EXPECT_EQ(src.Width(), mainwindow::ListWidth(C<fw::Control>("TabPanel2").Width()) + 40);
+    EXPECT_EQ(C<fw::Control>("StaticTextSource").Width(), src.Width());
+    EXPECT_EQ(C<fw::Control>("PushButtonChoixDossierDestination").Left(), dst.Left());
+    EXPECT_EQ(C<fw::Control>("StaticTextDestination").Width(), dst.Width());
+    EXPECT_NE(src.Width(), dst.Width());
+
+    auto& s1 = C<ClassSeparateurVertical>("CanvasSeparateur1");
+    fw::Control& panel = C<fw::Control>("TabPanel2");
+    ASSERT_TRUE(s1.Event_MouseDown(3, 10));
+    s1.DragTo(s1.Left() + 3 + 60);
+    EXPECT_EQ(panel.Width(), 407 + 60);
+    EXPECT_EQ(src.Width(), mainwindow::ListWidth(panel.Width()));
+    EXPECT_EQ(dst.Width(), src.Width());
+    EXPECT_EQ(s3.Left(), src.Left() + src.Width());
+    EXPECT_EQ(C<fw::Control>("StaticTextDestination").Left(), dst.Left());
+    // A refused step (the right panel would keep 100 pixels or less) still lays out.
+    src.SetWidth(50);
+    s1.DragTo(2000);
+    EXPECT_EQ(panel.Width(), 407 + 60);
+    EXPECT_EQ(src.Width(), mainwindow::ListWidth(panel.Width()));
+}
+
+TEST_F(MainWindowTest, SavedInvisibleFilesTickTheHiddenBoxAndShowDotEntries)
+{
+    for (bool invisible : {true, false}) {
+        SCOPED_TRACE(invisible);
+        preferences::SavedSettings saved;
+        saved.fichiersInvisibles = invisible;
+        ASSERT_TRUE(preferences::WriteFile(appFolder.filePath(preferences::FileName()), saved));
+        Open();
+        EXPECT_EQ(C<fw::CheckBox>("CheckBoxFichiersInvisibles").Value(), invisible);
+        EXPECT_FALSE(C<fw::CheckBox>("CheckBoxFichiersInvisibles").isVisible());
+        fw::Listbox& source = C<fw::Listbox>("ListBoxListingDossier");
+        ASSERT_GT(source.ListCount(), 0);
+        bool dotRow = false;
+        for (int row = 0; row < source.ListCount(); ++row)
+            dotRow = dotRow || source.Cell(row, 0) == QLatin1String("./");
+        EXPECT_EQ(dotRow, invisible);
+        // The search pop-ups got their rows when they opened (unless a
+        // localisation has refilled them since).
+        EXPECT_GE(C<fw::PopupMenu>("PopupMenuOptions").ListCount(), 3);
+        EXPECT_EQ(C<fw::PopupMenu>("PopupMenu2").ListCount(), 3);
+        fw::Shared<WindowPrincipale>().Close();
+        Globals::ResetToDefaults();
+    }
+}

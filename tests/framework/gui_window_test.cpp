@@ -1,0 +1,428 @@
+// Windows built from records: finding controls, tab pages, locks on resize,
+// the shared instance, modal showing, menus and their enabling event.
+
+#include "gui_testwindow.h"
+
+#include "framework/applier.h"
+#include "framework/testing.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSignalSpy>
+#include <QTabBar>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using guitest::TestWindow;
+
+namespace {
+
+struct Geometry {
+    int left, top, width, height;
+    bool operator==(const Geometry& o) const
+    {
+        return left == o.left && top == o.top && width == o.width && height == o.height;
+    }
+};
+
+void PrintTo(const Geometry& g, std::ostream* os)
+{
+    *os << "(" << g.left << ", " << g.top << ", " << g.width << " x " << g.height << ")";
+}
+
+Geometry geometryOf(const fw::Control& c)
+{
+    return {c.Left(), c.Top(), c.Width(), c.Height()};
+}
+
+// Where the widget really is inside the window's content area.
+Geometry placedAt(const fw::Window& w, const fw::Control& c)
+{
+    const QPoint p = c.mapTo(w.contentArea(), QPoint(0, 0));
+    return {p.x(), p.y(), c.width(), c.height()};
+}
+
+// A fresh window per test; closed (and so destroyed) at the end.
+class WindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        fw::SetScreenForTesting(fw::ScreenInfo{0, 0, 1280, 1024, 0, 22, 1280, 1002});
+        window = &fw::Shared<TestWindow>();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    }
+    void TearDown() override
+    {
+        if (fw::SharedIfOpen<TestWindow>())
+            window->Close();
+        fw::SetScreenForTesting(std::nullopt);
+    }
+    TestWindow* window = nullptr;
+};
+
+} // namespace
+
+TEST_F(WindowTest, ControlsAreFoundByNameAtTheirWindowCoordinates)
+{
+    struct Case {
+        const char* name;
+        Geometry design;
+    };
+    const Case cases[] = {
+        {"TabPanelA", {10, 10, 380, 200}}, {"FieldA", {20, 40, 200, 22}},  {"ListB", {20, 40, 360, 160}},
+        {"ButtonOK", {300, 260, 80, 20}},  {"NoteC", {10, 230, 200, 20}},  {"CanvasD", {220, 230, 50, 50}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fw::Control* control = window->FindControl(QString::fromLatin1(c.name));
+        ASSERT_NE(control, nullptr);
+        EXPECT_EQ(control->objectName(), QString::fromLatin1(c.name));
+        EXPECT_EQ(geometryOf(*control), c.design);
+        // Controls on a tab page are children of the content area like the others.
+        EXPECT_EQ(control->parentWidget(), window->contentArea());
+        EXPECT_EQ(placedAt(*window, *control), c.design);
+    }
+    EXPECT_EQ(window->objectName(), QStringLiteral("TestWindow"));
+    // Texts come out of their records with their accents.
+    EXPECT_EQ(window->Ctl<fw::EditField>("FieldA").Text(), QStringLiteral("créer une archive"));
+    EXPECT_EQ(window->Ctl<fw::StaticText>("NoteC").Text(), QStringLiteral("Editeur hexadécimal"));
+    // A missing control, or one of another class, is the Nil-object error, not a crash.
+    EXPECT_EQ(window->FindControl("Nowhere"), nullptr);
+    EXPECT_THROW(window->Ctl<fw::Listbox>("Nowhere"), fw::NilObjectException);
+    EXPECT_THROW(window->Ctl<fw::Listbox>("FieldA"), fw::NilObjectException);
+}
+
+TEST_F(WindowTest, TheWindowRecordSetsTheWindowAndItsContentSize)
+{
+    EXPECT_EQ(window->Title(), QStringLiteral("Test"));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Test"));
+    EXPECT_EQ(window->Width(), 400);
+    EXPECT_EQ(window->Height(), 300);
+    EXPECT_EQ(window->contentArea()->size(), QSize(400, 300));
+    // The menu bar (if any) lies above the content area, outside the design size.
+    EXPECT_EQ(window->contentArea()->y(), window->menuBarHeight());
+    EXPECT_EQ(window->height(), 300 + window->menuBarHeight());
+    EXPECT_EQ(window->MinWidth(), 64);
+    EXPECT_EQ(window->MaxHeight(), 32000);
+    EXPECT_TRUE(window->HasBackColor());
+    EXPECT_EQ(window->BackColor(), fw::Color(0x333333));
+    EXPECT_EQ(window->contentArea()->palette().color(QPalette::Window), QColor(0x33, 0x33, 0x33));
+    // Every entry of the window's record has a setter.
+    const fw::RecordBuilder record = guitest::WindowRecord(1, 1, "x");
+    for (const fw::PropEntry& e : record.entries())
+        EXPECT_TRUE(fw::HasSetter("Window", e.name)) << e.name.constData();
+    // Controls opened once each, then the window.
+    EXPECT_EQ(window->controlOpens, 3);
+    EXPECT_EQ(window->events, QStringList{"Window.Open"});
+}
+
+TEST_F(WindowTest, ATabPanelShowsExactlyTheControlsOfItsCurrentPage)
+{
+    fw::TabPanel& tabs = window->Ctl<fw::TabPanel>("TabPanelA");
+    fw::Control& field = window->Ctl<fw::EditField>("FieldA");
+    fw::Control& hidden = window->Ctl<fw::StaticText>("HiddenA");
+    fw::Control& list = window->Ctl<fw::Listbox>("ListB");
+    fw::Control& ok = window->Ctl<fw::PushButton>("ButtonOK");
+    ASSERT_EQ(tabs.TabCount(), 2);
+    EXPECT_EQ(tabs.Caption(1), QStringLiteral("Deux"));
+    EXPECT_EQ(tabs.TabDefinition(), QStringLiteral("Un\rDeux"));
+
+    EXPECT_EQ(tabs.Value(), 0);
+    EXPECT_TRUE(field.isVisible());
+    EXPECT_FALSE(hidden.isVisible()); // its own Visible is false
+    EXPECT_FALSE(list.isVisible());
+    EXPECT_TRUE(ok.isVisible());
+
+    tabs.SetValue(1);
+    EXPECT_FALSE(field.isVisible());
+    EXPECT_FALSE(hidden.isVisible());
+    EXPECT_TRUE(list.isVisible());
+    EXPECT_TRUE(ok.isVisible());
+    EXPECT_EQ(window->events.filter("Change"), QStringList{"TabPanelA.Change 1"});
+
+    // Setting the same value again is no change.
+    tabs.SetValue(1);
+    EXPECT_EQ(window->events.filter("Change").size(), 1);
+
+    // A click on the first tab, as the user does it.
+    QTabBar* bar = tabs.findChild<QTabBar*>();
+    ASSERT_NE(bar, nullptr);
+    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(0).center());
+    EXPECT_EQ(tabs.Value(), 0);
+    EXPECT_TRUE(field.isVisible());
+    EXPECT_FALSE(list.isVisible());
+    EXPECT_EQ(window->events.filter("Change"), (QStringList{"TabPanelA.Change 1", "TabPanelA.Change 0"}));
+
+    // Made visible in code, a control still shows only on its page.
+    hidden.SetVisible(true);
+    EXPECT_TRUE(hidden.isVisible());
+    tabs.SetValue(1);
+    EXPECT_FALSE(hidden.isVisible());
+    EXPECT_TRUE(hidden.Visible());
+
+    // A hidden panel hides its pages; shown again, the current page returns.
+    tabs.SetVisible(false);
+    EXPECT_FALSE(list.isVisible());
+    tabs.SetVisible(true);
+    EXPECT_TRUE(list.isVisible());
+    EXPECT_FALSE(field.isVisible());
+
+    // A tab with no page (a value past the last tab) shows none of them.
+    tabs.SetValue(5);
+    EXPECT_FALSE(list.isVisible());
+    EXPECT_FALSE(field.isVisible());
+}
+
+TEST_F(WindowTest, AResizeMovesAndStretchesControlsByTheirLocksBeforeResizing)
+{
+    std::vector<Geometry> seenInResizing;
+    int resized = 0;
+    window->Resizing = [&] { seenInResizing.push_back(geometryOf(window->Ctl<fw::Listbox>("ListB"))); };
+    window->Resized = [&] { ++resized; };
+
+    window->SetWidth(500);  // +100
+    window->SetHeight(350); // +50
+    struct Case {
+        const char* name;
+        Geometry after;
+    };
+    const Case cases[] = {
+        {"TabPanelA", {10, 10, 480, 250}}, // LTRB: stretches both ways
+        {"FieldA", {20, 40, 300, 22}},     // LTR: stretches sideways only
+        {"ListB", {20, 40, 460, 210}},     // hidden on its page, still laid out
+        {"ButtonOK", {400, 310, 80, 20}},  // RB: moves with the bottom-right corner
+        {"NoteC", {10, 280, 200, 20}},     // B only: moves down
+        {"CanvasD", {220, 230, 50, 50}},   // no lock: stays
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fw::Control& control = *window->FindControl(QString::fromLatin1(c.name));
+        EXPECT_EQ(geometryOf(control), c.after);
+        EXPECT_EQ(placedAt(*window, control), c.after);
+    }
+    EXPECT_EQ(window->contentArea()->size(), QSize(500, 350));
+    // The locks had acted by the time each Resizing was raised.
+    ASSERT_EQ(seenInResizing.size(), 2u);
+    EXPECT_EQ(seenInResizing[0], (Geometry{20, 40, 460, 160}));
+    EXPECT_EQ(seenInResizing[1], (Geometry{20, 40, 460, 210}));
+    // Resized once the size has settled, once for the whole change.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return resized > 0; }));
+    EXPECT_EQ(resized, 1);
+
+    // The locks work from the geometry at the moment of the change: a control
+    // moved in code keeps its new place and its locked distances from there.
+    fw::PushButton& ok = window->Ctl<fw::PushButton>("ButtonOK");
+    ok.SetLeft(100);
+    window->SetWidth(450);
+    EXPECT_EQ(ok.Left(), 50);
+
+    // Shrinking past a control's size and growing back gives the design again.
+    window->SetWidth(64);
+    window->SetHeight(64);
+    EXPECT_LT(window->Ctl<fw::Listbox>("ListB").Height(), 0);
+    EXPECT_EQ(window->Ctl<fw::Listbox>("ListB").height(), 0);
+    window->SetWidth(400);
+    window->SetHeight(300);
+    EXPECT_EQ(geometryOf(window->Ctl<fw::Listbox>("ListB")), (Geometry{20, 40, 360, 160}));
+    EXPECT_EQ(geometryOf(window->Ctl<fw::StaticText>("NoteC")), (Geometry{10, 230, 200, 20}));
+}
+
+TEST_F(WindowTest, SizeLimitsHoldForCodeAndScreenPlacementIsContentBased)
+{
+    window->SetWidth(10);
+    EXPECT_EQ(window->Width(), 64);
+    window->SetWidth(40000);
+    EXPECT_EQ(window->Width(), 32000);
+    window->SetWidth(400);
+    window->SetLeft(fw::Screen(0).AvailableLeft);
+    window->SetTop(fw::Screen(0).AvailableTop + 22);
+    EXPECT_EQ(window->Left(), 0);
+    EXPECT_EQ(window->Top(), 44);
+    EXPECT_EQ(fw::Screen(0).AvailableHeight, 1002);
+}
+
+TEST_F(WindowTest, TheSharedInstanceIsRebuiltAfterClose)
+{
+    const int builds = TestWindow::builds;
+    EXPECT_EQ(&fw::Shared<TestWindow>(), window);
+    EXPECT_EQ(TestWindow::builds, builds); // asking again builds nothing
+
+    QPointer<TestWindow> old(window);
+    window->Close();
+    EXPECT_EQ(fw::SharedIfOpen<TestWindow>(), nullptr);
+    TestWindow& fresh = fw::Shared<TestWindow>();
+    EXPECT_NE(&fresh, old.data());
+    EXPECT_EQ(TestWindow::builds, builds + 1);
+    EXPECT_EQ(fresh.events, QStringList{"Window.Open"});
+    EXPECT_EQ(fresh.Ctl<fw::TabPanel>("TabPanelA").Value(), 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return old.isNull(); })); // the closed one is destroyed
+    window = &fresh;
+}
+
+TEST_F(WindowTest, ShowModalReturnsOnlyOnceTheWindowHasClosed)
+{
+    bool closedBeforeReturn = false;
+    window->Ctl<fw::PushButton>("ButtonOK").Action = [&] {
+        window->events << "ok";
+        window->Close();
+    };
+    QPointer<TestWindow> w(window);
+    QObject::connect(window, &fw::Window::closed, [&] { closedBeforeReturn = true; });
+    fw::testing::ModalAnswerer answer(QStringLiteral("OK"));
+    window->ShowModal();
+    EXPECT_TRUE(answer.answered());
+    EXPECT_EQ(answer.windowName(), QStringLiteral("TestWindow"));
+    EXPECT_TRUE(closedBeforeReturn);
+    EXPECT_TRUE(w.isNull() || w->IsClosed());
+    EXPECT_EQ(fw::SharedIfOpen<TestWindow>(), nullptr);
+}
+
+TEST_F(WindowTest, ReturnPressesTheDefaultButton)
+{
+    fw::EditField& field = window->Ctl<fw::EditField>("FieldA");
+    window->activateWindow();
+    field.lineEdit()->setFocus();
+    QTest::keyClick(field.lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(window->events.filter("ButtonOK"), QStringList{"ButtonOK.Action"});
+}
+
+// --- menus ---------------------------------------------------------------------
+
+namespace {
+
+// File (Quit Cmd+Q) and Edit (a plain item Cmd+K) on the application's bar.
+struct MenuFixture {
+    MenuFixture()
+    {
+        bar = new fw::MenuBar;
+        auto* file = new fw::MenuItem;
+        file->SetName("FileMenu");
+        file->SetText("&File");
+        bar->Append(file);
+        auto* quit = new fw::QuitMenuItem;
+        quit->SetName("FileQuit");
+        quit->SetText("&Quit");
+        quit->SetKeyboardShortcut("Cmd+Q");
+        bar->Child("FileMenu")->Append(quit);
+        auto* edit = new fw::MenuItem;
+        edit->SetName("EditMenu");
+        edit->SetText("&Edit");
+        bar->Append(edit);
+        auto* item = new fw::MenuItem;
+        item->SetName("EditThing");
+        item->SetText("Thing");
+        item->SetKeyboardShortcut("Cmd+K");
+        bar->Child("EditMenu")->Append(item);
+        app.SetMenuBar(bar);
+        fw::Application::SetQuitHandlerForTesting([this](int code) { quits.push_back(code); });
+    }
+    ~MenuFixture()
+    {
+        fw::Application::SetQuitHandlerForTesting(nullptr);
+        app.SetMenuBar(nullptr);
+        delete bar;
+    }
+    fw::Application app;
+    fw::MenuBar* bar = nullptr;
+    std::vector<int> quits;
+};
+
+} // namespace
+
+TEST(WindowMenus, MenusComeFromTheSharedBarAndHandlersAreBoundByName)
+{
+    MenuFixture menus;
+    TestWindow& w = fw::Shared<TestWindow>();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    ASSERT_NE(w.menuBarWidget(), nullptr);
+    EXPECT_GT(w.menuBarHeight(), 0);
+    // The content area keeps its design size below the bar.
+    EXPECT_EQ(w.contentArea()->geometry(), QRect(0, w.menuBarHeight(), 400, 300));
+    EXPECT_EQ(menus.bar->FindItem("FileQuit")->action()->shortcut(), QKeySequence("Ctrl+Q"));
+    EXPECT_EQ(menus.bar->FindItem("FileQuit")->Kind(), fw::MenuItemKind::Quit);
+
+    QStringList calls;
+    w.AddMenuHandler("FileQuit", [&] {
+        calls << "window";
+        return false; // the framework goes on with quitting
+    });
+    menus.app.AddMenuHandler("FileQuit", [&] {
+        calls << "app";
+        return false;
+    });
+    w.activateWindow();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fw::Window::MenuTarget() == &w; }));
+    menus.bar->FindItem("FileQuit")->action()->trigger();
+    EXPECT_EQ(calls, (QStringList{"window", "app"}));
+    EXPECT_EQ(menus.quits, std::vector<int>{0});
+
+    // A handler returning true ends the item's handling.
+    calls.clear();
+    w.AddMenuHandler("FileQuit", [&] {
+        calls << "window";
+        return true;
+    });
+    menus.bar->FindItem("FileQuit")->action()->trigger();
+    EXPECT_EQ(calls, QStringList{"window"});
+    EXPECT_EQ(menus.quits.size(), 1u);
+
+    // A caption changed on the shared item shows in the window's menu.
+    menus.bar->FindItem("EditThing")->SetText("Autre");
+    QMenu* edit = w.menuBarWidget()->findChild<QMenu*>("EditMenu");
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->actions().at(0)->text(), QStringLiteral("Autre"));
+    w.Close();
+}
+
+TEST(WindowMenus, EnableMenuItemsComesBeforeAMenuOpensAndBeforeAShortcutActs)
+{
+    MenuFixture menus;
+    TestWindow& w = fw::Shared<TestWindow>();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    QStringList order;
+    w.EnableMenuItems = [&] {
+        order << "enable";
+        menus.bar->FindItem("EditThing")->SetEnabled(true);
+    };
+    w.AddMenuHandler("EditThing", [&] {
+        order << "handler";
+        return true;
+    });
+
+    // Becoming active (again, after another window had the focus).
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    order.clear();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    EXPECT_EQ(order, QStringList{"enable"});
+
+    // Opening a menu.
+    order.clear();
+    QMenu* edit = w.menuBarWidget()->findChild<QMenu*>("EditMenu");
+    ASSERT_NE(edit, nullptr);
+    edit->popup(QPoint(0, 0));
+    EXPECT_EQ(order, QStringList{"enable"});
+    edit->hide();
+
+    // A shortcut: the enabling event first, then the handler.
+    order.clear();
+    QTest::keyClick(&w, Qt::Key_K, Qt::ControlModifier);
+    EXPECT_EQ(order, (QStringList{"enable", "handler"}));
+
+    // An item disabled by the enabling event does not act.
+    order.clear();
+    w.EnableMenuItems = [&] {
+        order << "enable";
+        menus.bar->FindItem("EditThing")->SetEnabled(false);
+    };
+    QTest::keyClick(&w, Qt::Key_K, Qt::ControlModifier);
+    EXPECT_EQ(order, QStringList{"enable"});
+    w.Close();
+}

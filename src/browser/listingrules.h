@@ -14,7 +14,7 @@ struct ListingRow {
     bool folder = false; // added as an expandable row
 };
 
-// One row per line end; the piece after the last line end is never a row.
+// One row per line end; what follows the last line end is never a row.
 std::vector<ListingRow> RowsFromListing(const QString& listing);
 
 // `cd "P" && ls -F` (`ls -Fa` with invisible files). The path goes through the

@@ -50,8 +50,35 @@ public:
         return total;
     }
 
+    // Row counts change in bursts (a whole folder at a time): the scroll
+    // bars follow once the burst is over, or as soon as someone needs them.
+    void scheduleScrollBars()
+    {
+        viewport()->update();
+        if (scrollBarsDirty_)
+            return;
+        scrollBarsDirty_ = true;
+        QMetaObject::invokeMethod(this, [this] { syncScrollBars(); }, Qt::QueuedConnection);
+    }
+
+    void syncScrollBars()
+    {
+        if (scrollBarsDirty_)
+            updateScrollBars();
+    }
+
+    // Repaints a row only when it is in view.
+    void updateRow(int row)
+    {
+        const int rh = rowHeight();
+        const int y = row * rh - verticalScrollBar()->value();
+        if (y + rh >= 0 && y < viewport()->height())
+            viewport()->update(0, y, viewport()->width(), rh);
+    }
+
     void updateScrollBars()
     {
+        scrollBarsDirty_ = false;
         const int rh = rowHeight();
         const int total = list_->ListCount() * rh;
         const int page = viewport()->height();
@@ -68,6 +95,7 @@ public:
     {
         if (row < 0)
             return;
+        syncScrollBars();
         const int rh = rowHeight();
         const int top = row * rh;
         const int scroll = verticalScrollBar()->value();
@@ -129,6 +157,7 @@ protected:
 
     void paintEvent(QPaintEvent* event) override
     {
+        syncScrollBars();
         QPainter painter(viewport());
         const int rh = rowHeight();
         const int count = list_->ListCount();
@@ -311,6 +340,7 @@ protected:
 
 private:
     Listbox* list_;
+    bool scrollBarsDirty_ = false;
 };
 
 // --- Listbox -------------------------------------------------------------------
@@ -365,8 +395,7 @@ void Listbox::flushPending()
 
 void Listbox::rowsChanged()
 {
-    view_->updateScrollBars();
-    view_->viewport()->update();
+    view_->scheduleScrollBars();
 }
 
 void Listbox::addRow(const QStringList& cells, bool folder)
@@ -420,7 +449,7 @@ void Listbox::SetCell(int row, int column, const QString& text)
     while (cells.size() <= column)
         cells.append(QString());
     cells[column] = text;
-    view_->viewport()->update();
+    view_->updateRow(row);
 }
 
 PicturePtr Listbox::RowPicture(int row) const
@@ -433,7 +462,7 @@ void Listbox::SetRowPicture(int row, PicturePtr picture)
     if (!validRow(row))
         return;
     rowAt(row).picture = std::move(picture);
-    view_->viewport()->update();
+    view_->updateRow(row);
 }
 
 bool Listbox::RowIsFolder(int row) const
@@ -657,11 +686,13 @@ void Listbox::SetInitialValue(const QString& rows)
 
 int Listbox::ScrollPosition() const
 {
+    view_->syncScrollBars();
     return view_->verticalScrollBar()->value() / std::max(1, view_->rowHeight());
 }
 
 void Listbox::SetScrollPosition(int row)
 {
+    view_->syncScrollBars();
     view_->verticalScrollBar()->setValue(std::max(0, row) * view_->rowHeight());
 }
 

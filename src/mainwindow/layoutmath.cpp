@@ -1,25 +1,12 @@
 #include "mainwindow/layoutmath.h"
 
-#include <cmath>
-#include <limits>
+#include "app/numbers.h"
 
 namespace mainwindow {
 
-int DoubleToInt32(double value)
-{
-    if (std::isnan(value))
-        return 0;
-    const double t = std::trunc(value);
-    if (t >= double(std::numeric_limits<int>::max()))
-        return std::numeric_limits<int>::max();
-    if (t <= double(std::numeric_limits<int>::min()))
-        return std::numeric_limits<int>::min();
-    return int(t);
-}
-
 int ListWidth(int tabPanel2Width)
 {
-    return DoubleToInt32(double(tabPanel2Width - 20) / 2.0);
+    return ::DoubleToInt32(double(tabPanel2Width - 20) / 2.0);
 }
 
 void SnapToSplitter(const Box& splitter, Box& left, Box& right)
@@ -49,7 +36,7 @@ int CentredSplitterTop(const Box& leftControl, int splitterHeight)
     const double t = double(leftControl.top);
     const double h = double(leftControl.height) / 2.0;
     const double s = double(splitterHeight) / 2.0;
-    return DoubleToInt32((t + h) - s);
+    return ::DoubleToInt32((t + h) - s);
 }
 
 Box OpeningFrame(const AvailableArea& area, int maxWidth, int maxHeight)

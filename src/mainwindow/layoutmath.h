@@ -3,7 +3,8 @@
 // The main window's geometry rules on plain values: splitter snapping, the two
 // folder lists' spread, vertical centring of a splitter and the opening frame.
 // All in Int32 pixels of window coordinates; the few halvings go through
-// Double and back, truncating.
+// Double and back through the program's one Double-to-Int32 conversion
+// (toward zero).
 namespace mainwindow {
 
 struct Box {
@@ -16,9 +17,6 @@ struct Box {
         return a.left == b.left && a.top == b.top && a.width == b.width && a.height == b.height;
     }
 };
-
-// The framework's conversion of a Double to an Int32: toward zero.
-int DoubleToInt32(double value);
 
 // Width of each folder list for a left tab panel of that width.
 int ListWidth(int tabPanel2Width);

@@ -8,7 +8,9 @@
 #include <QFile>
 #include <QProcess>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace windowtest;
 
@@ -228,4 +230,24 @@ TEST_F(FolderListingTest, IconPictureIsTheSizeAsked)
     EXPECT_NE(second, first);
     EXPECT_EQ(second->toImage(), before);
     EXPECT_NE(first->toImage(), before);
+}
+
+// A name that is not valid UTF-8 keeps its bytes in the row and still finds
+// its own item for the icon.
+TEST_F(FolderListingTest, NameThatIsNotUtf8KeepsItsItem)
+{
+    testsupport::TempDir dir;
+    const QByteArray raw = QFile::encodeName(dir.path()) + "/bad\xff\xfe.txt";
+    const int fd = ::open(raw.constData(), O_WRONLY | O_CREAT, 0644);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    WindowPrincipale& w = Open();
+    fw::Listbox& source = C<fw::Listbox>("ListBoxListingDossier");
+    WindowPrincipaleTestAccess::List(w, dir.path() + "/", source);
+    ASSERT_EQ(source.ListCount(), 1);
+    EXPECT_NE(source.RowPicture(0), nullptr);
+    const fw::FolderItemPtr item
+        = fw::GetFolderItem(w.UnixPathToMacPath(source.Cell(0, 1) + source.Cell(0, 0)), 0);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->nativePath(), raw);
 }

@@ -266,7 +266,8 @@ TEST_F(ListTest, TwentyThousandRowsAtTheTopAndUnderAnExpandedRow)
     EXPECT_EQ(list->Cell(20000, 1), QStringLiteral("top/"));
     EXPECT_EQ(list->Cell(20001, 0), QStringLiteral("last"));
     EXPECT_EQ(list->RowDepth(20000), 1);
-    // The scroll range covers every row.
+    // The scroll range covers every row once the burst of rows is over.
+    QCoreApplication::processEvents();
     EXPECT_EQ(list->view()->verticalScrollBar()->maximum(), 20002 * 16 - viewport()->height());
     list->SetScrollPosition(10000);
     EXPECT_EQ(list->ScrollPosition(), 10000);

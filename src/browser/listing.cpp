@@ -48,7 +48,8 @@ void WindowPrincipale::AffichageContenuDossier(const QString& path, Listbox& lis
         Ctl<EditField>("EditFieldElementChoisidestination").SetText(path);
 
     Shell sh;
-    sh.Execute(browser::ListingCommand(browser::WithoutBackslashes(path), Globals::AffichageFichiersInvisibles));
+    // The path goes in whole: the quoting helper keeps its backslashes literal.
+    sh.Execute(browser::ListingCommand(path, Globals::AffichageFichiersInvisibles));
     if (sh.ErrorCode() != 0) {
         // The rows stay: they still show a folder the user can act on.
         MsgBox(FailureMessage(sh.ErrorCode()));

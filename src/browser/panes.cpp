@@ -1,23 +1,253 @@
 // Source, destination and archive panes: expanding, collapsing, clicking and
-// opening rows, and the two folder-choice buttons. Their behaviour comes with
-// the panes' own work; the window binds them from the start.
+// opening rows, and the two folder-choice buttons.
 
 #include "mainwindow/windowprincipale.h"
 
-void WindowPrincipale::ListBoxListingDossier_ExpandRow(int) {}
-bool WindowPrincipale::ListBoxListingDossier_CellClick(int, int, int, int) { return false; }
-void WindowPrincipale::ListBoxListingDossier_DoubleClick() {}
-void WindowPrincipale::ListBoxListingDossier_CollapseRow(int) {}
+#include "app/app.h"
+#include "app/globals.h"
+#include "browser/panes.h"
+#include "framework/folderitem.h"
+#include "framework/gui.h"
+#include "framework/picture.h"
+#include "framework/quote.h"
+#include "framework/shell.h"
+#include "platform/dialect.h"
 
-void WindowPrincipale::ListBoxListingDossier1_ExpandRow(int) {}
-bool WindowPrincipale::ListBoxListingDossier1_CellClick(int, int, int, int) { return false; }
-void WindowPrincipale::ListBoxListingDossier1_DoubleClick() {}
-void WindowPrincipale::ListBoxListingDossier1_CollapseRow(int) {}
+using namespace fw;
 
-void WindowPrincipale::ListBoxListingDossier2_ExpandRow(int) {}
-bool WindowPrincipale::ListBoxListingDossier2_CellClick(int, int, int, int) { return false; }
-void WindowPrincipale::ListBoxListingDossier2_DoubleClick() {}
-void WindowPrincipale::ListBoxListingDossier2_CollapseRow(int) {}
+namespace browser {
 
-void WindowPrincipale::PushButtonChoixDossierSource_Action() {}
-void WindowPrincipale::PushButtonChoixDossierDestination_Action() {}
+QString RowItemPath(const QString& folder, const QString& name)
+{
+    // The row rule has already taken the type mark off; a "*" or "@" still at
+    // the end belongs to the name, and dropping it would name another item.
+    return folder + name;
+}
+
+QString LongListingShownLine(PaneLines pane, bool showInvisible, const QString& path)
+{
+    const QString quoted = fw::ShellQuote(path);
+    if (showInvisible)
+        return QStringLiteral("ls  ") + platform::LongListAllOptions() + QStringLiteral("  ") + quoted;
+    if (pane == PaneLines::Source)
+        return QStringLiteral("ls  ") + platform::LongListOptions() + QStringLiteral(" ") + quoted;
+    return QStringLiteral("ls ") + platform::LongListOptions() + QStringLiteral("  ") + quoted;
+}
+
+QString LongListingRunLine(bool showInvisible, const QString& path)
+{
+    return QStringLiteral("ls  ") + (showInvisible ? platform::LongListAllOptions() : platform::LongListOptions())
+        + QStringLiteral(" ") + fw::ShellQuote(path);
+}
+
+QString OpenLine(const QString& path)
+{
+    return platform::OpenCommand() + QStringLiteral(" ") + fw::ShellQuote(path);
+}
+
+QString ChosenFolderListPath(const QString& shellPath)
+{
+    if (shellPath.endsWith(u'/'))
+        return shellPath;
+    return shellPath + u'/';
+}
+
+bool ContactSheetWanted(int rightTabValue, const QString& testedPath)
+{
+    return rightTabValue == 2 && !testedPath.isEmpty();
+}
+
+namespace {
+
+constexpr const char* kSourceField = "EditFieldElementChoisiSource";
+constexpr const char* kDestinationField = "EditFieldElementChoisidestination";
+
+} // namespace
+
+const PaneSpec& SourcePane()
+{
+    static const PaneSpec spec{"ListBoxListingDossier", kSourceField, kSourceField, PaneLines::Source,
+                               true, kSourceField, false};
+    return spec;
+}
+
+const PaneSpec& DestinationPane()
+{
+    static const PaneSpec spec{"ListBoxListingDossier2", kDestinationField, kDestinationField,
+                               PaneLines::Destination, false, kDestinationField, false};
+    return spec;
+}
+
+const PaneSpec& ArchivePane(bool sourceRadioOn)
+{
+    static const PaneSpec asSource{"ListBoxListingDossier1", kSourceField, kSourceField, PaneLines::Source,
+                                   true, kSourceField, true};
+    static const PaneSpec asDestination{"ListBoxListingDossier1", kDestinationField, kSourceField,
+                                        PaneLines::Destination, false, kSourceField, true};
+    return sourceRadioOn ? asSource : asDestination;
+}
+
+} // namespace browser
+
+namespace {
+
+constexpr int kPicturesTab = 1;
+
+} // namespace
+
+// ---- The steps the panes share. Every step reads the path field anew: the
+// user may type into it, and the last writer wins.
+
+void WindowPrincipale::ExpandPaneRow(const browser::PaneSpec& pane, int row)
+{
+    Listbox& list = Ctl<Listbox>(QLatin1String(pane.list));
+    EditField& path = Ctl<EditField>(QLatin1String(pane.pathField));
+    // Before the path changes: the sheet shows the folder as it stood.
+    if (browser::ContactSheetWanted(Ctl<TabPanel>(QStringLiteral("TabPanel1")).Value(),
+                                    Ctl<EditField>(QLatin1String(pane.sheetTestField)).Text()))
+        InitialisationlistBoxPlancheContact();
+    path.SetText(list.Cell(row, 1) + list.Cell(row, 0));
+    const QString listing = lectureContenuDossier(path.Text());
+    // Rows added while the list expands become the row's children.
+    AddRowsFromListing(list, path.Text(), listing, list.DefaultRowHeight());
+}
+
+void WindowPrincipale::CollapsePaneRow(const browser::PaneSpec& pane, int row)
+{
+    Listbox& list = Ctl<Listbox>(QLatin1String(pane.list));
+    EditField& path = Ctl<EditField>(QLatin1String(pane.pathField));
+    // The folder that holds the collapsed one.
+    path.SetText(list.Cell(row, 1));
+    if (!pane.collapseShowsParent)
+        return;
+    if (browser::ContactSheetWanted(Ctl<TabPanel>(QStringLiteral("TabPanel1")).Value(), path.Text()))
+        InitialisationlistBoxPlancheContact();
+    Ctl<EditField>(QStringLiteral("EditFieldterminal")).SetText(lectureContenuDossier(path.Text()));
+}
+
+bool WindowPrincipale::ClickPaneRow(const browser::PaneSpec& pane, int row)
+{
+    Listbox& list = Ctl<Listbox>(QLatin1String(pane.list));
+    EditField& path = Ctl<EditField>(QLatin1String(pane.pathField));
+    Shell sh;
+    path.SetText(browser::RowItemPath(list.Cell(row, 1), list.Cell(row, 0)));
+    Ctl<EditField>(QStringLiteral("EditFieldELigneDeCommande"))
+        .SetText(browser::LongListingShownLine(pane.lines, Globals::AffichageFichiersInvisibles, path.Text()));
+    // Run a line built again from the path, never the text shown.
+    sh.Execute(browser::LongListingRunLine(Globals::AffichageFichiersInvisibles, path.Text()));
+    // A failed listing says why where the user reads the output.
+    Ctl<EditField>(QStringLiteral("EditFieldterminal")).SetText(sh.Result() + sh.ErrorText());
+
+    if (!pane.previewOnEveryTab && Ctl<TabPanel>(QStringLiteral("TabPanel1")).Value() != kPicturesTab)
+        return false;
+    // Looked up by its own Unix path, so a name holding a backslash previews
+    // its own picture and never another file's.
+    const FolderItemPtr item = FolderItem::FromUnixPath(Ctl<EditField>(QLatin1String(pane.previewField)).Text());
+    if (!item || !item->Exists() || item->Directory())
+        return false;
+    const PicturePtr pic = item->OpenAsPicture();
+    if (!pic)
+        return false;
+    TheApp().ImageOuverte = pic;
+    TheApp().AjusterImagePleinEcranCanvas(pic, &Ctl<Canvas>(QStringLiteral("Canvas1")));
+    return false;
+}
+
+void WindowPrincipale::OpenPanePath(const browser::PaneSpec& pane)
+{
+    // The first click of the double-click has set the path to the row's item.
+    EditField& path = Ctl<EditField>(QLatin1String(pane.pathField));
+    Shell sh;
+    Ctl<EditField>(QStringLiteral("EditFieldELigneDeCommande")).SetText(browser::OpenLine(path.Text()));
+    sh.Execute(browser::OpenLine(path.Text()));
+}
+
+void WindowPrincipale::ChoosePaneFolder(const browser::PaneSpec& pane)
+{
+    const std::optional<QString> chosen = SelectFolder();
+    if (!chosen)
+        return;
+    const FolderItemPtr folder = FolderItem::FromUnixPath(*chosen);
+    if (!folder)
+        return;
+    // The Unix path itself, not its colon form: a ":" in a name stays a ":".
+    AffichageContenuDossier(browser::ChosenFolderListPath(folder->ShellPath()),
+                            Ctl<Listbox>(QLatin1String(pane.list)));
+}
+
+// ---- Source pane
+
+void WindowPrincipale::ListBoxListingDossier_ExpandRow(int row)
+{
+    ExpandPaneRow(browser::SourcePane(), row);
+}
+
+bool WindowPrincipale::ListBoxListingDossier_CellClick(int row, int, int, int)
+{
+    return ClickPaneRow(browser::SourcePane(), row);
+}
+
+void WindowPrincipale::ListBoxListingDossier_DoubleClick()
+{
+    OpenPanePath(browser::SourcePane());
+}
+
+void WindowPrincipale::ListBoxListingDossier_CollapseRow(int row)
+{
+    CollapsePaneRow(browser::SourcePane(), row);
+}
+
+void WindowPrincipale::PushButtonChoixDossierSource_Action()
+{
+    ChoosePaneFolder(browser::SourcePane());
+}
+
+// ---- Archive pane: the source radio chooses its part at every event.
+
+void WindowPrincipale::ListBoxListingDossier1_ExpandRow(int row)
+{
+    ExpandPaneRow(browser::ArchivePane(Ctl<RadioButton>(QStringLiteral("RadioButtonSource")).Value()), row);
+}
+
+bool WindowPrincipale::ListBoxListingDossier1_CellClick(int row, int, int, int)
+{
+    return ClickPaneRow(browser::ArchivePane(Ctl<RadioButton>(QStringLiteral("RadioButtonSource")).Value()), row);
+}
+
+void WindowPrincipale::ListBoxListingDossier1_DoubleClick()
+{
+    // No branch here: the item is always the source path.
+    OpenPanePath(browser::ArchivePane(true));
+}
+
+void WindowPrincipale::ListBoxListingDossier1_CollapseRow(int row)
+{
+    CollapsePaneRow(browser::ArchivePane(Ctl<RadioButton>(QStringLiteral("RadioButtonSource")).Value()), row);
+}
+
+// ---- Destination pane
+
+void WindowPrincipale::ListBoxListingDossier2_ExpandRow(int row)
+{
+    ExpandPaneRow(browser::DestinationPane(), row);
+}
+
+bool WindowPrincipale::ListBoxListingDossier2_CellClick(int row, int, int, int)
+{
+    return ClickPaneRow(browser::DestinationPane(), row);
+}
+
+void WindowPrincipale::ListBoxListingDossier2_DoubleClick()
+{
+    OpenPanePath(browser::DestinationPane());
+}
+
+void WindowPrincipale::ListBoxListingDossier2_CollapseRow(int row)
+{
+    CollapsePaneRow(browser::DestinationPane(), row);
+}
+
+void WindowPrincipale::PushButtonChoixDossierDestination_Action()
+{
+    ChoosePaneFolder(browser::DestinationPane());
+}

@@ -2,17 +2,58 @@
 
 #include "mainwindow/windowprincipale.h"
 
+#include "app/traduction.h"
+#include "commands/commandlines.h"
 #include "framework/controls.h"
+#include "framework/editfield.h"
+#include "framework/shell.h"
 
 using namespace fw;
 
-void WindowPrincipale::PushButton2_Action() {}
+namespace {
+
+// Writes the find line for the chosen match mode into the command line. Typing
+// in the motif composes only while the scope "in mounted volumes" is chosen.
+void ComposeFindLine(WindowPrincipale& w, bool scopeTest)
+{
+    if (scopeTest && w.Ctl<PopupMenu>("PopupMenuRechercher").Text() != Traduction::WordsLocalisazion.value(25))
+        return;
+    const QString motif = w.Ctl<EditField>("EditFieldMotifFind").Text();
+    if (motif.isEmpty())
+        return;
+    const QString line = commands::FindLine(w.Ctl<PopupMenu>("PopupMenuOptions").ListIndex(),
+                                            w.Ctl<EditField>("EditFieldElementChoisiSource").Text(), motif);
+    if (!line.isEmpty())
+        w.Ctl<EditField>("EditFieldELigneDeCommande").SetText(line);
+}
+
+void ComposeGrepLine(WindowPrincipale& w)
+{
+    const QString motif = w.Ctl<EditField>("EditFieldMotifFindGrep").Text();
+    if (motif.isEmpty())
+        return;
+    const QString line = commands::GrepLine(w.Ctl<PopupMenu>("PopupMenu2").ListIndex(),
+                                            w.Ctl<EditField>("EditFieldElementChoisiSource").Text(), motif);
+    if (!line.isEmpty())
+        w.Ctl<EditField>("EditFieldELigneDeCommande").SetText(line);
+}
+
+} // namespace
+
+// Runs the user's line as typed, in a shell of its own.
+void WindowPrincipale::PushButton2_Action()
+{
+    Shell sh;
+    sh.Execute(Ctl<EditField>("EditFieldELigneDeCommande").Text());
+    Ctl<EditField>("EditFieldterminal").SetText(commands::TerminalText(sh.Result(), sh.ErrorText()));
+}
 
 void WindowPrincipale::PopupMenuRechercher_Open()
 {
     Ctl<PopupMenu>("PopupMenuRechercher").AddRow(QString::fromUtf8("dans les volumes montés"));
 }
 
+// Choosing a scope composes nothing.
 void WindowPrincipale::PopupMenuRechercher_Change() {}
 
 void WindowPrincipale::PopupMenuOptions_Open()
@@ -22,8 +63,15 @@ void WindowPrincipale::PopupMenuOptions_Open()
     options.AddRow(QStringLiteral("finit par"));
 }
 
-void WindowPrincipale::PopupMenuOptions_Change() {}
-void WindowPrincipale::EditFieldMotifFind_TextChange() {}
+void WindowPrincipale::PopupMenuOptions_Change()
+{
+    ComposeFindLine(*this, false);
+}
+
+void WindowPrincipale::EditFieldMotifFind_TextChange()
+{
+    ComposeFindLine(*this, true);
+}
 
 void WindowPrincipale::PopupMenu2_Open()
 {
@@ -33,5 +81,12 @@ void WindowPrincipale::PopupMenu2_Open()
     grep.AddRow(QStringLiteral("finissant par"));
 }
 
-void WindowPrincipale::PopupMenu2_Change() {}
-void WindowPrincipale::EditFieldMotifFindGrep_TextChange() {}
+void WindowPrincipale::PopupMenu2_Change()
+{
+    ComposeGrepLine(*this);
+}
+
+void WindowPrincipale::EditFieldMotifFindGrep_TextChange()
+{
+    ComposeGrepLine(*this);
+}

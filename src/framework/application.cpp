@@ -5,6 +5,7 @@
 #include "framework/window.h"
 
 #include <QApplication>
+#include <QThread>
 #include <QTimer>
 
 namespace fw {
@@ -70,8 +71,11 @@ void Application::Quit(int exitCode)
         quitHandler()(exitCode);
         return;
     }
-    // Ends the main loop and every nested one (modal windows).
-    QCoreApplication::exit(exitCode);
+    // Ends the main loop and every nested one (modal windows). With no loop
+    // running there is nothing to end, and Qt would refuse every later local
+    // loop instead.
+    if (QThread::currentThread()->loopLevel() > 0)
+        QCoreApplication::exit(exitCode);
 }
 
 void Application::SetQuitHandlerForTesting(std::function<void(int)> handler)
@@ -82,7 +86,9 @@ void Application::SetQuitHandlerForTesting(std::function<void(int)> handler)
 void Application::noteWindowClosed()
 {
     QTimer::singleShot(0, this, [] {
-        if (OpenWindows().empty())
+        // Only a running event loop has anything to end; code that merely
+        // processes events (tests) goes on.
+        if (OpenWindows().empty() && QThread::currentThread()->loopLevel() > 0)
             Quit(0);
     });
 }

@@ -37,7 +37,8 @@ public:
     // Runs the bound handler (false when none is bound).
     bool RunMenuHandler(const QString& itemName);
 
-    // Ends the event loop (all nested loops too) with this exit code.
+    // Ends the event loop (all nested loops too) with this exit code; does
+    // nothing while no event loop runs.
     static void Quit(int exitCode = 0);
     // Tests replace what Quit does (nullptr restores ending the event loop).
     static void SetQuitHandlerForTesting(std::function<void(int)> handler);

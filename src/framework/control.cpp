@@ -162,8 +162,11 @@ void Control::applyLocks(int dw, int dh)
 void Control::setInnerWidget(QWidget* inner)
 {
     inner_ = inner;
-    if (inner)
+    if (inner) {
         inner->setGeometry(0, 0, std::max(0, width_), std::max(0, height_));
+        // Focus and keyboard order go to the widget that does the work.
+        setFocusProxy(inner);
+    }
 }
 
 void Control::SetVisible(bool on)

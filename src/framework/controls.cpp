@@ -14,7 +14,6 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSignalBlocker>
-#include <QStyleOptionTabWidgetFrame>
 #include <QTabBar>
 #include <QToolButton>
 
@@ -176,14 +175,19 @@ void TabPanel::textSettingsChanged()
 
 void TabPanel::paintEvent(QPaintEvent*)
 {
+    // A frame over the window's own background: the controls on the pages
+    // (white captions on the dark windows) are drawn on that background.
     QPainter painter(this);
-    QStyleOptionTabWidgetFrame option;
-    option.initFrom(this);
+    painter.setRenderHint(QPainter::Antialiasing, true);
     const int top = tabStripHeight() / 2;
-    option.rect = QRect(0, top, std::max(0, Width()), std::max(0, Height() - top));
-    option.shape = QTabBar::RoundedNorth;
-    option.tabBarSize = bar_->size();
-    style()->drawPrimitive(QStyle::PE_FrameTabWidget, &option, &painter, this);
+    const QRectF frame(0.5, top + 0.5, std::max(0, Width()) - 1.0, std::max(0, Height() - top) - 1.0);
+    if (frame.width() <= 0 || frame.height() <= 0)
+        return;
+    const QColor window = palette().color(QPalette::Window);
+    const bool dark = window.lightness() < 128;
+    painter.setBrush(dark ? QColor(255, 255, 255, 18) : QColor(0, 0, 0, 10));
+    painter.setPen(dark ? window.lighter(180) : window.darker(140));
+    painter.drawRoundedRect(frame, 4, 4);
 }
 
 // --- StaticText --------------------------------------------------------------
@@ -412,14 +416,17 @@ void BevelButton::onClicked()
     }
     if (rows_.isEmpty())
         return;
-    QMenu menu(this);
-    menu.setObjectName(Name() + QStringLiteral("Menu"));
+    // On the heap: the button (and with it the menu) may go while the menu is open.
+    QPointer<QMenu> menu = new QMenu(this);
+    menu->setObjectName(Name() + QStringLiteral("Menu"));
     for (int i = 0; i < rows_.size(); ++i)
-        menu.addAction(menuText(rows_.at(i)))->setData(i);
+        menu->addAction(menuText(rows_.at(i)))->setData(i);
     QPointer<BevelButton> self(this);
-    QAction* chosen = menu.exec(mapToGlobal(QPoint(0, std::max(0, Height()))));
-    if (self && chosen)
-        ChooseRow(chosen->data().toInt());
+    QAction* chosen = menu->exec(mapToGlobal(QPoint(0, std::max(0, Height()))));
+    const int row = (self && menu && chosen) ? chosen->data().toInt() : -1;
+    delete menu.data();
+    if (self && row >= 0)
+        ChooseRow(row);
 }
 
 void BevelButton::textSettingsChanged()

@@ -5,6 +5,7 @@
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPointer>
 #include <QUrl>
 
 namespace fw {
@@ -17,10 +18,12 @@ public:
         QString shown = text;
         shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
         shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-        QMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(), shown,
-                        QMessageBox::Ok, QApplication::activeWindow());
-        box.setObjectName(QStringLiteral("MsgBox"));
-        box.exec();
+        // On the heap: its parent window may close while the box is up.
+        QPointer<QMessageBox> box = new QMessageBox(QMessageBox::NoIcon, QApplication::applicationDisplayName(),
+                                                    shown, QMessageBox::Ok, QApplication::activeWindow());
+        box->setObjectName(QStringLiteral("MsgBox"));
+        box->exec();
+        delete box.data();
     }
 
     std::optional<Color> SelectColor(Color initial, const QString& prompt) override

@@ -492,8 +492,10 @@ void Listbox::SetExpanded(int row, bool expanded)
         const bool outerInserting = inserting_;
         const int outerAt = insertAt_;
         const int outerDepth = insertDepth_;
+        const int outerRow = expandingRow_;
         const int before = ListCount();
         inserting_ = true;
+        expandingRow_ = row;
         insertAt_ = row + 1;
         insertDepth_ = rows_[size_t(row)].depth + 1;
         rowsChanged();
@@ -507,6 +509,7 @@ void Listbox::SetExpanded(int row, bool expanded)
         inserting_ = outerInserting && stillInserting;
         insertAt_ = outerAt + (row < outerAt ? added : 0);
         insertDepth_ = outerDepth;
+        expandingRow_ = outerRow + (row < outerRow ? added : 0);
         rowsChanged();
         return;
     }
@@ -517,8 +520,15 @@ void Listbox::SetExpanded(int row, bool expanded)
     const int removed = end - row - 1;
     rows_.erase(rows_.begin() + row + 1, rows_.begin() + end);
     rows_[size_t(row)].expanded = false;
-    if (inserting_ && insertAt_ > row)
-        insertAt_ = std::max(row + 1, insertAt_ - removed);
+    if (inserting_) {
+        if (row < expandingRow_ && expandingRow_ < end) {
+            inserting_ = false; // the row being expanded went with the others
+        } else if (end <= insertAt_) {
+            insertAt_ -= removed;
+            if (end <= expandingRow_)
+                expandingRow_ -= removed;
+        }
+    }
     bool selectionLost = false;
     if (listIndex_ > row && listIndex_ < end) {
         listIndex_ = -1;
@@ -553,10 +563,14 @@ void Listbox::RemoveRow(int row)
     const int removed = end - row;
     rows_.erase(rows_.begin() + row, rows_.begin() + end);
     if (inserting_) {
-        if (row < expandingRow_ + 1 && insertAt_ > row)
-            insertAt_ = std::max(row, insertAt_ - removed);
-        else if (insertAt_ > row)
-            insertAt_ = std::max(row, insertAt_ - removed);
+        if (row <= expandingRow_ && expandingRow_ < end) {
+            // The row being expanded is gone: later rows are top-level rows.
+            inserting_ = false;
+        } else if (end <= insertAt_) {
+            insertAt_ -= removed;
+            if (end <= expandingRow_)
+                expandingRow_ -= removed;
+        }
     }
     bool selectionLost = false;
     if (listIndex_ >= row && listIndex_ < end) {

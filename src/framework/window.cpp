@@ -120,6 +120,7 @@ void Window::Build()
         if (control && !control->InitialParent().isEmpty() && !control->ParentPanel())
             control->SetInitialParent(control->InitialParent());
     }
+    applyTabOrder();
     built_ = true;
     for (size_t i = 0; i < controls_.size(); ++i) {
         if (Control* control = controls_[i])
@@ -131,6 +132,39 @@ void Window::Build()
     });
     if (visible_ && !closed_)
         Show();
+}
+
+void Window::applyTabOrder()
+{
+    // The keyboard goes through the controls of one parent (the window or a
+    // panel's page) by their TabIndex; parents follow each other in the order
+    // their first control was made.
+    std::vector<Control*> ordered;
+    for (const QPointer<Control>& control : controls_) {
+        if (control)
+            ordered.push_back(control);
+    }
+    std::map<QString, size_t> groupOrder;
+    auto groupOf = [](const Control* c) {
+        return c->InitialParent() + QLatin1Char('\n') + QString::number(c->TabPanelIndex());
+    };
+    for (size_t i = 0; i < ordered.size(); ++i)
+        groupOrder.emplace(groupOf(ordered[i]), i);
+    std::stable_sort(ordered.begin(), ordered.end(), [&](const Control* a, const Control* b) {
+        const size_t ga = groupOrder[groupOf(a)];
+        const size_t gb = groupOrder[groupOf(b)];
+        return ga != gb ? ga < gb : a->TabIndex() < b->TabIndex();
+    });
+    // Chained through the widgets that take the focus (inner editors, buttons).
+    QWidget* previous = nullptr;
+    for (Control* control : ordered) {
+        QWidget* target = control->focusProxy() ? control->focusProxy() : control;
+        if (target->focusPolicy() == Qt::NoFocus)
+            continue;
+        if (previous)
+            QWidget::setTabOrder(previous, target);
+        previous = target;
+    }
 }
 
 void Window::registerControl(Control* control, const QString& name)
@@ -330,7 +364,7 @@ void Window::requestGeometry()
     layoutContent();
 }
 
-void Window::layoutContent()
+void Window::layoutContent(bool byCode)
 {
     const int bar = menuBarHeight();
     if (menuBarWidget_) {
@@ -338,10 +372,10 @@ void Window::layoutContent()
         menuBarWidget_->setGeometry(0, 0, contentWidth_, bar);
     }
     content_->setGeometry(0, bar, contentWidth_, contentHeight_);
-    contentSizeChanged(contentWidth_, contentHeight_);
+    contentSizeChanged(contentWidth_, contentHeight_, byCode);
 }
 
-void Window::contentSizeChanged(int width, int height)
+void Window::contentSizeChanged(int width, int height, bool byCode)
 {
     const int dw = width - laidOutWidth_;
     const int dh = height - laidOutHeight_;
@@ -361,7 +395,18 @@ void Window::contentSizeChanged(int width, int height)
         if (Resizing)
             Resizing();
     });
-    resizedTimer_->start();
+    if (byCode) {
+        // A size set in code is complete at once: Resized follows now, while
+        // the code that set it still holds the state it expects.
+        resizedTimer_->stop();
+        Guarded([&] {
+            if (Resized)
+                Resized();
+        });
+    } else {
+        // The user's live resize: Resized once the size stops changing.
+        resizedTimer_->start();
+    }
 }
 
 void Window::FlushResized()
@@ -385,7 +430,7 @@ void Window::resizeEvent(QResizeEvent* event)
         return;
     contentWidth_ = width;
     contentHeight_ = std::max(0, height);
-    layoutContent();
+    layoutContent(false);
 }
 
 void Window::moveEvent(QMoveEvent* event)

@@ -19,7 +19,8 @@
 // Closing a window destroys it; the next fw::Shared<W>() builds a fresh one.
 //
 // Size changes (by the user or in code) first move and stretch every control
-// by its locks, from the geometry at that moment, then raise Resizing; Resized
+// by its locks, from the geometry at that moment, then raise Resizing. For a
+// size set in code Resized follows at once; for the user's live resize it
 // follows once the size has stopped changing.
 //
 // EnableMenuItems is raised before any of the window's menus opens, before a
@@ -192,9 +193,12 @@ protected:
 
 private:
     void registerControl(Control* control, const QString& name);
+    void applyTabOrder();
     void rebuildMenuBar();
-    void layoutContent();
-    void contentSizeChanged(int width, int height);
+    // byCode: the size was set in code (Resized follows at once) rather than
+    // by the user through the window system (Resized once it settles).
+    void layoutContent(bool byCode = true);
+    void contentSizeChanged(int width, int height, bool byCode);
     void applyFrameHints();
     void applySizeLimits();
     void applyBackground();

@@ -26,6 +26,10 @@ using PicturePtr = std::shared_ptr<Picture>;
 
 class ClassSeparateurVertical;
 
+namespace browser {
+struct PaneSpec;
+} // namespace browser
+
 class WindowPrincipale : public fw::Window {
     Q_OBJECT
 public:
@@ -159,6 +163,14 @@ private:
     void AddRowsFromListing(fw::Listbox& list, const QString& folderPath, const QString& listing, int iconSize);
     bool PaintRowText(fw::Listbox& list, fw::Graphics& g, int row);
     void SetListColumnWidths(fw::Listbox& list);
+
+    // browser/panes.cpp: the steps the three folder panes share; PaneSpec
+    // (browser/panes.h) names the pane's list, path field and variants.
+    void ExpandPaneRow(const browser::PaneSpec& pane, int row);
+    void CollapsePaneRow(const browser::PaneSpec& pane, int row);
+    bool ClickPaneRow(const browser::PaneSpec& pane, int row);
+    void OpenPanePath(const browser::PaneSpec& pane);
+    void ChoosePaneFolder(const browser::PaneSpec& pane);
 
     // Tests and the benchmark call the listing directly.
     friend struct WindowPrincipaleTestAccess;

@@ -95,23 +95,10 @@ FileType fileTypeOf(const QByteArray& nativePath)
         return t;
     }
     const QString name = QString::fromUtf8(nativePath.mid(nativePath.lastIndexOf('/') + 1));
-    // The name decides when it can (cheap, once per row of a listing); the
-    // content is read only for names that say nothing or say several things.
-    QMimeType mime;
+    // The name alone decides: reading every file's first bytes would make a
+    // large listing wait on the disk once per row.
     const QList<QMimeType> byName = mimes.mimeTypesForFileName(name);
-    if (byName.size() == 1)
-        mime = byName.front();
-    const int fd = !mime.isValid() && exists && S_ISREG(st.st_mode)
-                       ? ::open(nativePath.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)
-                       : -1;
-    if (fd >= 0) {
-        QFile file;
-        if (file.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
-            mime = mimes.mimeTypeForFileNameAndData(name, &file);
-        ::close(fd);
-    }
-    if (!mime.isValid())
-        mime = byName.isEmpty() ? mimes.mimeTypeForName(QStringLiteral("application/octet-stream")) : byName.front();
+    const QMimeType mime = byName.isEmpty() ? mimes.mimeTypeForName(QStringLiteral("application/octet-stream")) : byName.front();
     t.key = mime.name();
     t.mime = mime;
     return t;

@@ -274,3 +274,27 @@ TEST_F(ListTest, TwentyThousandRowsAtTheTopAndUnderAnExpandedRow)
     list->SetExpanded(0, false);
     EXPECT_EQ(list->ListCount(), 2);
 }
+
+TEST_F(ListTest, RowsRemovedOrCollapsedDuringAnExpansionKeepTheChildrenInPlace)
+{
+    list->AddFolder("a/");
+    list->AddRow("b");
+    list->AddFolder("c/");
+    list->AddRow("d");
+    // "c/" expands while the handler first removes "b" above it.
+    list->ExpandRow = [this](int row) {
+        list->RemoveRow(1);
+        list->AddRow(QStringLiteral("child of %1").arg(row));
+    };
+    list->SetExpanded(2, true);
+    EXPECT_EQ(rows(), (QStringList{"a/", "c/", " child of 2", "d"}));
+
+    // A handler that removes the row it expands adds top-level rows after that.
+    list->ExpandRow = [this](int row) {
+        list->AddRow("first");
+        list->RemoveRow(row);
+        list->AddRow("second");
+    };
+    list->SetExpanded(0, true);
+    EXPECT_EQ(rows(), (QStringList{"c/", " child of 2", "d", "second"}));
+}

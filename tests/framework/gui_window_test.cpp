@@ -205,13 +205,12 @@ TEST_F(WindowTest, AResizeMovesAndStretchesControlsByTheirLocksBeforeResizing)
         EXPECT_EQ(placedAt(*window, control), c.after);
     }
     EXPECT_EQ(window->contentArea()->size(), QSize(500, 350));
-    // The locks had acted by the time each Resizing was raised.
+    // The locks had acted by the time each Resizing was raised; a size set in
+    // code is complete at once, so Resized has followed each.
     ASSERT_EQ(seenInResizing.size(), 2u);
     EXPECT_EQ(seenInResizing[0], (Geometry{20, 40, 460, 160}));
     EXPECT_EQ(seenInResizing[1], (Geometry{20, 40, 460, 210}));
-    // Resized once the size has settled, once for the whole change.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return resized > 0; }));
-    EXPECT_EQ(resized, 1);
+    EXPECT_EQ(resized, 2);
 
     // The locks work from the geometry at the moment of the change: a control
     // moved in code keeps its new place and its locked distances from there.
@@ -229,6 +228,23 @@ TEST_F(WindowTest, AResizeMovesAndStretchesControlsByTheirLocksBeforeResizing)
     window->SetHeight(300);
     EXPECT_EQ(geometryOf(window->Ctl<fw::Listbox>("ListB")), (Geometry{20, 40, 360, 160}));
     EXPECT_EQ(geometryOf(window->Ctl<fw::StaticText>("NoteC")), (Geometry{10, 230, 200, 20}));
+}
+
+TEST_F(WindowTest, AUserResizeRaisesResizingAtEachStepAndResizedOnceItSettles)
+{
+    int resizing = 0;
+    int resized = 0;
+    window->Resizing = [&] { ++resizing; };
+    window->Resized = [&] { ++resized; };
+    // Through the window system, as a drag of the window's corner does.
+    window->resize(450, 300 + window->menuBarHeight());
+    window->resize(520, 340 + window->menuBarHeight());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return resized > 0; }));
+    EXPECT_GE(resizing, 1);
+    EXPECT_EQ(resized, 1);
+    EXPECT_EQ(window->Width(), 520);
+    EXPECT_EQ(window->Height(), 340);
+    EXPECT_EQ(geometryOf(window->Ctl<fw::PushButton>("ButtonOK")), (Geometry{420, 300, 80, 20}));
 }
 
 TEST_F(WindowTest, SizeLimitsHoldForCodeAndScreenPlacementIsContentBased)
@@ -425,4 +441,81 @@ TEST(WindowMenus, EnableMenuItemsComesBeforeAMenuOpensAndBeforeAShortcutActs)
     QTest::keyClick(&w, Qt::Key_K, Qt::ControlModifier);
     EXPECT_EQ(order, QStringList{"enable"});
     w.Close();
+}
+
+TEST(Applier, EveryEntryARecordCarriesHasASetterAndOrderDecides)
+{
+    // What each class's records carry; every name is applied or knowingly ignored.
+    const QStringList common = {"Name", "Index", "Left", "Top", "Width", "Height", "LockLeft", "LockTop",
+                                "LockRight", "LockBottom", "TabPanelIndex", "Visible", "HelpTag",
+                                "AutoDeactivate", "Enabled", "InitialParent", "TabIndex", "TabStop"};
+    const QStringList text = {"TextFont", "TextSize", "Bold", "Italic", "Underline"};
+    const std::vector<std::pair<QByteArray, QStringList>> classes = {
+        {"TabPanel", text + QStringList{"TabDefinition", "SmallTabs", "Value"}},
+        {"EditField", text + QStringList{"Border", "Multiline", "ScrollbarHorizontal", "ScrollbarVertical", "Styled",
+                                         "Password", "UseFocusRing", "TextColor", "BackColor", "Format", "Text",
+                                         "Mask", "ReadOnly", "LimitText", "AcceptTabs", "Alignment", "DataSource",
+                                         "DataField"}},
+        {"BevelButton", text + QStringList{"Caption", "CaptionAlign", "CaptionPlacement", "CaptionDelta", "IconAlign",
+                                           "IconDX", "IconDY", "Bevel", "HasMenu", "Value", "MenuValue",
+                                           "ButtonType", "AcceptFocus"}},
+        {"Canvas", {"UseFocusRing", "AcceptFocus", "AcceptTabs", "EraseBackground"}},
+        {"ScrollBar", {"Minimum", "Value", "Maximum", "LineStep", "PageStep", "LiveScroll", "AcceptFocus"}},
+        {"Rectangle", {"FillColor", "BorderWidth", "TopLeftColor", "BottomRightColor"}},
+        {"PushButton", text + QStringList{"Caption", "Default", "Cancel"}},
+        {"StaticText", text + QStringList{"Text", "TextAlign", "TextColor", "Multiline", "DataSource", "DataField"}},
+        {"Listbox", text + QStringList{"Border", "ColumnCount", "ColumnWidths", "HasHeading", "UseFocusRing",
+                                       "InitialValue", "HeadingIndex", "ScrollbarHorizontal", "ScrollBarVertical",
+                                       "GridLinesHorizontal", "GridLinesVertical", "DefaultRowHeight",
+                                       "_ScrollWidth", "_ScrollOffset", "Hierarchical", "EnableDrag",
+                                       "EnableDragReorder", "RequiresSelection", "SelectionType",
+                                       "ColumnsResizable", "AutoHideScrollbars", "DataSource", "DataField"}},
+        {"PopupMenu", text + QStringList{"InitialValue", "ListIndex", "DataSource", "DataField"}},
+        {"CheckBox", text + QStringList{"Caption", "Value", "DataSource", "DataField"}},
+        {"RadioButton", text + QStringList{"Caption", "Value"}},
+    };
+    for (const auto& [className, own] : classes) {
+        for (const QString& name : common + own)
+            EXPECT_TRUE(fw::HasSetter(className, name.toLatin1())) << className.constData() << "." << name.toStdString();
+    }
+    EXPECT_FALSE(fw::HasSetter("Rectangle", "Caption"));
+
+    // Entries apply in record order: a later InitialValue replaces the rows
+    // and with them the row chosen before it.
+    fw::Window window(QStringLiteral("OrderWindow"));
+    auto* popup = window.AddControl<fw::PopupMenu>("P");
+    popup->ApplyRecord(fw::RecordBuilder("PopupMenu").Str("InitialValue", "a\rb").Int("ListIndex", 1));
+    EXPECT_EQ(popup->Text(), QStringLiteral("b"));
+    popup->ApplyRecord(fw::RecordBuilder("PopupMenu").Int("ListIndex", 1).Str("InitialValue", "c\rd"));
+    EXPECT_EQ(popup->ListIndex(), -1);
+    EXPECT_EQ(popup->List(1), QStringLiteral("d"));
+    // Tab captions travel in the byte form separated by carriage returns.
+    auto* tabs = window.AddControl<fw::TabPanel>("T");
+    tabs->ApplyRecord(fw::RecordBuilder("TabPanel").Str("TabDefinition", "HD\rArchives").Int("Value", 1));
+    EXPECT_EQ(tabs->TabCount(), 2);
+    EXPECT_EQ(tabs->Value(), 1);
+}
+
+TEST(WindowKeyboard, TabMovesThroughTheControlsByTabIndex)
+{
+    auto* w = new fw::Window(QStringLiteral("TabOrderWindow"));
+    w->ApplyRecord(guitest::WindowRecord(300, 120, QStringLiteral("Order")));
+    // Made in the opposite of their keyboard order.
+    const int tabIndex[] = {2, 1, 0};
+    for (int i = 0; i < 3; ++i) {
+        const QString name = QStringLiteral("Field%1").arg(i);
+        w->AddControl<fw::EditField>(name)->ApplyRecord(
+            guitest::ControlRecord("EditField", name, 10, 10 + 30 * i, 100, 22, "LT").Int("TabIndex", tabIndex[i]));
+    }
+    w->Build();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    auto editor = [&](int i) { return w->Ctl<fw::EditField>(QStringLiteral("Field%1").arg(i)).lineEdit(); };
+    editor(2)->setFocus();
+    QStringList visited;
+    for (int step = 0; step < 3; ++step) {
+        visited << QApplication::focusWidget()->parentWidget()->objectName();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    EXPECT_EQ(visited, (QStringList{"Field2", "Field1", "Field0"}));
+    w->Close();
 }

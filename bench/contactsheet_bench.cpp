@@ -1,0 +1,134 @@
+// Contact-sheet thumbnails: the sheet's decoder (at the drawn size, on worker
+// threads) beside the plain way doing the same work in the same run (each
+// picture decoded at full size on one thread, then scaled to fit).
+//
+// Args: thumbnail size, and 0 for JPEG photos, 1 for PNG pictures.
+// BM_WholeSheet times the whole rebuild in the real main window (listing,
+// decoding, fitting, drawing) on the same JPEG photos.
+
+#include "app/app.h"
+#include "app/fitting.h"
+#include "app/globals.h"
+#include "controls/canvasavecimage.h"
+#include "framework/appfolder.h"
+#include "framework/gui.h"
+#include "framework/testing.h"
+#include "mainwindow/windowprincipale.h"
+#include "framework/picture.h"
+#include "pictkit/pictkit.h"
+#include "tools/contactsheetdecode.h"
+
+#include <QFile>
+#include <QApplication>
+#include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+namespace {
+
+constexpr int kPictures = 48;
+
+const std::vector<QByteArray>& Pictures(bool png)
+{
+    // One folder per format: the whole-sheet run lists a folder of one kind.
+    static QTemporaryDir dirs[2];
+    static std::vector<QByteArray> files[2];
+    const QTemporaryDir& dir = dirs[png ? 1 : 0];
+    std::vector<QByteArray>& list = files[png ? 1 : 0];
+    if (list.empty()) {
+        for (int i = 0; i < kPictures; ++i) {
+            // A photo-sized picture with some structure for the codec to work on.
+            QImage img(2400, 1600, QImage::Format_RGB32);
+            QPainter p(&img);
+            QLinearGradient grad(0, 0, 2400, 1600);
+            grad.setColorAt(0, QColor::fromHsv((i * 29) % 360, 200, 250));
+            grad.setColorAt(1, QColor::fromHsv((i * 29 + 120) % 360, 255, 80));
+            p.fillRect(img.rect(), grad);
+            for (int k = 0; k < 60; ++k) {
+                p.setBrush(QColor::fromHsv((k * 37 + i) % 360, 180, 200));
+                p.drawEllipse((k * 173) % 2300, (k * 97) % 1500, 40 + k * 3, 30 + k * 2);
+            }
+            p.end();
+            const QString path = dir.filePath(QString("photo%1.%2").arg(i).arg(png ? "png" : "jpg"));
+            img.save(path, png ? "PNG" : "JPG", png ? -1 : 85);
+            list.push_back(QFile::encodeName(path));
+        }
+    }
+    return list;
+}
+
+fw::PicturePtr Fitted(const fw::Picture& picture, int size)
+{
+    const FitResult fit = ComputeFit(picture.Width(), picture.Height(), size, size);
+    return pictkit::Scale(picture, fit.dW, fit.dH, true, 0);
+}
+
+void BM_FullDecodeThenScale(benchmark::State& state)
+{
+    const int size = int(state.range(0));
+    const auto& files = Pictures(state.range(1) != 0);
+    for (auto _ : state) {
+        for (const QByteArray& path : files) {
+            const fw::PicturePtr full = fw::Picture::OpenNative(path);
+            benchmark::DoNotOptimize(Fitted(*full, size));
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kPictures);
+}
+BENCHMARK(BM_FullDecodeThenScale)->Args({128, 0})->Args({384, 0})->Args({128, 1})->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_SheetDecoder(benchmark::State& state)
+{
+    const int size = int(state.range(0));
+    const auto& files = Pictures(state.range(1) != 0);
+    for (auto _ : state) {
+        contactsheet::ThumbnailDecoder decoder(files, size);
+        for (size_t i = 0; i < files.size(); ++i) {
+            const fw::Picture picture(decoder.Take(i));
+            benchmark::DoNotOptimize(Fitted(picture, size));
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kPictures);
+}
+BENCHMARK(BM_SheetDecoder)->Args({128, 0})->Args({384, 0})->Args({128, 1})->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_WholeSheet(benchmark::State& state)
+{
+    const auto& files = Pictures(false);
+    QTemporaryDir appFolder;
+    fw::SetApplicationFolderForTesting(appFolder.path());
+    fw::testing::ScopedScriptedDialogs dialogs;
+    Globals::ResetToDefaults();
+    Globals::LargeurHauteurMiniatures = int(state.range(0));
+    WindowPrincipale& w = fw::Shared<WindowPrincipale>();
+    w.Ctl<fw::TabPanel>(QStringLiteral("TabPanel1")).SetValue(2);
+    w.Ctl<fw::EditField>(QStringLiteral("EditFieldElementChoisiSource"))
+        .SetText(QFileInfo(QFile::decodeName(files.front())).absolutePath() + "/");
+    for (auto _ : state)
+        w.InitialisationlistBoxPlancheContact();
+    if (!w.Ctl<CanvasAvecImage>(QStringLiteral("CanvasPlancheContact")).ImageFond)
+        state.SkipWithError("no sheet was built");
+    state.SetItemsProcessed(state.iterations() * kPictures);
+    w.Close();
+    fw::SetApplicationFolderForTesting(QString());
+}
+BENCHMARK(BM_WholeSheet)->Arg(128)->Arg(384)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication qapp(argc, argv);
+    App app; // the application object the window's fitting goes through
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

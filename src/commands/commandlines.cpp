@@ -1,0 +1,143 @@
+#include "commands/commandlines.h"
+
+#include "app/traduction.h"
+#include "framework/quote.h"
+#include "framework/text.h"
+#include "platform/dialect.h"
+
+using namespace fw;
+
+namespace commands {
+
+namespace {
+
+// The menu's messages: French, English, then the other languages' fillers.
+const QString kFileQuestion = QStringLiteral(
+    "Voulez-vous vraiment effacer le fichier  ;Do you really want to delete the file ;spanish;cymraeg;;Russian");
+const QString kFolderQuestion = QStringLiteral(
+    "Voulez-vous vraiment effacer le dossier  ;Do you really want to delete the folder ;spanish;cymraeg;;Russian");
+const QString kMoveQuestion = QStringLiteral(
+    "Voulez-vous vraiment déplacer le fichier  ;Do you really want to move the file ;spanish;cymraeg;;Russian");
+const QString kCopyQuestion = QStringLiteral("Voulez-vous vraiment copier le fichier/dossier  ;Do you really want to "
+                                             "copy the file/folder ;spanish;cymraeg;;Russian");
+const QString kFileSubject = QStringLiteral("Le fichier  ;The file ;spanish;cymraeg;;Russian");
+const QString kFolderSubject = QStringLiteral("Le dossier  ;The folder ;spanish;cymraeg;;Russian");
+const QString kItemSubject = QStringLiteral("Le fichier/dossier  ;The file/folder ;spanish;cymraeg;;Russian");
+const QString kDeletedPhrase
+    = QStringLiteral(" a été effacé avec succès. ; has been deleted sucessfully.;spanish;cymraeg;;Russian");
+const QString kMovedPhrase
+    = QStringLiteral(" a été déplacé avec succès. ; has been moved sucessfully.;spanish;cymraeg;;Russian");
+const QString kCopiedPhrase
+    = QStringLiteral(" a été copié avec succès ; has been copied sucessfull .;spanish;cymraeg;;Russian");
+const QString kSpacedTo = QStringLiteral(" vers  ; to ;spanish;cymraeg;;Russian");
+const QString kBareTo = QStringLiteral("vers  ;to ;spanish;cymraeg;;Russian");
+const QString kClosingLine = QStringLiteral("Il est trop tard pour pleurer. ;It's too late to cry.;cymraeg;;Russian");
+const QString kErrorLabel = QStringLiteral("Erreur numéro : ;Error number : ;spanish;cymraeg;;Russian");
+
+QString q(const QString& path)
+{
+    return ShellQuote(path);
+}
+
+} // namespace
+
+QString Localised(const QString& literal, int languageField)
+{
+    return Traduction::LiteralField(literal, languageField);
+}
+
+QString FailureMessage(int status, int languageField)
+{
+    return Localised(kErrorLabel, languageField) + Str(status);
+}
+
+MenuPlan PlanMenuCommand(int menuValue, const QString& S, const QString& D, int lang)
+{
+    const QString E = EndOfLine();
+    const auto M = [lang](const QString& literal) { return Localised(literal, lang); };
+    MenuPlan plan;
+    if (menuValue < 0 || menuValue > 6)
+        return plan;
+    plan.known = true;
+    switch (MenuRow(menuValue)) {
+    case MenuRow::Open:
+        plan.shownLine = platform::OpenCommand() + QStringLiteral(" ") + q(S);
+        break;
+    case MenuRow::ShowContents:
+        plan.shownLine = QStringLiteral("cat ") + q(S);
+        plan.outputToTerminal = true;
+        break;
+    case MenuRow::List:
+        plan.shownLine = QStringLiteral("ls -l ") + q(S);
+        plan.outputToTerminal = true;
+        break;
+    case MenuRow::DeleteFile:
+        plan.shownLine = QStringLiteral("rm ") + q(S);
+        plan.question = M(kFileQuestion) + E + E + S + QStringLiteral(" ?");
+        plan.successReport = M(kFileSubject) + S + M(kDeletedPhrase) + E + M(kClosingLine);
+        plan.removesSourceRow = true;
+        break;
+    case MenuRow::DeleteFolder:
+        plan.shownLine = QStringLiteral("rmdir ") + q(S);
+        plan.question = M(kFolderQuestion) + E + E + S + QStringLiteral(" ?");
+        plan.successReport = M(kFolderSubject) + S + M(kDeletedPhrase) + E + M(kClosingLine);
+        plan.deletesFolder = true;
+        return plan; // no line of its own runs
+    case MenuRow::Move:
+        plan.shownLine = QStringLiteral("mv ") + q(S) + QStringLiteral(" ") + q(D);
+        plan.question = M(kMoveQuestion) + E + E + S + E + E + M(kSpacedTo) + E + E + D + QStringLiteral(" ?");
+        plan.successReport = M(kFileSubject) + S + M(kMovedPhrase) + M(kSpacedTo) + E + E + D;
+        break;
+    case MenuRow::Copy: {
+        const int n = CountFields(S, QStringLiteral("/"));
+        const QString lastName = NthField(S, QStringLiteral("/"), n);
+        plan.shownLine = QStringLiteral("cp ") + q(S) + QStringLiteral(" ") + q(D + lastName);
+        plan.question = M(kCopyQuestion) + E + E + S + E + E + M(kBareTo) + E + E + D + QStringLiteral(" ?");
+        plan.successReport = M(kItemSubject) + S + M(kCopiedPhrase) + M(kSpacedTo) + E + E + D;
+        if (Right(S, 1) == QStringLiteral("/")) {
+            // A folder: its own name is the field before the empty last one.
+            const QString folderName = NthField(S, QStringLiteral("/"), n - 1);
+            plan.runLine = QStringLiteral("cp -R ") + q(S) + QStringLiteral(" ") + q(D + folderName + QStringLiteral("/"));
+            return plan;
+        }
+        break;
+    }
+    }
+    plan.runLine = plan.shownLine;
+    return plan;
+}
+
+QString FindLine(int matchRow, const QString& source, const QString& motif)
+{
+    QString pattern;
+    switch (matchRow) {
+    case 0: pattern = QStringLiteral("*") + motif + QStringLiteral("*"); break;
+    case 1: pattern = motif + QStringLiteral("*"); break;
+    case 2: pattern = QStringLiteral("*") + motif; break;
+    default: return QString();
+    }
+    return QStringLiteral("find ") + q(source) + QStringLiteral(" -name ") + q(pattern) + QStringLiteral(" -print");
+}
+
+QString GrepLine(int matchRow, const QString& source, const QString& motif)
+{
+    QString pattern;
+    switch (matchRow) {
+    case 0: pattern = motif; break;
+    case 1:
+    case 2: pattern = QStringLiteral("*") + motif + QStringLiteral("*"); break;
+    default: return QString();
+    }
+    return QStringLiteral("grep -in ") + q(pattern) + QStringLiteral(" ") + q(source);
+}
+
+QString TerminalText(const QString& output, const QString& errors)
+{
+    if (errors.isEmpty())
+        return output;
+    if (output.isEmpty() || output.endsWith(EndOfLine()))
+        return output + errors;
+    return output + EndOfLine() + errors;
+}
+
+} // namespace commands

@@ -1,0 +1,158 @@
+#include "tools/archivesearch.h"
+
+#include "framework/encoding.h"
+#include "framework/folderitem.h"
+#include "framework/streams.h"
+#include "tools/byteview.h"
+
+#include <cstring>
+
+namespace archive {
+
+namespace {
+
+const char* FindBytes(const char* from, const char* end, const QByteArray& pattern)
+{
+    if (from >= end)
+        return nullptr;
+    return static_cast<const char*>(
+        ::memmem(from, size_t(end - from), pattern.constData(), size_t(pattern.size())));
+}
+
+bool Contains(const char* begin, const char* end, const QByteArray& pattern)
+{
+    return FindBytes(begin, end, pattern) != nullptr;
+}
+
+} // namespace
+
+QString NothingFoundText()
+{
+    return QStringLiteral("Pas de fichier trouvé.");
+}
+
+Scanner::Scanner(const QString& motif) : motif_(motif)
+{
+    // A motif that Mac Roman cannot hold exactly (an empty one, a character it
+    // lacks, a decomposed accent) occurs in no archive line.
+    pattern_ = fw::ToMacRoman(motif);
+    searchable_ = !motif.isEmpty() && fw::FromMacRoman(pattern_) == motif;
+}
+
+const char* Scanner::find(const char* from, const char* end) const
+{
+    return searchable_ ? FindBytes(from, end, pattern_) : nullptr;
+}
+
+void Scanner::header(const char* line, const char* end)
+{
+    // The header's path with "//" made "/" (left to right, without overlap),
+    // then a final "/".
+    current_.clear();
+    const char* colon = end - 1;
+    for (const char* p = line; p < colon; ++p) {
+        current_.append(*p);
+        if (*p == '/' && p + 1 < colon && p[1] == '/')
+            ++p;
+    }
+    current_.append('/');
+    // The folder's own name: between the "/" before the final one and the final one.
+    const qsizetype last = current_.size() - 1;
+    const qsizetype before = last > 0 ? current_.lastIndexOf('/', last - 1) : -1;
+    const char* name = current_.constData() + before + 1;
+    const char* nameEnd = current_.constData() + last;
+    if (searchable_ && name < nameEnd && Contains(name, nameEnd, pattern_)) {
+        folders_.append(current_);
+        folders_.append('\n');
+    }
+}
+
+void Scanner::Scan(const char* data, qsizetype size)
+{
+    const char* p = data;
+    const char* const end = data + size;
+    // The first occurrence at or after the current line: lines before it
+    // need no search of their own.
+    const char* hit = find(p, end);
+    const qsizetype length = pattern_.size();
+    for (;;) {
+        const char* nl = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p)));
+        const char* lineEnd = nl ? nl : end;
+        if (lineEnd > p && lineEnd[-1] == ':') {
+            header(p, lineEnd);
+        } else if (hit && hit < lineEnd && hit + length <= lineEnd && lineEnd[-1] != '/') {
+            files_.append(current_);
+            files_.append(p, lineEnd - p);
+            files_.append('\n');
+        }
+        if (!nl)
+            break;
+        p = nl + 1;
+        if (hit && hit < p)
+            hit = find(p, end);
+    }
+}
+
+namespace {
+
+// Appends one list under the report and records its names and hits. name
+// is where a line's found name starts: after the "/" before the final one
+// for folders, after the last "/" for files.
+void AddList(Report& r, const QString& list, const QString& motif, bool folders)
+{
+    const int base = int(r.text.size());
+    r.text += list;
+    qsizetype lineStart = 0;
+    while (lineStart < list.size()) {
+        qsizetype lineEnd = list.indexOf(u'\n', lineStart);
+        if (lineEnd < 0)
+            lineEnd = list.size();
+        const QStringView line = QStringView(list).mid(lineStart, lineEnd - lineStart);
+        const qsizetype nameEnd = folders ? line.size() - 1 : line.size();
+        const qsizetype slash = nameEnd > 0 ? line.lastIndexOf(u'/', nameEnd - 1) : -1;
+        const qsizetype nameStart = slash + 1;
+        if (nameEnd > nameStart)
+            r.names.push_back({base + int(lineStart + nameStart), int(nameEnd - nameStart)});
+        for (qsizetype at = line.indexOf(motif); at >= 0; at = line.indexOf(motif, at + motif.size()))
+            r.hits.push_back({base + int(lineStart + at), int(motif.size())});
+        lineStart = lineEnd + 1;
+    }
+}
+
+} // namespace
+
+Report MakeReport(const Scanner& scanner)
+{
+    Report r;
+    if (!scanner.FoundAnything()) {
+        r.text = NothingFoundText();
+        return r;
+    }
+    const QString rule = QStringLiteral("--------\n");
+    r.text = rule + QStringLiteral("Dossiers/Folders\n") + rule;
+    AddList(r, fw::FromMacRoman(scanner.Folders()), scanner.Motif(), true);
+    r.text += QStringLiteral("\n") + rule + QStringLiteral("Fichiers/Files\n") + rule;
+    AddList(r, fw::FromMacRoman(scanner.Files()), scanner.Motif(), false);
+    return r;
+}
+
+Report SearchArchives(const std::shared_ptr<fw::FolderItem>& archivesFolder, const QString& motif)
+{
+    Scanner scanner(motif);
+    if (archivesFolder) {
+        const int n = archivesFolder->Count();
+        for (int i = 1; i <= n; ++i) {
+            const fw::FolderItemPtr item = archivesFolder->Item(i);
+            if (!item || !item->Visible())
+                continue;
+            // One archive open at a time, released before the next.
+            const fw::BinaryStreamPtr stream = item->OpenAsBinaryFile(false);
+            if (!stream)
+                continue;
+            scanner.Scan(byteview::ReadAll(*stream));
+        }
+    }
+    return MakeReport(scanner);
+}
+
+} // namespace archive

@@ -1,0 +1,123 @@
+#include "tools/byteview.h"
+
+#include "framework/streams.h"
+#include "framework/text.h"
+
+#include <array>
+#include <cstring>
+
+namespace byteview {
+
+namespace {
+
+// Upper-case digits of every byte value, two UTF-16 units each.
+const std::array<char16_t, 512>& HexPairs()
+{
+    static const std::array<char16_t, 512> pairs = [] {
+        std::array<char16_t, 512> t{};
+        const char* digits = "0123456789ABCDEF";
+        for (int b = 0; b < 256; ++b) {
+            t[size_t(2 * b)] = char16_t(digits[b >> 4]);
+            t[size_t(2 * b + 1)] = char16_t(digits[b & 15]);
+        }
+        return t;
+    }();
+    return pairs;
+}
+
+qsizetype HexLength(qsizetype size, qsizetype sep)
+{
+    const qsizetype perLine = 16 * (2 + sep) + 6 * sep + 1;
+    const qsizetype rest = size % 16;
+    return (size / 16) * perLine + rest * (2 + sep) + (rest >= 8 ? 3 * sep : 0);
+}
+
+// The common case, a one-unit separator, written without inner loops.
+char16_t* WriteLineOneSep(char16_t* out, const unsigned char* in, qsizetype count, char16_t s,
+                          const char16_t* pairs)
+{
+    for (qsizetype j = 0; j < count; ++j) {
+        const char16_t* pair = pairs + 2 * in[j];
+        out[0] = pair[0];
+        out[1] = pair[1];
+        out[2] = s;
+        out += 3;
+        if (j == 7 || j == 15) {
+            out[0] = s;
+            out[1] = s;
+            out[2] = s;
+            out += 3;
+        }
+    }
+    if (count == 16)
+        *out++ = u'\n';
+    return out;
+}
+
+char16_t* WriteLineAnySep(char16_t* out, const unsigned char* in, qsizetype count, const char16_t* s,
+                          qsizetype sep, const char16_t* pairs)
+{
+    for (qsizetype j = 0; j < count; ++j) {
+        const char16_t* pair = pairs + 2 * in[j];
+        *out++ = pair[0];
+        *out++ = pair[1];
+        const int repeat = (j == 7 || j == 15) ? 4 : 1;
+        for (int r = 0; r < repeat; ++r)
+            for (qsizetype k = 0; k < sep; ++k)
+                *out++ = s[k];
+    }
+    if (count == 16)
+        *out++ = u'\n';
+    return out;
+}
+
+} // namespace
+
+QString CharacterText(const char* data, qsizetype size)
+{
+    QString text(size, Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(text.data());
+    const auto* in = reinterpret_cast<const unsigned char*>(data);
+    for (qsizetype i = 0; i < size; ++i) {
+        const unsigned char c = in[i];
+        out[i] = (c >= 32 && c <= 127) ? char16_t(c) : u'.';
+    }
+    return text;
+}
+
+QString HexText(const char* data, qsizetype size, const QString& separator)
+{
+    const qsizetype sep = separator.size();
+    QString text(HexLength(size, sep), Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(text.data());
+    const char16_t* s = reinterpret_cast<const char16_t*>(separator.constData());
+    const char16_t* pairs = HexPairs().data();
+    const auto* in = reinterpret_cast<const unsigned char*>(data);
+    for (qsizetype i = 0; i < size; i += 16) {
+        const qsizetype count = std::min<qsizetype>(16, size - i);
+        out = sep == 1 ? WriteLineOneSep(out, in + i, count, s[0], pairs)
+                       : WriteLineAnySep(out, in + i, count, s, sep, pairs);
+    }
+    Q_ASSERT(out == reinterpret_cast<char16_t*>(text.data()) + text.size());
+    return text;
+}
+
+QString HexText(const QByteArray& bytes, int separatorCode)
+{
+    return HexText(bytes.constData(), bytes.size(), fw::Chr(separatorCode));
+}
+
+QByteArray ReadAll(fw::BinaryStream& stream)
+{
+    QByteArray bytes;
+    const qint64 known = stream.Length() - stream.Position();
+    if (known > 0)
+        bytes.reserve(known);
+    // Read to the end rather than to Length: a file that grows meanwhile
+    // still shows every byte that was read.
+    while (!stream.Eof())
+        bytes.append(stream.Read(1 << 20));
+    return bytes;
+}
+
+} // namespace byteview

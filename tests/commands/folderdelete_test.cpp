@@ -1,0 +1,267 @@
+#include "commands/folderdelete.h"
+
+#include "browser/listingrules.h"
+#include "framework/shell.h"
+#include "support/tempdir.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+using commands::ClassifyListingEntry;
+using commands::DeleteFolderTree;
+using commands::EntryKind;
+
+namespace {
+
+// The folder lists' own listing, recording every folder listed and every
+// failure, as the window's listing does (which also shows a message).
+struct Lister {
+    bool showInvisible = false;
+    QStringList listed;
+    QStringList failed;
+    QString operator()(const QString& folder)
+    {
+        listed << folder;
+        fw::Shell sh;
+        sh.Execute(browser::ListingCommand(folder, showInvisible));
+        if (sh.ErrorCode() != 0) {
+            failed << folder;
+            return QString();
+        }
+        return sh.Result();
+    }
+};
+
+int Delete(const QString& folder, Lister& lister)
+{
+    return DeleteFolderTree(folder, [&lister](const QString& f) { return lister(f); });
+}
+
+bool Exists(const QString& path)
+{
+    return QFileInfo(path).exists() || QFileInfo(path).isSymLink();
+}
+
+} // namespace
+
+TEST(FolderDelete, EntriesOfAListing)
+{
+    struct Case {
+        QString line;
+        EntryKind kind;
+        QString name;
+    };
+    const Case cases[] = {
+        {"./", EntryKind::Skip, ""},          {"../", EntryKind::Skip, ""},
+        {"/", EntryKind::Skip, ""},           {"", EntryKind::Skip, ""},
+        {".", EntryKind::Skip, ""},           {"..", EntryKind::Skip, ""},
+        {"*", EntryKind::Skip, ""},           {"@", EntryKind::Skip, ""},
+        {"sub/", EntryKind::Folder, "sub/"},  {".dotdir/", EntryKind::Folder, ".dotdir/"},
+        {"...", EntryKind::File, "..."},      {"run*", EntryKind::File, "run"},
+        {"link@", EntryKind::File, "link"},   {"a**", EntryKind::File, "a*"},
+        {"sock=", EntryKind::File, "sock="},  {"pipe|", EntryKind::File, "pipe|"},
+        {".hidden", EntryKind::File, ".hidden"}, {"-dash", EntryKind::File, "-dash"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line.toStdString());
+        const commands::DeleteEntry e = ClassifyListingEntry(c.line);
+        EXPECT_EQ(e.kind, c.kind);
+        EXPECT_EQ(e.name, c.name);
+    }
+    EXPECT_EQ(commands::ListingEntries("a\nb/\nc*\n"), (QStringList{"a", "b/", "c*"}));
+    EXPECT_EQ(commands::ListingEntries(""), QStringList());
+    EXPECT_EQ(commands::ListingEntries("no line end"), QStringList());
+    EXPECT_EQ(commands::RemoveFileLine("/x/", "a b"), "rm \"/x/a b\"");
+    EXPECT_EQ(commands::RemoveFolderLine("/x/y z/"), "rmdir \"/x/y z/\"");
+    EXPECT_EQ(commands::RemoveFileLine("/x/", "$a`b`\"c\\"), "rm \"/x/\\$a\\`b\\`\\\"c\\\\\"");
+}
+
+TEST(FolderDelete, RootAndLinksAreRecognised)
+{
+    testsupport::TempDir dir;
+    const QString real = dir.makeDir("real");
+    QFile::link(real, dir.filePath("link"));
+    for (const QString& root : {"/", "//", "/.", "/tmp/..", "/tmp/../"})
+        EXPECT_TRUE(commands::IsRootFolder(root)) << root.toStdString();
+    for (const QString& other : {real, real + "/", dir.filePath("missing"), QString()})
+        EXPECT_FALSE(commands::IsRootFolder(other)) << other.toStdString();
+    EXPECT_TRUE(commands::IsSymbolicLink(dir.filePath("link")));
+    EXPECT_TRUE(commands::IsSymbolicLink(dir.filePath("link") + "/"));
+    EXPECT_TRUE(commands::IsSymbolicLink(dir.filePath("link") + "//"));
+    EXPECT_FALSE(commands::IsSymbolicLink(real + "/"));
+    EXPECT_FALSE(commands::IsSymbolicLink("/"));
+    EXPECT_FALSE(commands::IsSymbolicLink(dir.filePath("missing")));
+}
+
+// A whole tree of awkward names goes, invisible entries included; a link to a
+// folder outside the tree is removed as a link and what it points to stays,
+// as do the tree's parent and the shell's current folder.
+TEST(FolderDelete, TreeWithHostileNamesAndLinksOut)
+{
+    testsupport::TempDir dir;
+    const QString outside = dir.makeDir("outside");
+    dir.writeFile("outside/keep.txt", "keep");
+    dir.writeFile("sibling.txt", "stays");
+    const QString cwd = dir.makeDir("cwd");
+    dir.writeFile("cwd/decoy.txt", "stays");
+
+    const QString tree = dir.makeDir("tree $(touch ran) `touch ran2` \"q\"");
+    const QStringList files = {
+        "plain.txt", "with blank", "double\"quote", "single'quote", "dollar$HOME", "$(touch ran3)",
+        "back`touch ran4`q", "-dash", "--", "semi;touch ran5", "back\\slash", ".hidden", "accent é",
+    };
+    for (const QString& f : files) {
+        dir.writeFile("tree $(touch ran) `touch ran2` \"q\"/" + f, "x");
+        dir.writeFile("tree $(touch ran) `touch ran2` \"q\"/sub dir/deeper/" + f, "x");
+    }
+    const QString run = dir.writeFile("tree $(touch ran) `touch ran2` \"q\"/run.sh", "#!/bin/sh\n");
+    QFile::setPermissions(run, QFile::permissions(run) | QFileDevice::ExeOwner);
+    dir.makeDir("tree $(touch ran) `touch ran2` \"q\"/empty");
+    dir.makeDir("tree $(touch ran) `touch ran2` \"q\"/.dotdir/in");
+    QFile::link(outside, tree + "/to outside");
+    QFile::link(outside + "/keep.txt", tree + "/sub dir/to keep");
+    QFile::link(dir.filePath("nowhere"), tree + "/dangling");
+
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(cwd));
+    Lister lister;
+    lister.showInvisible = true;
+    const int status = Delete(tree + "/", lister);
+    QDir::setCurrent(previous);
+
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(lister.failed.isEmpty()) << lister.failed.join(", ").toStdString();
+    EXPECT_FALSE(Exists(tree));
+    EXPECT_TRUE(QFile::exists(outside + "/keep.txt"));
+    EXPECT_TRUE(QFile::exists(dir.filePath("sibling.txt")));
+    EXPECT_TRUE(QFile::exists(cwd + "/decoy.txt"));
+    for (const QString& mark : {"ran", "ran2", "ran3", "ran4", "ran5"}) {
+        EXPECT_FALSE(QFile::exists(cwd + "/" + mark)) << mark.toStdString();
+        EXPECT_FALSE(QFile::exists(dir.filePath(mark))) << mark.toStdString();
+    }
+    // Never into "./", "../" or a link.
+    for (const QString& f : lister.listed) {
+        EXPECT_FALSE(f.endsWith("./")) << f.toStdString();
+        EXPECT_FALSE(f.contains("to outside")) << f.toStdString();
+    }
+}
+
+// A name holding a line end lists as two lines. The pieces only ever name
+// items of the folder itself; a piece that looks like a folder and is a link
+// is not entered, so nothing outside the tree is touched. Such a name stays,
+// and so does its folder.
+TEST(FolderDelete, NamesWithLineEndsNeverReachOutside)
+{
+    testsupport::TempDir dir;
+    const QString outside = dir.makeDir("outside");
+    dir.writeFile("outside/keep.txt", "keep");
+    dir.writeFile("new", "stays");
+    dir.writeFile("line", "stays");
+    const QString tree = dir.makeDir("tree");
+    dir.writeFile("tree/new\nline", "x");
+    dir.writeFile("tree/plain", "x");
+    // Listed after the link "b", so the piece "b/" comes while the link is there.
+    dir.makeDir("tree/z\nb");
+    dir.writeFile("tree/z\nb/inner", "x");
+    dir.makeDir("tree/x\n..");
+    QFile::link(outside, tree + "/b");
+
+    Lister lister;
+    lister.showInvisible = true;
+    const int status = Delete(tree + "/", lister);
+
+    EXPECT_NE(status, 0);
+    EXPECT_TRUE(QFile::exists(outside + "/keep.txt"));
+    EXPECT_TRUE(QFile::exists(dir.filePath("new")));
+    EXPECT_TRUE(QFile::exists(dir.filePath("line")));
+    EXPECT_FALSE(Exists(tree + "/plain"));
+    EXPECT_FALSE(Exists(tree + "/b")); // the link itself is an entry of the tree
+    EXPECT_TRUE(QFile::exists(tree + "/new\nline"));
+    EXPECT_TRUE(QFile::exists(tree + "/z\nb/inner"));
+    EXPECT_EQ(lister.listed, QStringList{tree + "/"});
+}
+
+// Entries go from the last listed to the first, each sub-folder's content
+// before the next entry; without invisible files a dot file stays, and so do
+// its folder and the folders above it.
+TEST(FolderDelete, OrderAndInvisibleFilesNotShown)
+{
+    testsupport::TempDir dir;
+    const QString tree = dir.makeDir("tree");
+    dir.writeFile("tree/a/one", "1");
+    dir.writeFile("tree/b/c/two", "2");
+    dir.writeFile("tree/b/c/.hidden", "h");
+    dir.writeFile("tree/f", "3");
+    dir.writeFile("tree/z", "4");
+
+    Lister lister;
+    const int status = Delete(tree + "/", lister);
+    EXPECT_NE(status, 0);
+    EXPECT_EQ(lister.listed, (QStringList{tree + "/", tree + "/b/", tree + "/b/c/", tree + "/a/"}));
+    for (const QString& gone : {"a", "b/c/two", "f", "z"})
+        EXPECT_FALSE(Exists(dir.filePath("tree/" + gone))) << gone.toStdString();
+    EXPECT_TRUE(QFile::exists(dir.filePath("tree/b/c/.hidden")));
+
+    // Shown, it goes too.
+    lister.showInvisible = true;
+    EXPECT_EQ(Delete(tree + "/", lister), 0);
+    EXPECT_FALSE(Exists(tree));
+}
+
+// Refused: nothing listed, nothing run.
+TEST(FolderDelete, RefusesRootLinksAndPathsWithoutFinalSlash)
+{
+    testsupport::TempDir dir;
+    const QString outside = dir.makeDir("outside");
+    dir.writeFile("outside/keep.txt", "keep");
+    dir.makeDir("empty");
+    dir.makeDir("emptyx");
+    QFile::link(outside, dir.filePath("link"));
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(outside));
+
+    for (const QString& path : {QString("/"), QString("/tmp/../"), dir.filePath("link") + "/", dir.filePath("link"),
+                                dir.filePath("empty"), QString(), QString(".")}) {
+        SCOPED_TRACE(path.toStdString());
+        int calls = 0;
+        EXPECT_EQ(DeleteFolderTree(path, [&calls](const QString&) { ++calls; return QString("keep.txt\n"); }), 1);
+        EXPECT_EQ(calls, 0);
+    }
+    QDir::setCurrent(previous);
+    EXPECT_TRUE(QFile::exists(outside + "/keep.txt"));
+    EXPECT_TRUE(QFileInfo(dir.filePath("link")).isSymLink());
+    EXPECT_TRUE(QFileInfo(dir.filePath("empty")).isDir());
+}
+
+// An empty folder: only its rmdir runs. A folder whose listing fails keeps its
+// entries and stays with its parents; its siblings still go.
+TEST(FolderDelete, EmptyFolderAndFailedListing)
+{
+    testsupport::TempDir dir;
+    Lister lister;
+    EXPECT_EQ(Delete(dir.makeDir("empty") + "/", lister), 0);
+    EXPECT_FALSE(Exists(dir.filePath("empty")));
+
+    const QString tree = dir.makeDir("tree");
+    dir.writeFile("tree/locked/inner", "x");
+    dir.writeFile("tree/other/inner", "x");
+    dir.writeFile("tree/file", "x");
+    const auto failingLocked = [&lister, &tree](const QString& f) {
+        return f == tree + "/locked/" ? QString() : lister(f);
+    };
+    EXPECT_NE(DeleteFolderTree(tree + "/", failingLocked), 0);
+    EXPECT_TRUE(QFile::exists(tree + "/locked/inner"));
+    EXPECT_FALSE(Exists(tree + "/other"));
+    EXPECT_FALSE(Exists(tree + "/file"));
+
+    // A folder that does not exist lists nothing of the current folder.
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(tree));
+    Lister missing;
+    EXPECT_NE(Delete(dir.filePath("gone") + "/", missing), 0);
+    QDir::setCurrent(previous);
+    EXPECT_EQ(missing.failed, QStringList{dir.filePath("gone") + "/"});
+    EXPECT_TRUE(QFile::exists(tree + "/locked/inner"));
+}

@@ -1,0 +1,172 @@
+#include "mainwindow/windowtest.h"
+
+#include "app/traduction.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QTest>
+
+using namespace windowtest;
+
+class CommandLineTest : public MainWindowTest {
+protected:
+    WindowPrincipale& OpenIn(const QString& language)
+    {
+        Globals::LangueCompilation = language;
+        WindowPrincipale& w = Open();
+        w.LocalisationWindowPrincipale(); // the pop-ups' rows in this language, none chosen
+        return w;
+    }
+    fw::EditField& Field(const char* name) { return C<fw::EditField>(name); }
+    QString CommandLine() { return Field("EditFieldELigneDeCommande").Text(); }
+    void SetCommandLine(const QString& line) { Field("EditFieldELigneDeCommande").SetText(line); }
+    void Execute() { C<fw::PushButton>("PushButton2").Push(); }
+    // Types into the motif field as the user does, one key at a time.
+    void Type(const QString& keys) { QTest::keyClicks(Field("EditFieldMotifFind").lineEdit(), keys); }
+    void Backspace() { QTest::keyClick(Field("EditFieldMotifFind").lineEdit(), Qt::Key_Backspace); }
+    fw::PopupMenu& Scope() { return C<fw::PopupMenu>("PopupMenuRechercher"); }
+    fw::PopupMenu& Match() { return C<fw::PopupMenu>("PopupMenuOptions"); }
+};
+
+// Execute runs the line as typed in a new shell each time: its output and
+// its error output replace the terminal's text; the status shows no message.
+TEST_F(CommandLineTest, ExecuteRunsTheLineAndShowsOutputAndErrors)
+{
+    testsupport::TempDir dir;
+    OpenIn("french");
+    Field("EditFieldterminal").SetText("old");
+    const QString line = "cd " + dir.path() + " && printf 'out\\n' && echo x >> count; printf 'err\\n' >&2; "
+                                                "X=set; exit 3";
+    SetCommandLine(line);
+    Execute();
+    EXPECT_EQ(Field("EditFieldterminal").Text(), "out\nerr\n");
+    EXPECT_EQ(CommandLine(), line);
+    EXPECT_TRUE(Messages().messages.isEmpty());
+
+    // Run again: same line, a fresh shell (no variable, no folder kept).
+    Execute();
+    QFile count(dir.filePath("count"));
+    ASSERT_TRUE(count.open(QIODevice::ReadOnly));
+    EXPECT_EQ(count.readAll(), "x\nx\n");
+    SetCommandLine("printf '%s|%s' \"$X\" \"$(pwd)\"");
+    Execute();
+    EXPECT_EQ(Field("EditFieldterminal").Text(), "|" + QDir::currentPath());
+
+    // An empty line runs too, and empties the pane.
+    Field("EditFieldterminal").SetText("old");
+    SetCommandLine("");
+    Execute();
+    EXPECT_EQ(Field("EditFieldterminal").Text(), "");
+}
+
+// Typing composes while the scope "in mounted volumes" is chosen; the match
+// mode picks the pattern; the source keeps its backslash, quoted literally.
+TEST_F(CommandLineTest, FindComposerFollowsTypingAndMatchMode)
+{
+    OpenIn("english");
+    Field("EditFieldElementChoisiSource").SetText("/Users/x/");
+    Scope().SetListIndex(1);
+    Match().SetListIndex(0);
+    Field("EditFieldterminal").SetText("untouched");
+    SetCommandLine("");
+
+    Type("a");
+    EXPECT_EQ(CommandLine(), "find \"/Users/x/\" -name \"*a*\" -print");
+    Type("b");
+    EXPECT_EQ(CommandLine(), "find \"/Users/x/\" -name \"*ab*\" -print");
+    Match().SetListIndex(1);
+    EXPECT_EQ(CommandLine(), "find \"/Users/x/\" -name \"ab*\" -print");
+    Match().SetListIndex(2);
+    EXPECT_EQ(CommandLine(), "find \"/Users/x/\" -name \"*ab\" -print");
+
+    // Emptying the motif leaves the last line; choosing a scope composes nothing.
+    Backspace();
+    EXPECT_EQ(CommandLine(), "find \"/Users/x/\" -name \"*a\" -print");
+    Backspace();
+    EXPECT_EQ(CommandLine(), "find \"/Users/x/\" -name \"*a\" -print");
+    Scope().SetListIndex(0);
+    EXPECT_EQ(CommandLine(), "find \"/Users/x/\" -name \"*a\" -print");
+
+    // Scope "in archives": typing writes nothing, choosing a match mode does.
+    Field("EditFieldElementChoisiSource").SetText("/Volumes/My\\ Disk/");
+    Type("z");
+    EXPECT_EQ(CommandLine(), "find \"/Users/x/\" -name \"*a\" -print");
+    Match().SetListIndex(0);
+    EXPECT_EQ(CommandLine(), "find \"/Volumes/My\\\\ Disk/\" -name \"*z*\" -print");
+    EXPECT_EQ(Field("EditFieldterminal").Text(), "untouched");
+}
+
+// After the caption refill no row is chosen: typing composes nothing until
+// both a match mode and the scope of entry 25 are chosen.
+TEST_F(CommandLineTest, NothingComposedWithoutChosenRows)
+{
+    WindowPrincipale& w = OpenIn("french");
+    Field("EditFieldElementChoisiSource").SetText("/s/");
+    Scope().SetListIndex(1);
+    Match().SetListIndex(0);
+    w.LocalisationWindowPrincipale();
+    ASSERT_EQ(Scope().ListIndex(), -1);
+    ASSERT_EQ(Match().ListIndex(), -1);
+    ASSERT_EQ(Scope().List(1), Traduction::WordsLocalisazion.value(25));
+    SetCommandLine("kept");
+    Type("q");
+    EXPECT_EQ(CommandLine(), "kept");
+    Match().SetListIndex(1); // the motif is there: composes at once
+    EXPECT_EQ(CommandLine(), "find \"/s/\" -name \"q*\" -print");
+    Type("r");
+    EXPECT_EQ(CommandLine(), "find \"/s/\" -name \"q*\" -print");
+    Scope().SetListIndex(1);
+    Type("s");
+    EXPECT_EQ(CommandLine(), "find \"/s/\" -name \"qrs*\" -print");
+}
+
+// A motif the shell would read as syntax stays find's pattern: Execute runs
+// the composed line, finds the file of that very name, and runs nothing else.
+TEST_F(CommandLineTest, HostileMotifSearchesForItsOwnText)
+{
+    testsupport::TempDir dir;
+    // A fixed name for the searched folder: find names it too when it matches.
+    const QString root = dir.makeDir("root");
+    dir.writeFile("root/x$(touch ran)`touch ran2`\"y", "");
+    dir.writeFile("root/alpha", "");
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(root));
+    OpenIn("english");
+    Field("EditFieldElementChoisiSource").SetText(root + "/");
+    Scope().SetListIndex(1);
+    Match().SetListIndex(0);
+    Type("$(touch ran)`touch ran2`\"");
+    Execute();
+    EXPECT_EQ(Field("EditFieldterminal").Text(), root + "/x$(touch ran)`touch ran2`\"y\n");
+
+    // Glob characters keep their meaning for find. (The window's activation
+    // after the run refilled the pop-ups, so both rows are chosen again.)
+    Field("EditFieldMotifFind").SetText("");
+    Scope().SetListIndex(1);
+    Match().SetListIndex(0);
+    Type("l?h");
+    Execute();
+    EXPECT_EQ(Field("EditFieldterminal").Text(), root + "/alpha\n") << CommandLine().toStdString();
+    QDir::setCurrent(previous);
+    EXPECT_FALSE(QFile::exists(root + "/ran"));
+    EXPECT_FALSE(QFile::exists(root + "/ran2"));
+}
+
+// The hidden grep composer, raised as its controls would raise it.
+TEST_F(CommandLineTest, GrepComposerOfTheHiddenControls)
+{
+    OpenIn("french");
+    fw::PopupMenu& grep = C<fw::PopupMenu>("PopupMenu2");
+    ASSERT_EQ(grep.ListCount(), 3);
+    Field("EditFieldElementChoisiSource").SetText("/s/f.txt");
+    SetCommandLine("kept");
+    grep.SetListIndex(0); // no motif yet
+    EXPECT_EQ(CommandLine(), "kept");
+    Field("EditFieldMotifFindGrep").SetText("ab");
+    EXPECT_EQ(CommandLine(), "grep -in \"ab\" \"/s/f.txt\"");
+    grep.SetListIndex(2);
+    EXPECT_EQ(CommandLine(), "grep -in \"*ab*\" \"/s/f.txt\"");
+    Field("EditFieldMotifFindGrep").SetText("");
+    EXPECT_EQ(CommandLine(), "grep -in \"*ab*\" \"/s/f.txt\"");
+}

@@ -1,0 +1,374 @@
+#include "mainwindow/windowtest.h"
+
+#include "dialogs/windowconfirmation.h"
+#include "platform/dialect.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTimer>
+
+using namespace windowtest;
+
+namespace {
+
+// Answers every confirmation question while it lives: records the question
+// and presses "OUI" or "NON", or closes the window by its close box.
+class ConfirmationAnswers {
+public:
+    enum class Answer { Oui, Non, CloseBox };
+    explicit ConfirmationAnswers(Answer answer) : answer_(answer)
+    {
+        QObject::connect(&timer_, &QTimer::timeout, [this] { poll(); });
+        timer_.start(5);
+    }
+    QStringList questions;
+
+private:
+    void poll()
+    {
+        WindowConfirmation* w = fw::SharedIfOpen<WindowConfirmation>();
+        if (!w || !w->isVisible())
+            return;
+        questions << w->StaticTextMessage->Text();
+        switch (answer_) {
+        case Answer::Oui: w->PushButton2->Push(); break;
+        case Answer::Non: w->PushButton1->Push(); break;
+        case Answer::CloseBox: w->close(); break;
+        }
+    }
+    Answer answer_;
+    QTimer timer_;
+};
+
+using Answer = ConfirmationAnswers::Answer;
+
+int RowOf(fw::Listbox& list, const QString& text)
+{
+    for (int row = 0; row < list.ListCount(); ++row) {
+        if (list.Cell(row, 0) == text)
+            return row;
+    }
+    return -1;
+}
+
+// The path as the command lines carry it for names without '"', '$', '`', '\'.
+QString Q(const QString& path)
+{
+    return "\"" + path + "\"";
+}
+
+} // namespace
+
+class CommandMenuTest : public MainWindowTest {
+protected:
+    WindowPrincipale& OpenIn(const QString& language)
+    {
+        Globals::LangueCompilation = language;
+        WindowPrincipale& w = Open();
+        w.LocalisationWindowPrincipale(); // puts the menu's seven rows in
+        C<fw::EditField>("EditFieldterminal").SetText("before");
+        return w;
+    }
+    void Paths(const QString& source, const QString& destination = QString())
+    {
+        C<fw::EditField>("EditFieldElementChoisiSource").SetText(source);
+        C<fw::EditField>("EditFieldElementChoisidestination").SetText(destination);
+    }
+    void Choose(int row) { C<fw::BevelButton>("BevelButton1").ChooseRow(row); }
+    QString Terminal() { return C<fw::EditField>("EditFieldterminal").Text(); }
+    QString CommandLine() { return C<fw::EditField>("EditFieldELigneDeCommande").Text(); }
+    fw::Listbox& Source() { return C<fw::Listbox>("ListBoxListingDossier"); }
+};
+
+TEST_F(CommandMenuTest, DeleteFileAfterOuiReportsAndRemovesItsRow)
+{
+    testsupport::TempDir dir;
+    const QString file = dir.writeFile("a b.txt", "x");
+    dir.writeFile("other.txt", "y");
+    WindowPrincipale& w = OpenIn("french");
+    WindowPrincipaleTestAccess::List(w, dir.path() + "/", Source());
+    const int rows = Source().ListCount();
+    Source().SetListIndex(RowOf(Source(), "a b.txt"));
+    Paths(file);
+
+    ConfirmationAnswers answers(Answer::Oui);
+    Choose(3);
+
+    EXPECT_EQ(answers.questions, QStringList{"Voulez-vous vraiment effacer le fichier  \n\n" + file + " ?"});
+    EXPECT_FALSE(QFile::exists(file));
+    EXPECT_EQ(CommandLine(), "rm " + Q(file));
+    EXPECT_EQ(Terminal(), "Le fichier  " + file + " a été effacé avec succès. \nIl est trop tard pour pleurer. ");
+    EXPECT_EQ(Source().ListCount(), rows - 1);
+    EXPECT_EQ(RowOf(Source(), "a b.txt"), -1);
+    EXPECT_NE(RowOf(Source(), "other.txt"), -1);
+    EXPECT_TRUE(Messages().messages.isEmpty());
+}
+
+// "NON" and the close box: the line is shown, nothing runs or changes.
+TEST_F(CommandMenuTest, AnswersOtherThanOuiChangeNothing)
+{
+    testsupport::TempDir dir;
+    const QString file = dir.writeFile("keep me.txt", "x");
+    const QString dest = dir.makeDir("dest") + "/";
+    WindowPrincipale& w = OpenIn("english");
+    WindowPrincipaleTestAccess::List(w, dir.path() + "/", Source());
+    const int rows = Source().ListCount();
+    Source().SetListIndex(RowOf(Source(), "keep me.txt"));
+
+    struct Case {
+        int row;
+        QString source, shown;
+    };
+    const Case cases[] = {
+        {3, file, "rm " + Q(file)},
+        {4, dir.path() + "/", "rmdir " + Q(dir.path() + "/")},
+        {5, file, "mv " + Q(file) + " " + Q(dest)},
+        {6, file, "cp " + Q(file) + " " + Q(dest + "keep me.txt")},
+        {6, dir.path() + "/", "cp " + Q(dir.path() + "/") + " " + Q(dest)},
+    };
+    for (Answer answer : {Answer::Non, Answer::CloseBox}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.shown.toStdString());
+            Paths(c.source, dest);
+            ConfirmationAnswers answers(answer);
+            Globals::ConfirmationEffacement = true; // a former "OUI" never counts
+            Choose(c.row);
+            EXPECT_EQ(answers.questions.size(), 1);
+            EXPECT_EQ(CommandLine(), c.shown);
+            EXPECT_EQ(Terminal(), "before");
+            EXPECT_FALSE(Globals::ConfirmationEffacement);
+        }
+    }
+    EXPECT_TRUE(QFile::exists(file));
+    EXPECT_TRUE(QDir(dest).isEmpty());
+    EXPECT_EQ(Source().ListCount(), rows);
+    EXPECT_TRUE(Messages().messages.isEmpty());
+}
+
+// The row that leaves is the deleted file's, whichever row is selected; a
+// file that has no row removes none; a failed rm reports and removes nothing.
+TEST_F(CommandMenuTest, RowRemovalFollowsTheDeletedFileAndFailuresReport)
+{
+    testsupport::TempDir dir;
+    const QString file = dir.writeFile("a.txt", "x");
+    dir.writeFile("other.txt", "y");
+    dir.makeDir("sub");
+    testsupport::TempDir elsewhere;
+    const QString away = elsewhere.writeFile("away.txt", "z");
+    WindowPrincipale& w = OpenIn("english");
+    WindowPrincipaleTestAccess::List(w, dir.path() + "/", Source());
+    const int rows = Source().ListCount();
+    ConfirmationAnswers answers(Answer::Oui);
+
+    // A folder path: rm fails.
+    Source().SetListIndex(RowOf(Source(), "sub/"));
+    Paths(dir.path() + "/sub/");
+    Choose(3);
+    EXPECT_EQ(Messages().messages, QStringList{"Error number : 1"});
+    EXPECT_EQ(Terminal(), "before");
+    EXPECT_EQ(Source().ListCount(), rows);
+
+    // Another row selected.
+    Source().SetListIndex(RowOf(Source(), "other.txt"));
+    Paths(file);
+    Choose(3);
+    EXPECT_FALSE(QFile::exists(file));
+    EXPECT_EQ(RowOf(Source(), "a.txt"), -1);
+    EXPECT_NE(RowOf(Source(), "other.txt"), -1);
+    EXPECT_EQ(Source().ListCount(), rows - 1);
+
+    // A file shown in no row of the source list.
+    Source().SetListIndex(RowOf(Source(), "other.txt"));
+    Paths(away);
+    Choose(3);
+    EXPECT_FALSE(QFile::exists(away));
+    EXPECT_EQ(Source().ListCount(), rows - 1);
+    EXPECT_TRUE(Terminal().startsWith("The file " + away));
+    EXPECT_EQ(Messages().messages.size(), 1);
+}
+
+// Show contents and list: the output, error output included, replaces the
+// terminal's text whatever the status; a failure is then reported.
+TEST_F(CommandMenuTest, ShowContentsAndListShowOutputAndErrors)
+{
+    testsupport::TempDir dir;
+    const QString file = dir.writeFile("notes \"q\" $x.txt", "hello\nworld\n");
+    OpenIn("french");
+
+    Paths(file);
+    Choose(1);
+    EXPECT_EQ(CommandLine(), "cat \"" + dir.path() + "/notes \\\"q\\\" \\$x.txt\"");
+    EXPECT_EQ(Terminal(), "hello\nworld\n");
+
+    Paths(dir.path() + "/");
+    Choose(2);
+    EXPECT_EQ(CommandLine(), "ls -l " + Q(dir.path() + "/"));
+    EXPECT_TRUE(Terminal().contains("notes \"q\" $x.txt")) << Terminal().toStdString();
+    EXPECT_TRUE(Messages().messages.isEmpty());
+
+    Paths(dir.filePath("missing"));
+    Choose(1);
+    EXPECT_TRUE(Terminal().contains("No such file")) << Terminal().toStdString();
+    EXPECT_EQ(Messages().messages, QStringList{"Erreur numéro : 1"});
+}
+
+TEST_F(CommandMenuTest, MoveAndCopyAfterOui)
+{
+    testsupport::TempDir dir;
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    const QString name = "m $(touch ran) `touch ran2` \"q\" -v";
+    const QString file = dir.writeFile(name, "move");
+    const QString copied = dir.writeFile("c.txt", "copy");
+    dir.writeFile("pho tos/inner/pic.png", "png");
+    const QString dest = dir.makeDir("dest dir") + "/";
+    OpenIn("english");
+    ConfirmationAnswers answers(Answer::Oui);
+
+    Paths(file, dest);
+    Choose(5);
+    EXPECT_FALSE(QFile::exists(file));
+    EXPECT_EQ(QFile(dest + name).size(), 4);
+    EXPECT_EQ(Terminal(), "The file " + file + " has been moved sucessfully. to \n\n" + dest);
+
+    Paths(copied, dest);
+    Choose(6);
+    EXPECT_EQ(CommandLine(), "cp " + Q(copied) + " " + Q(dest + "c.txt"));
+    EXPECT_TRUE(QFile::exists(copied));
+    EXPECT_TRUE(QFile::exists(dest + "c.txt"));
+    EXPECT_EQ(Terminal(), "The file/folder " + copied + " has been copied sucessfull . to \n\n" + dest);
+
+    // A folder: the cp -R line replaces the plain one after "OUI".
+    const QString folder = dir.filePath("pho tos") + "/";
+    Paths(folder, dest);
+    Choose(6);
+    EXPECT_EQ(answers.questions.last(),
+              "Do you really want to copy the file/folder \n\n" + folder + "\n\nto \n\n" + dest + " ?");
+    EXPECT_EQ(CommandLine(), "cp -R " + Q(folder) + " " + Q(dest + "pho tos/"));
+    EXPECT_TRUE(QFile::exists(dest + "pho tos/inner/pic.png"));
+    EXPECT_TRUE(QFile::exists(folder + "inner/pic.png"));
+
+    // A folder path without its "/": cp refuses it and the status is reported.
+    Paths(dir.filePath("pho tos"), dest);
+    Choose(6);
+    EXPECT_EQ(Messages().messages, QStringList{"Error number : 1"});
+
+    QDir::setCurrent(previous);
+    EXPECT_FALSE(QFile::exists(dir.filePath("ran")));
+    EXPECT_FALSE(QFile::exists(dir.filePath("ran2")));
+    EXPECT_EQ(answers.questions.size(), 4);
+}
+
+// The folder delete after "OUI": the whole tree goes, a link out of it is
+// removed as a link and what it points to stays; the report follows.
+TEST_F(CommandMenuTest, DeleteFolderRemovesTheTreeButNothingOutside)
+{
+    testsupport::TempDir dir;
+    const QString outside = dir.makeDir("outside");
+    dir.writeFile("outside/keep.txt", "keep");
+    const QString tree = dir.makeDir("tree \"x\" $y");
+    dir.writeFile("tree \"x\" $y/a file", "1");
+    dir.writeFile("tree \"x\" $y/sub/-dash", "2");
+    dir.writeFile("tree \"x\" $y/sub/deep/`b`", "3");
+    QFile::link(outside, tree + "/sub/out");
+    WindowPrincipale& w = OpenIn("french");
+    WindowPrincipaleTestAccess::List(w, dir.path() + "/", Source());
+    const int rows = Source().ListCount();
+    ConfirmationAnswers answers(Answer::Oui);
+
+    Paths(tree + "/");
+    Choose(4);
+    EXPECT_EQ(answers.questions, QStringList{"Voulez-vous vraiment effacer le dossier  \n\n" + tree + "/ ?"});
+    EXPECT_EQ(CommandLine(), "rmdir \"" + dir.path() + "/tree \\\"x\\\" \\$y/\"");
+    EXPECT_FALSE(QFileInfo::exists(tree));
+    EXPECT_TRUE(QFile::exists(outside + "/keep.txt"));
+    EXPECT_EQ(Terminal(), "Le dossier  " + tree + "/ a été effacé avec succès. \nIl est trop tard pour pleurer. ");
+    EXPECT_EQ(Source().ListCount(), rows); // no list is refreshed
+    EXPECT_TRUE(Messages().messages.isEmpty());
+}
+
+// A folder that could not be emptied is not reported as deleted: the status
+// of its rmdir is shown instead.
+TEST_F(CommandMenuTest, FolderThatStaysIsReportedAsAFailure)
+{
+    testsupport::TempDir dir;
+    const QString tree = dir.makeDir("tree");
+    dir.writeFile("tree/.hidden", "h");
+    dir.writeFile("tree/seen", "s");
+    OpenIn("english");
+    ConfirmationAnswers answers(Answer::Oui);
+
+    Paths(tree + "/");
+    Choose(4);
+    EXPECT_FALSE(QFile::exists(tree + "/seen"));
+    EXPECT_TRUE(QFile::exists(tree + "/.hidden"));
+    EXPECT_EQ(Terminal(), "before");
+    EXPECT_EQ(Messages().messages, QStringList{"Error number : 1"});
+
+    // With invisible files shown the dot file goes too; "./" and "../" of the
+    // listing are passed over, so the folder's parent keeps its other items.
+    dir.writeFile("beside.txt", "stays");
+    Globals::AffichageFichiersInvisibles = true;
+    Choose(4);
+    EXPECT_FALSE(QFileInfo::exists(tree));
+    EXPECT_TRUE(QFile::exists(dir.filePath("beside.txt")));
+    EXPECT_EQ(Terminal(), "The folder " + tree + "/ has been deleted sucessfully.\nIt's too late to cry.");
+    EXPECT_EQ(Messages().messages.size(), 1);
+
+    // A link to a folder is refused as a whole.
+    const QString outside = dir.makeDir("outside");
+    dir.writeFile("outside/keep.txt", "keep");
+    QFile::link(outside, dir.filePath("link"));
+    Paths(dir.filePath("link") + "/");
+    Choose(4);
+    EXPECT_TRUE(QFile::exists(outside + "/keep.txt"));
+    EXPECT_EQ(Messages().messages.size(), 2);
+}
+
+// Open hands the literal path to the system's opener; its status decides.
+TEST_F(CommandMenuTest, OpenRunsTheOpenerWithTheLiteralPath)
+{
+    testsupport::TempDir bin;
+    const QString opener = bin.writeFile(platform::OpenCommand(),
+                                         "#!/bin/sh\nprintf '%s' \"$1\" > \"$(dirname \"$0\")/opened\"\n"
+                                         "exit \"$(cat \"$(dirname \"$0\")/status\")\"\n");
+    QFile::setPermissions(opener, QFile::permissions(opener) | QFileDevice::ExeOwner);
+    bin.writeFile("status", "0");
+    const QByteArray oldPath = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(bin.path()) + ":" + oldPath);
+
+    testsupport::TempDir dir;
+    const QString file = dir.writeFile("open $(touch ran) `x` \"me\".txt", "x");
+    OpenIn("french");
+    Paths(file);
+    Choose(0);
+    QFile opened(bin.filePath("opened"));
+    ASSERT_TRUE(opened.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(opened.readAll()), file);
+    EXPECT_EQ(Terminal(), "before");
+    EXPECT_TRUE(Messages().messages.isEmpty());
+
+    bin.writeFile("status", "3");
+    Choose(0);
+    qputenv("PATH", oldPath);
+    EXPECT_EQ(Messages().messages, QStringList{"Erreur numéro : 3"});
+    EXPECT_FALSE(QFile::exists(dir.filePath("ran")));
+}
+
+// A MenuValue outside the seven rows does nothing but reset the answer.
+TEST_F(CommandMenuTest, UnknownRowDoesNothing)
+{
+    WindowPrincipale& w = OpenIn("french");
+    C<fw::EditField>("EditFieldELigneDeCommande").SetText("typed");
+    Globals::ConfirmationEffacement = true;
+    for (int value : {7, -1, 42}) {
+        C<fw::BevelButton>("BevelButton1").SetMenuValue(value);
+        w.BevelButton1_Action();
+        EXPECT_EQ(CommandLine(), "typed");
+        EXPECT_EQ(Terminal(), "before");
+        EXPECT_FALSE(Globals::ConfirmationEffacement);
+    }
+    EXPECT_TRUE(Messages().messages.isEmpty());
+    EXPECT_EQ(fw::SharedIfOpen<WindowConfirmation>(), nullptr);
+}

@@ -72,7 +72,7 @@ void BM_Xxd(benchmark::State& state)
     }
     RunTool(state, "xxd " + fw::ShellQuote(FixturePath()) + " > /dev/null");
 }
-BENCHMARK(BM_Xxd)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Xxd)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 void BM_OdTx1(benchmark::State& state)
 {
@@ -83,23 +83,25 @@ BENCHMARK(BM_OdTx1)->Unit(benchmark::kMillisecond)->UseRealTime();
 // Read the file and format it, as the handlers do before filling the field.
 void BM_HexText(benchmark::State& state)
 {
+    FixturePath();
     for (auto _ : state) {
         const QString text = byteview::HexText(ReadFixture(), ' ');
         benchmark::DoNotOptimize(text.constData());
     }
     state.SetBytesProcessed(state.iterations() * kFileSize);
 }
-BENCHMARK(BM_HexText)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_HexText)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 void BM_CharacterText(benchmark::State& state)
 {
+    FixturePath();
     for (auto _ : state) {
         const QString text = byteview::CharacterText(ReadFixture());
         benchmark::DoNotOptimize(text.constData());
     }
     state.SetBytesProcessed(state.iterations() * kFileSize);
 }
-BENCHMARK(BM_CharacterText)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CharacterText)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 WindowPrincipale& Window()
 {

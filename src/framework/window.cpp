@@ -9,6 +9,8 @@
 #include "framework/screen.h"
 
 #include <QAction>
+#include <QHash>
+#include <QSize>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
@@ -375,6 +377,45 @@ void Window::layoutContent(bool byCode)
     contentSizeChanged(contentWidth_, contentHeight_, byCode);
 }
 
+void Window::applyLockRules(int dw, int dh)
+{
+    // A control on the window keeps its locked edges at their distance from
+    // the window's edges; a control on a tab page keeps them at their distance
+    // from its panel's edges, so a panel of fixed width keeps its page's
+    // controls inside it. Each works from where it stands now.
+    QHash<const Control*, QSize> sizeChange;
+    std::vector<Control*> pending;
+    for (const QPointer<Control>& control : controls_) {
+        if (control)
+            pending.push_back(control.data());
+    }
+    while (!pending.empty()) {
+        std::vector<Control*> later;
+        for (Control* control : pending) {
+            const TabPanel* panel = control->ParentPanel();
+            QSize delta(dw, dh);
+            if (panel) {
+                const auto it = sizeChange.constFind(panel);
+                if (it == sizeChange.constEnd()) {
+                    later.push_back(control); // its panel moves first
+                    continue;
+                }
+                delta = *it;
+            }
+            const int w = control->Width(), h = control->Height();
+            control->applyLocks(delta.width(), delta.height());
+            sizeChange.insert(control, QSize(control->Width() - w, control->Height() - h));
+        }
+        if (later.size() == pending.size()) {
+            // A panel that is not among this window's controls: treat as the window.
+            for (Control* control : later)
+                control->applyLocks(dw, dh);
+            break;
+        }
+        pending.swap(later);
+    }
+}
+
 void Window::contentSizeChanged(int width, int height, bool byCode)
 {
     const int dw = width - laidOutWidth_;
@@ -383,12 +424,7 @@ void Window::contentSizeChanged(int width, int height, bool byCode)
         return;
     laidOutWidth_ = width;
     laidOutHeight_ = height;
-    // Each control keeps its locked edges at their distance from the window's
-    // edges, from where it stands now.
-    for (const QPointer<Control>& control : controls_) {
-        if (control)
-            control->applyLocks(dw, dh);
-    }
+    applyLockRules(dw, dh);
     if (!built_ || closed_)
         return;
     Guarded([&] {
@@ -423,6 +459,11 @@ void Window::FlushResized()
 void Window::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    // The platform may deliver late echoes of sizes set in code before, also
+    // to a hidden or closing window, whose controls already follow every size
+    // set in code: only a size a shown window really has now counts.
+    if (!isVisible() || event->size() != size())
+        return;
     const int bar = menuBarHeight();
     const int width = event->size().width();
     const int height = event->size().height() - bar;

@@ -199,6 +199,7 @@ private:
     // by the user through the window system (Resized once it settles).
     void layoutContent(bool byCode = true);
     void contentSizeChanged(int width, int height, bool byCode);
+    void applyLockRules(int dw, int dh);
     void applyFrameHints();
     void applySizeLimits();
     void applyBackground();

@@ -47,20 +47,23 @@ const char* Scanner::find(const char* from, const char* end) const
 void Scanner::header(const char* line, const char* end)
 {
     // The header's path with "//" made "/" (left to right, without overlap),
-    // then a final "/".
-    current_.clear();
+    // then a final "/". Written in place: there is one header per folder.
     const char* colon = end - 1;
+    current_.resize(colon - line + 1);
+    char* const start = current_.data();
+    char* out = start;
     for (const char* p = line; p < colon; ++p) {
-        current_.append(*p);
+        *out++ = *p;
         if (*p == '/' && p + 1 < colon && p[1] == '/')
             ++p;
     }
-    current_.append('/');
+    *out++ = '/';
+    current_.truncate(out - start);
     // The folder's own name: between the "/" before the final one and the final one.
-    const qsizetype last = current_.size() - 1;
-    const qsizetype before = last > 0 ? current_.lastIndexOf('/', last - 1) : -1;
-    const char* name = current_.constData() + before + 1;
-    const char* nameEnd = current_.constData() + last;
+    const char* nameEnd = out - 1;
+    const char* name = nameEnd;
+    while (name > start && name[-1] != '/')
+        --name;
     if (searchable_ && name < nameEnd && Contains(name, nameEnd, pattern_)) {
         folders_.append(current_);
         folders_.append('\n');

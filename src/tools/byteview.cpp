@@ -115,8 +115,9 @@ QByteArray ReadAll(fw::BinaryStream& stream)
         bytes.reserve(known);
     // Read to the end rather than to Length: a file that grows meanwhile
     // still shows every byte that was read.
+    // Chunks of the stream's own buffer size: each is copied once into place.
     while (!stream.Eof())
-        bytes.append(stream.Read(1 << 20));
+        bytes.append(stream.Read(fw::detail::FileReader::BufferSize));
     return bytes;
 }
 

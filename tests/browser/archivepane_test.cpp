@@ -135,6 +135,8 @@ TEST_F(ArchivePaneTest, InvisibleFilesShowTheLongerLineAndTheDotRows)
     EXPECT_EQ(SourcePath(), archives + "./");
     EXPECT_EQ(list.Cell(1, 0), QStringLiteral("./"));
     EXPECT_EQ(list.RowDepth(1), 1);
+    EXPECT_EQ(list.RowPicture(1), nullptr);
+    EXPECT_NE(list.RowPicture(3), nullptr);
     EXPECT_EQ(list.Cell(3, 0), QStringLiteral("Documents.txt"));
     EXPECT_EQ(list.Cell(3, 1), archives + "./");
 }

@@ -230,6 +230,57 @@ TEST_F(WindowTest, AResizeMovesAndStretchesControlsByTheirLocksBeforeResizing)
     EXPECT_EQ(geometryOf(window->Ctl<fw::StaticText>("NoteC")), (Geometry{10, 230, 200, 20}));
 }
 
+namespace {
+
+// A panel of fixed width (locked left, top and bottom) beside the window's
+// right edge: its page's controls follow the panel, not the window.
+class FixedPanelWindow : public fw::Window {
+public:
+    FixedPanelWindow() : fw::Window(QStringLiteral("FixedPanelWindow")) {}
+
+protected:
+    void Layout() override { ApplyRecord(guitest::WindowRecord(400, 300, QStringLiteral("Fixed"))); }
+    void CreateControls() override
+    {
+        AddControl<fw::TabPanel>(QStringLiteral("Panel"))
+            ->ApplyRecord(guitest::ControlRecord("TabPanel", QStringLiteral("Panel"), 10, 10, 200, 200, "LTB")
+                              .Str("TabDefinition", QStringLiteral("Un\rDeux"))
+                              .Int("Value", 0));
+        AddControl<fw::EditField>(QStringLiteral("Field"))
+            ->ApplyRecord(guitest::ControlRecord("EditField", QStringLiteral("Field"), 20, 40, 180, 22, "LTR",
+                                                 QStringLiteral("Panel"), 1));
+        AddControl<fw::Listbox>(QStringLiteral("List"))
+            ->ApplyRecord(guitest::ControlRecord("Listbox", QStringLiteral("List"), 20, 70, 180, 130, "LTRB",
+                                                 QStringLiteral("Panel"), 2));
+        AddControl<fw::PushButton>(QStringLiteral("Wide"))
+            ->ApplyRecord(guitest::ControlRecord("PushButton", QStringLiteral("Wide"), 220, 10, 170, 20, "LTR"));
+    }
+};
+
+} // namespace
+
+TEST(WindowLocks, ControlsOnAPanelPageKeepTheirDistancesToThePanel)
+{
+    FixedPanelWindow& window = fw::Shared<FixedPanelWindow>();
+    window.SetWidth(600);  // +200
+    window.SetHeight(400); // +100
+    struct Case {
+        const char* name;
+        Geometry after;
+    };
+    const Case cases[] = {
+        {"Panel", {10, 10, 200, 300}}, // fixed width, stretches down
+        {"Field", {20, 40, 180, 22}},  // LTR inside a panel that kept its width
+        {"List", {20, 70, 180, 230}},  // LTRB: follows the panel's height only
+        {"Wide", {220, 10, 370, 20}},  // on the window: follows the window
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(geometryOf(*window.FindControl(QString::fromLatin1(c.name))), c.after);
+    }
+    window.Close();
+}
+
 TEST_F(WindowTest, AUserResizeRaisesResizingAtEachStepAndResizedOnceItSettles)
 {
     int resizing = 0;

@@ -37,6 +37,21 @@ QPointer<Window>& lastActive()
     return window;
 }
 
+// The Edit menu's actions on a multi-line field; QPlainTextEdit and QTextEdit
+// share these calls without sharing a base class that has them.
+template <class TextWidget>
+bool editTextAction(TextWidget& text, const QString& name)
+{
+    if (name == QLatin1String("EditUndo")) text.undo();
+    else if (name == QLatin1String("EditCut")) text.cut();
+    else if (name == QLatin1String("EditCopy")) text.copy();
+    else if (name == QLatin1String("EditPaste")) text.paste();
+    else if (name == QLatin1String("EditClear")) text.textCursor().removeSelectedText();
+    else if (name == QLatin1String("EditSelectAll")) text.selectAll();
+    else return false;
+    return true;
+}
+
 // The framework's own handling of the standard Edit items, on the focused
 // text field.
 bool standardEditAction(const QString& name)
@@ -54,26 +69,10 @@ bool standardEditAction(const QString& name)
         else return false;
         return true;
     }
-    if (auto* text = qobject_cast<QPlainTextEdit*>(focus)) {
-        if (name == QLatin1String("EditUndo")) text->undo();
-        else if (name == QLatin1String("EditCut")) text->cut();
-        else if (name == QLatin1String("EditCopy")) text->copy();
-        else if (name == QLatin1String("EditPaste")) text->paste();
-        else if (name == QLatin1String("EditClear")) text->textCursor().removeSelectedText();
-        else if (name == QLatin1String("EditSelectAll")) text->selectAll();
-        else return false;
-        return true;
-    }
-    if (auto* text = qobject_cast<QTextEdit*>(focus)) {
-        if (name == QLatin1String("EditUndo")) text->undo();
-        else if (name == QLatin1String("EditCut")) text->cut();
-        else if (name == QLatin1String("EditCopy")) text->copy();
-        else if (name == QLatin1String("EditPaste")) text->paste();
-        else if (name == QLatin1String("EditClear")) text->textCursor().removeSelectedText();
-        else if (name == QLatin1String("EditSelectAll")) text->selectAll();
-        else return false;
-        return true;
-    }
+    if (auto* text = qobject_cast<QPlainTextEdit*>(focus))
+        return editTextAction(*text, name);
+    if (auto* text = qobject_cast<QTextEdit*>(focus))
+        return editTextAction(*text, name);
     return false;
 }
 

@@ -9,9 +9,6 @@ packages=(
   libgtest-dev googletest libbenchmark-dev
   xdg-utils adwaita-icon-theme hicolor-icon-theme fonts-dejavu-core
 )
-if [ "${1:-}" = "--run" ]; then
-  packages+=(xvfb xauth)
-fi
 
 missing=()
 for p in "${packages[@]}"; do

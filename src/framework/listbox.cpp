@@ -513,37 +513,8 @@ void Listbox::SetExpanded(int row, bool expanded)
         rowsChanged();
         return;
     }
-    const int depth = rows_[size_t(row)].depth;
-    int end = row + 1;
-    while (end < int(rows_.size()) && rows_[size_t(end)].depth > depth)
-        ++end;
-    const int removed = end - row - 1;
-    rows_.erase(rows_.begin() + row + 1, rows_.begin() + end);
     rows_[size_t(row)].expanded = false;
-    if (inserting_) {
-        if (row < expandingRow_ && expandingRow_ < end) {
-            inserting_ = false; // the row being expanded went with the others
-        } else if (end <= insertAt_) {
-            insertAt_ -= removed;
-            if (end <= expandingRow_)
-                expandingRow_ -= removed;
-        }
-    }
-    bool selectionLost = false;
-    if (listIndex_ > row && listIndex_ < end) {
-        listIndex_ = -1;
-        selectionLost = true;
-    } else if (listIndex_ >= end) {
-        listIndex_ -= removed;
-    }
-    if (lastIndex_ >= ListCount())
-        lastIndex_ = ListCount() - 1;
-    rowsChanged();
-    if (selectionLost)
-        Guarded([&] {
-            if (Change)
-                Change();
-        });
+    eraseRows(row + 1, subtreeEnd(row));
     Guarded([&] {
         if (CollapseRow)
             CollapseRow(row);
@@ -556,14 +527,24 @@ void Listbox::RemoveRow(int row)
     if (!validRow(row))
         return;
     // A folder row goes with the rows under it.
+    eraseRows(row, subtreeEnd(row));
+}
+
+int Listbox::subtreeEnd(int row) const
+{
     const int depth = rows_[size_t(row)].depth;
     int end = row + 1;
     while (end < int(rows_.size()) && rows_[size_t(end)].depth > depth)
         ++end;
-    const int removed = end - row;
-    rows_.erase(rows_.begin() + row, rows_.begin() + end);
+    return end;
+}
+
+void Listbox::eraseRows(int first, int end)
+{
+    const int removed = end - first;
+    rows_.erase(rows_.begin() + first, rows_.begin() + end);
     if (inserting_) {
-        if (row <= expandingRow_ && expandingRow_ < end) {
+        if (first <= expandingRow_ && expandingRow_ < end) {
             // The row being expanded is gone: later rows are top-level rows.
             inserting_ = false;
         } else if (end <= insertAt_) {
@@ -573,7 +554,7 @@ void Listbox::RemoveRow(int row)
         }
     }
     bool selectionLost = false;
-    if (listIndex_ >= row && listIndex_ < end) {
+    if (listIndex_ >= first && listIndex_ < end) {
         listIndex_ = -1;
         selectionLost = true;
     } else if (listIndex_ >= end) {

@@ -123,6 +123,11 @@ private:
     const Row& rowAt(int row) const;
     void flushPending();
     void rowsChanged();
+    // One past the last row under `row` (its children, at any depth).
+    int subtreeEnd(int row) const;
+    // Removes rows [first, end), keeping the insertion point, the selection
+    // and LastIndex in step; raises Change when the selected row went.
+    void eraseRows(int first, int end);
     bool validRow(int row) const { return row >= 0 && row < ListCount(); }
     int depthIndent() const;
 

@@ -153,12 +153,3 @@ void BM_SystemCall(benchmark::State& state)
 BENCHMARK(BM_SystemCall)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv); // Shell waits in an event loop
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

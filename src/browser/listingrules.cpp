@@ -36,7 +36,10 @@ QString WithoutBackslashes(const QString& path)
 
 QString ListingCommand(const QString& path, bool showInvisible)
 {
-    return QStringLiteral("cd ") + fw::ShellQuote(path)
+    // "-P": the folder the file system reaches by this path, as rm, mv and cp
+    // will reach the rows' paths; a plain cd would take "link/../" textually
+    // and list another folder than the one the commands then act in.
+    return QStringLiteral("cd -P ") + fw::ShellQuote(path)
         + (showInvisible ? QStringLiteral(" && ls -Fa") : QStringLiteral(" && ls -F"));
 }
 

@@ -71,8 +71,8 @@ TEST(RowRule, IconOnlyForNamesNotBeginningWithDot)
 
 TEST(ListingCommandLine, ExactLineForPlainPaths)
 {
-    EXPECT_EQ(browser::ListingCommand("/", false), QStringLiteral("cd \"/\" && ls -F"));
-    EXPECT_EQ(browser::ListingCommand("/Users/me/", true), QStringLiteral("cd \"/Users/me/\" && ls -Fa"));
+    EXPECT_EQ(browser::ListingCommand("/", false), QStringLiteral("cd -P \"/\" && ls -F"));
+    EXPECT_EQ(browser::ListingCommand("/Users/me/", true), QStringLiteral("cd -P \"/Users/me/\" && ls -Fa"));
     EXPECT_EQ(browser::WithoutBackslashes("/a\\b/\\c\\"), QStringLiteral("/ab/c"));
 }
 
@@ -110,6 +110,23 @@ TEST(ListingCommandLine, FolderThatCannotBeEnteredFailsInsteadOfListingAnother)
     sh.Execute("cd " + fw::ShellQuote(dir.path()) + " && " + browser::ListingCommand(dir.filePath("missing/"), false));
     EXPECT_NE(sh.ErrorCode(), 0);
     EXPECT_EQ(sh.Result(), QString());
+}
+
+// Through a link and back up: the rows must be those of the folder where
+// commands on "path + row" land, the one the file system resolves.
+TEST(ListingCommandLine, ParentOfALinkIsTheFolderTheFileSystemReaches)
+{
+    testsupport::TempDir dir;
+    dir.writeFile("home/shown-by-text.txt", "x");
+    dir.writeFile("data/really-here.txt", "x");
+    dir.makeDir("data/sub");
+    ASSERT_TRUE(QFile::link(dir.filePath("data/sub"), dir.filePath("home/lnk")));
+    const QString path = dir.filePath("home/lnk/../");
+    fw::Shell sh;
+    sh.Execute(browser::ListingCommand(path, false));
+    EXPECT_EQ(sh.ErrorCode(), 0);
+    EXPECT_EQ(sh.Result(), QStringLiteral("really-here.txt\nsub/\n"));
+    EXPECT_TRUE(QFile::exists(path + "really-here.txt"));
 }
 
 TEST(UnixPathToMacPath, Examples)

@@ -63,7 +63,7 @@ void WindowPrincipale::AffichageContenuDossier(const QString& path, Listbox& lis
 void WindowPrincipale::AddRowsFromListing(Listbox& list, const QString& folderPath, const QString& listing,
                                           int iconSize)
 {
-    const std::vector<browser::ListingRow> rows = browser::RowsFromListing(listing);
+    const std::vector<browser::ListingRow> rows = browser::RowsFromListing(listing, folderPath);
     const QString bootName = BootVolumeName();
     QElapsedTimer sinceYield;
     sinceYield.start();

@@ -1,10 +1,32 @@
 #include "browser/listingrules.h"
 
+#include "framework/encoding.h"
 #include "framework/quote.h"
+
+#include <sys/stat.h>
 
 namespace browser {
 
-std::vector<ListingRow> RowsFromListing(const QString& listing)
+namespace {
+
+// Whether the last character of `line` is the type mark `ls -F` adds, judged
+// from the item in `folder` that the line names without it.
+bool EndsWithTypeMark(const QString& folder, const QString& line)
+{
+    if (folder.isEmpty())
+        return true;
+    const QByteArray native = fw::EncodeBytes(folder + line.left(line.size() - 1));
+    struct stat st {};
+    if (::lstat(native.constData(), &st) != 0)
+        return false;
+    if (line.endsWith(u'@'))
+        return S_ISLNK(st.st_mode);
+    return S_ISREG(st.st_mode) && (st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH));
+}
+
+} // namespace
+
+std::vector<ListingRow> RowsFromListing(const QString& listing, const QString& folder)
 {
     std::vector<ListingRow> rows;
     // Every line ends with a line end; what follows the last one is no entry.
@@ -18,7 +40,7 @@ std::vector<ListingRow> RowsFromListing(const QString& listing)
         ListingRow row;
         if (line.endsWith(u'/')) {
             row.folder = true;
-        } else if (line.endsWith(u'*') || line.endsWith(u'@')) {
+        } else if ((line.endsWith(u'*') || line.endsWith(u'@')) && EndsWithTypeMark(folder, line)) {
             line.chop(1);
         }
         row.text = std::move(line);

@@ -15,7 +15,10 @@ struct ListingRow {
 };
 
 // One row per line end; what follows the last line end is never a row.
-std::vector<ListingRow> RowsFromListing(const QString& listing);
+// Given the listed folder, a final "*" or "@" is removed only where `ls -F`
+// put it (after an executable, after a link): a name that itself ends in one
+// keeps it, so its row never names another item.
+std::vector<ListingRow> RowsFromListing(const QString& listing, const QString& folder = QString());
 
 // `cd "P" && ls -F` (`ls -Fa` with invisible files). The path goes through the
 // quoting helper, so any name reaches the shell literally; `&&` keeps `ls` from

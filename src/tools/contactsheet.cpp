@@ -64,7 +64,7 @@ PicturePtr WindowPrincipale::Affichage_Planche_Contact(int size)
     const QString source = Ctl<EditField>(QStringLiteral("EditFieldElementChoisiSource")).Text();
     // An empty path names no folder: listing it would show the shell's own one.
     const QString listing = source.isEmpty() ? QString() : lectureContenuDossier(source);
-    const std::vector<browser::ListingRow> entries = browser::RowsFromListing(listing);
+    const std::vector<browser::ListingRow> entries = browser::RowsFromListing(listing, source);
     const int n = int(entries.size());
 
     const contactsheet::Grid grid = contactsheet::ComputeGrid(canvas.Width(), canvas.Height(), size, band, n);

@@ -129,6 +129,30 @@ TEST(ListingCommandLine, ParentOfALinkIsTheFolderTheFileSystemReaches)
     EXPECT_TRUE(QFile::exists(path + "really-here.txt"));
 }
 
+// A name that itself ends in "@" or "*" keeps it: stripping it would make the
+// row, and every command on it, name the neighbour "x" or "y".
+TEST(ListingRows, OnlyTheMarksLsAddedAreRemoved)
+{
+    testsupport::TempDir dir;
+    dir.writeFile("x@", "plain file named with an at sign");
+    dir.writeFile("x", "the neighbour");
+    dir.writeFile("y*", "plain file named with a star");
+    const QString tool = dir.writeFile("tool", "#!/bin/sh\n");
+    QFile::setPermissions(tool, QFile::permissions(tool) | QFileDevice::ExeOwner);
+    ASSERT_TRUE(QFile::link(dir.filePath("x"), dir.filePath("ln")));
+    const QString folder = dir.path() + "/";
+    fw::Shell sh;
+    sh.Execute(browser::ListingCommand(folder, false));
+    ASSERT_EQ(sh.ErrorCode(), 0);
+    QStringList texts;
+    for (const browser::ListingRow& row : browser::RowsFromListing(sh.Result(), folder))
+        texts << row.text;
+    texts.sort(); // ls sorts by the locale
+    EXPECT_EQ(texts, QStringList({"ln", "tool", "x", "x@", "y*"}));
+    // Without a folder to look in, the listing alone decides.
+    EXPECT_EQ(browser::RowsFromListing("x@\ny*\n").front().text, QStringLiteral("x"));
+}
+
 TEST(UnixPathToMacPath, Examples)
 {
     const struct {

@@ -14,6 +14,16 @@
 #include <algorithm>
 
 namespace fw {
+
+QStringList DesignRows(const QString& rows)
+{
+    if (rows.isEmpty())
+        return {};
+    QString normalized = rows;
+    normalized.replace(QLatin1String("\r\n"), QLatin1String("\r"));
+    normalized.replace(QLatin1Char('\n'), QLatin1Char('\r'));
+    return normalized.split(QLatin1Char('\r'));
+}
 namespace {
 
 // Remembers where the pointer last was, from every mouse event the

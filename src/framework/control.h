@@ -19,6 +19,7 @@
 
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
@@ -208,5 +209,9 @@ private:
 
 // The framework's name for the base of positioned controls.
 using RectControl = Control;
+
+// The rows of a design's InitialValue: one per line, whatever the line end
+// (the records keep carriage returns); no row for an empty text.
+QStringList DesignRows(const QString& rows);
 
 } // namespace fw

@@ -631,12 +631,7 @@ QString PopupMenu::Text() const
 void PopupMenu::SetInitialValue(const QString& rows)
 {
     DeleteAllRows();
-    if (rows.isEmpty())
-        return;
-    QString normalized = rows;
-    normalized.replace(QLatin1String("\r\n"), QLatin1String("\r"));
-    normalized.replace(QLatin1Char('\n'), QLatin1Char('\r'));
-    for (const QString& row : normalized.split(QLatin1Char('\r')))
+    for (const QString& row : DesignRows(rows))
         AddRow(row);
 }
 

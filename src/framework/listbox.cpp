@@ -670,12 +670,7 @@ void Listbox::SetScrollbarHorizontal(bool on)
 void Listbox::SetInitialValue(const QString& rows)
 {
     DeleteAllRows();
-    if (rows.isEmpty())
-        return;
-    QString normalized = rows;
-    normalized.replace(QLatin1String("\r\n"), QLatin1String("\r"));
-    normalized.replace(QLatin1Char('\n'), QLatin1Char('\r'));
-    for (const QString& line : normalized.split(QLatin1Char('\r')))
+    for (const QString& line : DesignRows(rows))
         AddRow(line.split(QLatin1Char('\t')));
 }
 

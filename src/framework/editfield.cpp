@@ -89,6 +89,11 @@ void EditField::SetText(const QString& text)
         line_->setCursorPosition(0);
         line_->deselect();
     } else if (text_) {
+        // setPlainText gives the new text the character format found at the
+        // insertion point: start from none, so it takes the field's own colour
+        // and font.
+        text_->setTextCursor(QTextCursor(text_->document()));
+        text_->setCurrentCharFormat(QTextCharFormat());
         text_->setPlainText(text);
         QTextCursor cursor(text_->document());
         cursor.setPosition(0);

@@ -173,6 +173,21 @@ TEST_F(ByteViewWindowTest, ButtonsFillTheirViewsFromTheSourceFile)
     EXPECT_EQ(Hexa(), QString());
 }
 
+// A backslash is part of the name: each file shows its own bytes, never its
+// neighbour's spelled without it.
+TEST_F(ByteViewWindowTest, ANameWithABackslashShowsItsOwnBytes)
+{
+    Open();
+    ShowPage(3);
+    files.writeFile("ab", QByteArray("neighbour"));
+    const QString own = files.writeFile("a\\b", QByteArray("own"));
+    SetSource(own);
+    Click("BevelButton17");
+    Click("BevelButton18");
+    EXPECT_EQ(Texte(), QStringLiteral("own"));
+    EXPECT_EQ(Hexa(), byteview::HexText(QByteArray("own"), 0));
+}
+
 TEST_F(ByteViewWindowTest, SeparatorButtonCountsAndHexaUsesItOnTheNextPress)
 {
     Open();

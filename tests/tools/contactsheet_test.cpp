@@ -392,6 +392,23 @@ TEST_F(ContactSheetTest, InvisibleEntriesKeepBlankCellsThatStillCount)
     EXPECT_EQ(blank, 3);
 }
 
+// "a\b" beside "ab": each cell shows its own file's picture.
+TEST_F(ContactSheetTest, ANameWithABackslashShowsItsOwnPicture)
+{
+    testsupport::TempDir pair;
+    WritePng(pair, "a\\b", 20, 20, Qt::red);
+    WritePng(pair, "ab", 20, 20, Qt::blue);
+    WindowPrincipale& w = OpenOnSheet(pair.path() + "/");
+    ASSERT_TRUE(fw::testing::PressButton(&w, "BevelButton8"));
+    const int columns = Canvas().Width() / 32;
+    const QImage img = Canvas().ImageFond->toImage();
+    QList<QRgb> colours;
+    for (int i = 0; i < 2; ++i)
+        colours << (img.pixel(CellRect(i, columns, 32).topLeft() + QPoint(16, 16)) & 0xFFFFFF);
+    std::sort(colours.begin(), colours.end());
+    EXPECT_EQ(colours, QList<QRgb>({0x0000FFu, 0xFF0000u}));
+}
+
 TEST_F(ContactSheetTest, NoFolderGivesABlankSheetOfTheCanvasSize)
 {
     struct Case {

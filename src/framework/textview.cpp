@@ -441,9 +441,11 @@ void TextView::mouseMoveEvent(QMouseEvent* event)
 
 void TextView::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton)
-        dragging_ = false;
-    QAbstractScrollArea::mouseReleaseEvent(event);
+    if (event->button() != Qt::LeftButton) {
+        QAbstractScrollArea::mouseReleaseEvent(event);
+        return;
+    }
+    dragging_ = false;
 }
 
 void TextView::focusInEvent(QFocusEvent* event)

@@ -166,7 +166,7 @@ void EditField::SetScrollbarVertical(bool on)
     if (text_)
         text_->setVerticalScrollBarPolicy(on ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     if (view_)
-        view_->setVerticalScrollBarPolicy(on ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+        view_->setVerticalBarWanted(on);
 }
 
 void EditField::SetScrollbarHorizontal(bool on)

@@ -30,6 +30,7 @@ TextView::TextView(QWidget* parent) : QAbstractScrollArea(parent)
 {
     setFocusPolicy(Qt::StrongFocus);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     viewport()->setCursor(Qt::IBeamCursor);
     viewport()->setBackgroundRole(QPalette::Base);
     viewport()->setAutoFillBackground(true);
@@ -111,11 +112,17 @@ qsizetype TextView::nextLine(qsizetype start, qsizetype* end) const
     return -1;
 }
 
-void TextView::relayout()
+int TextView::wrapWidthFor(bool withBar) const
 {
-    const int oldTop = topLine();
-    const qsizetype topStart = checkpoints_.empty() ? 0 : lineStart(std::min(oldTop, lineCount_ - 1));
-    wrapWidth_ = std::max(64, (viewport()->width() - 2 * kMargin) * 64);
+    int width = contentsRect().width();
+    if (withBar)
+        width -= verticalScrollBar()->sizeHint().width();
+    return std::max(64, (width - 2 * kMargin) * 64);
+}
+
+void TextView::scan(int width)
+{
+    wrapWidth_ = width;
     checkpoints_.clear();
     checkpoints_.push_back(0);
     int count = 1;
@@ -133,10 +140,35 @@ void TextView::relayout()
         start = next;
     }
     lineCount_ = count;
+}
+
+void TextView::relayout()
+{
+    if (relayingOut_)
+        return;
+    relayingOut_ = true;
+    const int oldTop = topLine();
+    const qsizetype topStart = checkpoints_.empty() ? 0 : lineStart(std::min(oldTop, lineCount_ - 1));
+    // Wrapped as if the bar shows; only a text whose lines all fit is wrapped
+    // again without it, and such a text is short.
+    bool bar = barWanted_;
+    scan(wrapWidthFor(bar));
+    if (bar && lineCount_ <= visibleLines()) {
+        bar = false;
+        scan(wrapWidthFor(false));
+    }
+    setVerticalScrollBarPolicy(bar ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
     updateScrollBar();
     // The same text stays at the top when the width changes.
     verticalScrollBar()->setValue(lineOf(topStart));
     viewport()->update();
+    relayingOut_ = false;
+}
+
+void TextView::setVerticalBarWanted(bool on)
+{
+    barWanted_ = on;
+    relayout();
 }
 
 qsizetype TextView::lineStart(int line, qsizetype* end) const
@@ -319,7 +351,8 @@ qsizetype TextView::positionAt(const QPoint& point) const
 void TextView::resizeEvent(QResizeEvent* event)
 {
     QAbstractScrollArea::resizeEvent(event);
-    if (std::max(64, (viewport()->width() - 2 * kMargin) * 64) != wrapWidth_)
+    if (wrapWidthFor(verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn) != wrapWidth_
+        || (barWanted_ && lineCount_ > visibleLines()) != (verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn))
         relayout();
     else
         updateScrollBar();

@@ -41,6 +41,11 @@ public:
     void selectAll();
     void copy() const;
 
+    // Whether a vertical scroll bar shows when the lines do not all fit (the
+    // view decides it as it wraps, so a long text is wrapped once, not again
+    // when the bar appears).
+    void setVerticalBarWanted(bool on);
+
     // Lines at the current width (at least 1).
     int lineCount() const { return lineCount_; }
     int topLine() const;
@@ -68,6 +73,8 @@ private:
     // line is the last; `end` gets the end of what the line shows.
     qsizetype nextLine(qsizetype start, qsizetype* end) const;
     void measureFont();
+    int wrapWidthFor(bool withBar) const;
+    void scan(int width);
     void relayout();
     void updateScrollBar();
     int visibleLines() const;
@@ -91,6 +98,8 @@ private:
     mutable QHash<char32_t, int> otherAdvances_;
     std::vector<qsizetype> checkpoints_; // start of lines 0, 64, 128, ...
     int lineCount_ = 1;
+    bool barWanted_ = true;
+    bool relayingOut_ = false;
 };
 
 } // namespace fw

@@ -63,11 +63,13 @@ TEST_F(TextViewTest, LinesCoverTheTextAndFitTheWidth)
             if (end < text.size() && text[end] == u'\n')
                 joined += u'\n';
             EXPECT_EQ(view.lineOf(start), k);
-            if (line.size() > 1)
+            if (line.size() > 1) {
                 EXPECT_LE(WidthOf(QString(line).remove(QRegularExpression(" +$"))), Room() + 0.5) << k;
+            }
             // A line without blanks broke only because its next character would not fit.
-            if (!line.contains(u' ') && end < text.size() && text[end] != u'\n')
+            if (!line.contains(u' ') && end < text.size() && text[end] != u'\n') {
                 EXPECT_GT(WidthOf(line + text[end]), Room() - 0.5) << k;
+            }
         }
         EXPECT_EQ(joined, text);
         EXPECT_EQ(view.lineOf(text.size()), view.lineCount() - 1);

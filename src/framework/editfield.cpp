@@ -151,6 +151,8 @@ void EditField::SetBorder(bool on)
         line_->setFrame(on);
     if (text_)
         text_->setFrameShape(on ? QFrame::StyledPanel : QFrame::NoFrame);
+    if (view_)
+        view_->setFrameShape(on ? QFrame::StyledPanel : QFrame::NoFrame);
 }
 
 void EditField::SetPassword(bool on)

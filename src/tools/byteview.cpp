@@ -1,13 +1,11 @@
 #include "tools/byteview.h"
 
+#include "framework/largepages.h"
 #include "framework/streams.h"
 #include "framework/text.h"
 
 #include <array>
-#include <cstdint>
 #include <cstring>
-
-#include <sys/mman.h>
 
 namespace byteview {
 
@@ -140,24 +138,6 @@ namespace {
 // A multiple of 16 bytes, so hexadecimal lines never straddle two chunks.
 constexpr qint64 kChunk = 1024 * 1024;
 
-// A view's text of many megabytes is written once from end to end: ask for
-// large pages, so filling it takes a few hundred page faults instead of tens
-// of thousands (each costly, more so on a virtual machine).
-void AdviseLargePages(QString& text)
-{
-#ifdef MADV_HUGEPAGE
-    constexpr std::uintptr_t kLarge = 2 * 1024 * 1024;
-    const auto begin = reinterpret_cast<std::uintptr_t>(text.data());
-    const std::uintptr_t end = begin + std::uintptr_t(text.size()) * sizeof(QChar);
-    const std::uintptr_t first = (begin + kLarge - 1) & ~(kLarge - 1);
-    const std::uintptr_t last = end & ~(kLarge - 1);
-    if (last > first)
-        ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
-#else
-    Q_UNUSED(text);
-#endif
-}
-
 template <class Length, class Write>
 std::optional<QString> FormatChunks(fw::BinaryStream& stream, qsizetype maxUnits, Length length, Write write)
 {
@@ -165,7 +145,7 @@ std::optional<QString> FormatChunks(fw::BinaryStream& stream, qsizetype maxUnits
     if (length(known) > maxUnits)
         return std::nullopt;
     QString text(length(known), Qt::Uninitialized);
-    AdviseLargePages(text);
+    fw::AdviseLargePages(text.data(), size_t(text.size()) * sizeof(QChar));
     qsizetype written = 0;
     qsizetype bytes = 0;
     while (!stream.Eof()) {

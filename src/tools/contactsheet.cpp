@@ -109,6 +109,7 @@ PicturePtr WindowPrincipale::Affichage_Planche_Contact(int size)
     }
 
     contactsheet::ThumbnailDecoder decoder(paths, size);
+    const Graphics::Batch batch(g);
     // Icons repeat (one per file type): each is fitted once per build.
     QHash<QPair<qint64, qint64>, PicturePtr> fittedIcons;
     for (int i = 0; i < onSheet; ++i) {

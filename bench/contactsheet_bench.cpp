@@ -120,6 +120,38 @@ void BM_WholeSheet(benchmark::State& state)
 }
 BENCHMARK(BM_WholeSheet)->Arg(128)->Arg(384)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// A folder of 100,000 small text files at size 16: every entry gets its icon and
+// caption on a sheet that the byte budget cuts.
+void BM_HugeFolderSheet(benchmark::State& state)
+{
+    static QTemporaryDir folder;
+    static bool made = false;
+    if (!made) {
+        for (int i = 0; i < 100000; ++i) {
+            QFile f(folder.filePath(QString("f%1.txt").arg(i, 6, 10, QChar('0'))));
+            f.open(QIODevice::WriteOnly);
+            f.write("a line of text\n");
+        }
+        made = true;
+    }
+    QTemporaryDir appFolder;
+    fw::SetApplicationFolderForTesting(appFolder.path());
+    fw::testing::ScopedScriptedDialogs dialogs;
+    Globals::ResetToDefaults();
+    Globals::LargeurHauteurMiniatures = 16;
+    WindowPrincipale& w = fw::Shared<WindowPrincipale>();
+    w.Ctl<fw::TabPanel>(QStringLiteral("TabPanel1")).SetValue(2);
+    w.Ctl<fw::EditField>(QStringLiteral("EditFieldElementChoisiSource")).SetText(folder.path() + "/");
+    for (auto _ : state)
+        w.InitialisationlistBoxPlancheContact();
+    if (!w.Ctl<CanvasAvecImage>(QStringLiteral("CanvasPlancheContact")).ImageFond)
+        state.SkipWithError("no sheet was built");
+    state.SetItemsProcessed(state.iterations() * 100000);
+    w.Close();
+    fw::SetApplicationFolderForTesting(QString());
+}
+BENCHMARK(BM_HugeFolderSheet)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+
 } // namespace
 
 int main(int argc, char** argv)

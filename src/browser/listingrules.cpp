@@ -1,6 +1,7 @@
 #include "browser/listingrules.h"
 
 #include "framework/encoding.h"
+#include "framework/folderitem.h"
 #include "framework/quote.h"
 
 #include <sys/stat.h>
@@ -84,36 +85,9 @@ bool RowWantsIcon(const QString& rowText)
     return !rowText.startsWith(u'.');
 }
 
-namespace {
-
-// "/" separates names in the Unix form and ":" in the colon form; a ":" inside
-// a name therefore travels as "/". Backslashes are dropped.
-QString ToColonParts(QStringView unixPart)
-{
-    QString out;
-    out.reserve(unixPart.size());
-    for (const QChar c : unixPart) {
-        if (c == u'/')
-            out += u':';
-        else if (c == u':')
-            out += u'/';
-        else if (c != u'\\')
-            out += c;
-    }
-    return out;
-}
-
-} // namespace
-
 QString UnixPathToMacPath(const QString& path, const QString& bootVolumeName)
 {
-    // Second "/"-field: the first is the empty text before the leading "/".
-    const QString second = path.section(u'/', 1, 1);
-    if (second == u"Volumes") {
-        const qsizetype keep = path.size() - 9;
-        return keep > 0 ? ToColonParts(QStringView(path).right(keep)) : QString();
-    }
-    return bootVolumeName + ToColonParts(path);
+    return fw::UnixPathToColonPath(path, bootVolumeName);
 }
 
 int IconWidthFor(int size)

@@ -35,9 +35,9 @@ fw::Color RowTextColor(const QString& column0);
 // listed name does not begin with ".".
 bool RowWantsIcon(const QString& rowText);
 
-// Colon form of an absolute Unix path. "/Volumes/X/..." begins with the volume
-// name "X"; anything else begins with the boot volume's name. A ":" inside a
-// Unix name travels as "/" in the colon form, so it names its own item.
+// Colon form of a Unix path: the framework's conversion, so that the item
+// looked up is the very one the path names (backslashes and all). A ":"
+// inside a Unix name travels as "/" in the colon form.
 QString UnixPathToMacPath(const QString& path, const QString& bootVolumeName);
 
 // Icon width asked of the icon theme for a wanted picture size.

@@ -1,6 +1,7 @@
 #include "framework/editfield.h"
 
 #include "framework/nilobject.h"
+#include "framework/textview.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -13,6 +14,7 @@
 #include <QTextDocument>
 
 #include <algorithm>
+#include <climits>
 
 namespace fw {
 
@@ -23,12 +25,19 @@ EditField::EditField(QWidget* parent) : Control(parent)
 
 void EditField::rebuildEditor()
 {
-    const QString text = (line_ || text_) ? Text() : QString();
+    const QString text = (line_ || text_ || view_) ? Text() : QString();
     delete line_;
     delete text_;
+    delete view_;
     line_ = nullptr;
     text_ = nullptr;
-    if (multiline_) {
+    view_ = nullptr;
+    if (multiline_ && largeText_) {
+        view_ = new TextView(this);
+        view_->setObjectName(QStringLiteral("editor"));
+        view_->setText(text);
+        setInnerWidget(view_);
+    } else if (multiline_) {
         text_ = new QPlainTextEdit(this);
         text_->setObjectName(QStringLiteral("editor"));
         // Plain text in, plain text out: pasted rich text keeps no styles.
@@ -74,6 +83,8 @@ QString EditField::Text() const
 {
     if (line_)
         return line_->text();
+    if (view_)
+        return view_->text();
     if (!text_)
         return QString();
     // Raw text keeps every character (no-break spaces included); blocks end in "\n".
@@ -89,10 +100,21 @@ void EditField::SetText(const QString& text)
         line_->setCursorPosition(0);
         line_->deselect();
     } else if (text_) {
+        // setPlainText gives the new text the character format found at the
+        // insertion point: start from none, so it takes the field's own colour
+        // and font.
+        text_->setTextCursor(QTextCursor(text_->document()));
+        text_->setCurrentCharFormat(QTextCharFormat());
         text_->setPlainText(text);
         QTextCursor cursor(text_->document());
         cursor.setPosition(0);
         text_->setTextCursor(cursor);
+    } else if (view_) {
+        view_->setText(text);
+        Guarded([&] {
+            if (TextChange)
+                TextChange();
+        });
     }
 }
 
@@ -102,6 +124,15 @@ void EditField::SetMultiline(bool on)
         return;
     multiline_ = on;
     rebuildEditor();
+}
+
+void EditField::SetLargeText(bool on)
+{
+    if (on == largeText_)
+        return;
+    largeText_ = on;
+    if (multiline_)
+        rebuildEditor();
 }
 
 void EditField::SetReadOnly(bool on)
@@ -120,6 +151,8 @@ void EditField::SetBorder(bool on)
         line_->setFrame(on);
     if (text_)
         text_->setFrameShape(on ? QFrame::StyledPanel : QFrame::NoFrame);
+    if (view_)
+        view_->setFrameShape(on ? QFrame::StyledPanel : QFrame::NoFrame);
 }
 
 void EditField::SetPassword(bool on)
@@ -134,6 +167,8 @@ void EditField::SetScrollbarVertical(bool on)
     scrollV_ = on;
     if (text_)
         text_->setVerticalScrollBarPolicy(on ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    if (view_)
+        view_->setVerticalBarWanted(on);
 }
 
 void EditField::SetScrollbarHorizontal(bool on)
@@ -232,6 +267,8 @@ int EditField::SelStart() const
         return line_->hasSelectedText() ? line_->selectionStart() : line_->cursorPosition();
     if (text_)
         return text_->textCursor().selectionStart();
+    if (view_)
+        return int(view_->selectionStart());
     return 0;
 }
 
@@ -243,12 +280,16 @@ int EditField::SelLength() const
         const QTextCursor c = text_->textCursor();
         return c.selectionEnd() - c.selectionStart();
     }
+    if (view_)
+        return int(view_->selectionEnd() - view_->selectionStart());
     return 0;
 }
 
 void EditField::select(int start, int length)
 {
-    const int size = line_ ? int(line_->text().size()) : (text_ ? text_->document()->characterCount() - 1 : 0);
+    const int size = line_ ? int(line_->text().size())
+                           : text_ ? text_->document()->characterCount() - 1
+                           : view_ ? int(std::min<qsizetype>(view_->text().size(), INT_MAX)) : 0;
     start = std::clamp(start, 0, size);
     const int end = std::clamp(start + std::max(0, length), start, size);
     if (line_) {
@@ -263,6 +304,8 @@ void EditField::select(int start, int length)
         cursor.setPosition(start);
         cursor.setPosition(end, QTextCursor::KeepAnchor);
         text_->setTextCursor(cursor);
+    } else if (view_) {
+        view_->setSelection(start, end);
     }
 }
 
@@ -285,6 +328,8 @@ QString EditField::SelText() const
         selected.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
         return selected;
     }
+    if (view_)
+        return view_->selectedText();
     return QString();
 }
 
@@ -386,6 +431,8 @@ Color EditField::SelTextColor() const
 
 int EditField::ScrollPosition() const
 {
+    if (view_)
+        return view_->topLine();
     return text_ ? text_->verticalScrollBar()->value() : 0;
 }
 
@@ -393,6 +440,8 @@ void EditField::SetScrollPosition(int line)
 {
     if (text_)
         text_->verticalScrollBar()->setValue(line);
+    if (view_)
+        view_->setTopLine(line);
 }
 
 } // namespace fw

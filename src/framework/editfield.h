@@ -17,6 +17,8 @@ class QTextCharFormat;
 
 namespace fw {
 
+class TextView;
+
 class EditField : public Control {
     Q_OBJECT
 public:
@@ -28,6 +30,10 @@ public:
 
     bool Multiline() const { return multiline_; }
     void SetMultiline(bool on);
+    // A read-only multi-line field for texts of many megabytes: only the lines
+    // in sight are laid out (TextView); it wraps, and carries no styles.
+    bool LargeText() const { return largeText_; }
+    void SetLargeText(bool on);
     bool Styled() const { return styled_; }
     void SetStyled(bool on) { styled_ = on; }
     bool ReadOnly() const { return readOnly_; }
@@ -81,9 +87,10 @@ public:
 
     std::function<void()> TextChange;
 
-    // The inner editor (one of the two is set).
+    // The inner editor (one of the three is set).
     QLineEdit* lineEdit() const { return line_; }
     QPlainTextEdit* textEdit() const { return text_; }
+    TextView* textView() const { return view_; }
 
 protected:
     void textSettingsChanged() override;
@@ -96,7 +103,9 @@ private:
 
     QLineEdit* line_ = nullptr;
     QPlainTextEdit* text_ = nullptr;
+    TextView* view_ = nullptr;
     bool multiline_ = false;
+    bool largeText_ = false;
     bool styled_ = false;
     bool readOnly_ = false;
     bool border_ = true;

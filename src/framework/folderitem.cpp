@@ -65,27 +65,45 @@ bool isPlainName(const QByteArray& name)
 
 QString UnixPathToColonPath(const QString& unixPath)
 {
-    // Another volume is recognised by "Volumes" as the path's second field.
-    const QString volumes = QStringLiteral("/Volumes/");
-    if (unixPath.startsWith(volumes) || unixPath == QLatin1String("/Volumes"))
-        return swapSeparators(unixPath.mid(volumes.size()));
-    return swapSeparators(BootVolumeName()) + swapSeparators(unixPath);
+    return UnixPathToColonPath(unixPath, BootVolumeName());
 }
 
 QString ColonPathToUnixPath(const QString& colonPath)
 {
-    if (colonPath.isEmpty() || colonPath.startsWith(u':') || !colonPath.contains(u':'))
-        return {};
-    const QStringList fields = colonPath.split(u':');
-    const QString volume = swapSeparators(fields.first());
-    QString path = volume == BootVolumeName() ? QString() : QStringLiteral("/Volumes/") + volume;
-    for (qsizetype i = 1; i < fields.size(); ++i) {
-        if (!fields[i].isEmpty())
-            path += u'/' + swapSeparators(fields[i]);
+    return ColonPathToUnixPath(colonPath, BootVolumeName());
+}
+
+QString UnixPathToColonPath(const QString& unixPath, const QString& bootVolumeName)
+{
+    // A relative path keeps the form that marks it relative; no item answers it.
+    if (!unixPath.startsWith(u'/'))
+        return u':' + swapSeparators(unixPath);
+    const QString bootForm = swapSeparators(bootVolumeName) + swapSeparators(unixPath);
+    // Another volume is recognised by "Volumes" as the path's second field, and
+    // gets its own form only when that form cannot be read as another item:
+    // "/Volumes/x" (no "/" after the name) would be a bare name, and a volume
+    // spelled like the boot volume would be read as the boot volume's path.
+    const QString volumes = QStringLiteral("/Volumes/");
+    if (unixPath.startsWith(volumes)) {
+        const QString volumeForm = swapSeparators(unixPath.mid(volumes.size()));
+        const qsizetype nameEnd = volumeForm.indexOf(u':');
+        const QString bootPrefix = swapSeparators(bootVolumeName) + u':';
+        if (nameEnd > 0 && !volumeForm.startsWith(bootPrefix))
+            return volumeForm;
     }
-    if (colonPath.endsWith(u':') || path.isEmpty())
-        path += u'/';
-    return path;
+    return bootForm;
+}
+
+QString ColonPathToUnixPath(const QString& colonPath, const QString& bootVolumeName)
+{
+    if (colonPath.startsWith(u':'))
+        return swapSeparators(colonPath.mid(1));
+    const QString bootPrefix = swapSeparators(bootVolumeName) + u':';
+    if (colonPath.startsWith(bootPrefix))
+        return u'/' + swapSeparators(colonPath.mid(bootPrefix.size()));
+    if (!colonPath.contains(u':'))
+        return {};
+    return QStringLiteral("/Volumes/") + swapSeparators(colonPath);
 }
 
 FolderItemPtr GetFolderItem(const QString& colonPath, int pathType)

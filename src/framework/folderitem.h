@@ -86,9 +86,17 @@ QString BootVolumeName();
 FolderItemPtr ApplicationFolder();
 FolderItemPtr ResourcesFolder();
 
-// The two directions of the colon form, without touching the disk (a folder's
-// colon path ends in ":" only when its Unix path ends in "/").
+// The two directions of the colon form, without touching the disk. Each is
+// the other's exact inverse: every character of a name is kept (a backslash
+// too), repeated "/" and a final "/" included, so a colon path always names
+// the item its Unix path names. "/Volumes/V/..." becomes "V:..." unless V is
+// spelled like the boot volume or nothing follows it; a relative path becomes
+// ":" + its parts, which no item answers. An empty or bare-name colon path
+// gives "".
 QString UnixPathToColonPath(const QString& unixPath);
 QString ColonPathToUnixPath(const QString& colonPath);
+// The same for a given boot volume name.
+QString UnixPathToColonPath(const QString& unixPath, const QString& bootVolumeName);
+QString ColonPathToUnixPath(const QString& colonPath, const QString& bootVolumeName);
 
 } // namespace fw

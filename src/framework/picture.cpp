@@ -1,5 +1,7 @@
 #include "framework/picture.h"
 
+#include "framework/largepages.h"
+
 #include <QFont>
 #include <QFontInfo>
 #include <QFontMetrics>
@@ -39,8 +41,10 @@ inline int maskGrey(QRgb m)
 Picture::Picture(int width, int height)
     : image_(qMax(1, width), qMax(1, height), QImage::Format_ARGB32)
 {
-    if (!image_.isNull())
+    if (!image_.isNull()) {
+        AdviseLargePages(image_.bits(), size_t(image_.sizeInBytes()));
         image_.fill(Qt::white);
+    }
 }
 
 Picture::Picture(const QImage& image) : image_(toArgb32(image)) {}
@@ -194,9 +198,27 @@ int Graphics::height() const
     return picture_ ? picture_->Height() : paintHeight_;
 }
 
+Graphics::Batch::Batch(Graphics& g) : g_(g)
+{
+    if (g_.picture_ && !g_.painter_ && !g_.batch_ && !g_.picture_->image().isNull())
+        g_.batch_ = std::make_unique<QPainter>(&g_.picture_->image());
+}
+
+Graphics::Batch::~Batch()
+{
+    g_.batch_.reset();
+}
+
 template <typename Fn> void Graphics::paint(Fn&& fn)
 {
-    if (picture_) {
+    if (batch_) {
+        batch_->save();
+        batch_->setRenderHint(QPainter::SmoothPixmapTransform);
+        fn(*batch_);
+        batch_->restore();
+        if (onDrawn_)
+            onDrawn_();
+    } else if (picture_) {
         if (picture_->image().isNull())
             return;
         {

@@ -133,6 +133,20 @@ public:
     // Called after each drawing operation on a picture (a canvas repaints then).
     void setOnDrawn(std::function<void()> onDrawn) { onDrawn_ = std::move(onDrawn); }
 
+    // While a batch is open on a picture, its drawing operations share one
+    // painter instead of opening one each (a sheet of thousands of cells).
+    // The picture must not be changed otherwise until the batch ends.
+    class Batch {
+    public:
+        explicit Batch(Graphics& g);
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+
+    private:
+        Graphics& g_;
+    };
+
 private:
     template <typename Fn> void paint(Fn&& fn);
     int width() const;
@@ -149,6 +163,7 @@ private:
     bool bold_ = false;
     bool italic_ = false;
     std::function<void()> onDrawn_;
+    std::unique_ptr<QPainter> batch_;
 };
 
 } // namespace fw

@@ -7,6 +7,7 @@
 #include "framework/menu.h"
 #include "framework/records.h"
 #include "framework/screen.h"
+#include "framework/textview.h"
 
 #include <QAction>
 #include <QHash>
@@ -66,6 +67,13 @@ bool standardEditAction(const QString& name)
         else if (name == QLatin1String("EditPaste")) line->paste();
         else if (name == QLatin1String("EditClear")) line->del();
         else if (name == QLatin1String("EditSelectAll")) line->selectAll();
+        else return false;
+        return true;
+    }
+    if (auto* view = qobject_cast<TextView*>(focus)) {
+        // Read-only: only Copy and Select All act.
+        if (name == QLatin1String("EditCopy")) view->copy();
+        else if (name == QLatin1String("EditSelectAll")) view->selectAll();
         else return false;
         return true;
     }

@@ -79,6 +79,11 @@ void WindowPrincipale::CreateOneControl(int index)
 
     Control& control = *NotNil(FindControl(d.name));
     control.ApplyRecord(EncodeRecord(d.record));
+    // The byte views hold texts of many megabytes: only the lines in sight are laid out.
+    if (d.name == QLatin1String("EditFieldHexadecimal") || d.name == QLatin1String("EditFieldTexte")) {
+        Ctl<EditField>(d.name).SetReadOnly(true);
+        Ctl<EditField>(d.name).SetLargeText(true);
+    }
     BindEvents(control);
 }
 

@@ -89,15 +89,19 @@ bool RecursiveListingHasOperandHeader()
 #endif
 }
 
-QString WithoutOperandHeader(const QString& recursiveListing)
+QString WithoutOperandHeader(const QString& recursiveListing, const QString& operand)
 {
     if (!RecursiveListingHasOperandHeader())
         return recursiveListing;
-    const qsizetype end = recursiveListing.indexOf(u'\n');
-    const QString first = end < 0 ? recursiveListing : recursiveListing.left(end);
-    if (!first.endsWith(u':'))
+    const QString header = operand + u':';
+    if (!recursiveListing.startsWith(header))
         return recursiveListing; // no header: the operand could not be listed
-    return end < 0 ? QString() : recursiveListing.mid(end + 1);
+    const qsizetype end = header.size();
+    if (end == recursiveListing.size())
+        return QString();
+    if (recursiveListing.at(end) != u'\n')
+        return recursiveListing; // an entry line that only begins like the header
+    return recursiveListing.mid(end + 1);
 }
 
 QString ProbeFolder()

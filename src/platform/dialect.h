@@ -20,9 +20,11 @@ QString OpenCommand();
 
 // Whether `ls -R` prints a header line for its operand (GNU does, BSD does not).
 bool RecursiveListingHasOperandHeader();
-// The output of `ls -RF "dir/"` with the operand's header dropped when the
-// dialect prints one, so that it reads as the BSD output.
-QString WithoutOperandHeader(const QString& recursiveListing);
+// The output of `ls -RF "operand"` with the operand's header dropped when the
+// dialect prints one, so that it reads as the BSD output. Only that exact
+// header goes ("operand:" and its line end), whatever the name holds: a line
+// end inside it spreads the header over several lines.
+QString WithoutOperandHeader(const QString& recursiveListing, const QString& operand);
 
 // The administrator test's folders: the probe folder anyone may write, and the
 // folder that only an administrator may write.

@@ -68,7 +68,7 @@ void WindowPrincipale::M_CreerUneArchive(const QString& name)
     // of that name when it is closed.
     if (TextOutputStreamPtr out = file ? file->CreateTextFile() : nullptr) {
         out->SetEncoding(TextEncoding::MacRoman);
-        out->Write(archive::ArchiveText(source, platform::WithoutOperandHeader(sh.Result())));
+        out->Write(archive::ArchiveText(source, platform::WithoutOperandHeader(sh.Result(), source)));
         out->Close();
     }
 

@@ -9,8 +9,11 @@
 #include "framework/folderitem.h"
 #include "framework/gui.h"
 #include "framework/picture.h"
+#include "framework/timeslice.h"
 #include "tools/contactsheetdecode.h"
 #include "tools/contactsheetgrid.h"
+
+#include <QHash>
 
 #include <algorithm>
 #include <vector>
@@ -79,12 +82,22 @@ PicturePtr WindowPrincipale::Affichage_Planche_Contact(int size)
     Graphics& g = sheet->Graphics();
     g.setTextSize(Globals::TaillePolice);
 
+    // Only measured by the fitting: one square serves every cell. A size whose
+    // square cannot be had leaves every cell blank.
+    int onSheet = contactsheet::CellsOnSheet(grid, n);
+    const PicturePtr square = onSheet > 0 ? NewPicture(size, size, 32) : nullptr;
+    if (!square)
+        onSheet = 0;
+
+    // A folder of many thousands of entries keeps the window painting.
+    TimeSlicer slicer;
+
     // The items that get a cell, by the folder lists' icon rule; the others
     // keep their blank cell.
-    const int onSheet = contactsheet::CellsOnSheet(grid, n);
     std::vector<FolderItemPtr> items(static_cast<size_t>(onSheet));
     std::vector<QByteArray> paths(static_cast<size_t>(onSheet));
     for (int i = 0; i < onSheet; ++i) {
+        slicer.Yield();
         const QString& entry = entries[size_t(i)].text;
         if (!browser::RowWantsIcon(entry))
             continue;
@@ -96,15 +109,27 @@ PicturePtr WindowPrincipale::Affichage_Planche_Contact(int size)
     }
 
     contactsheet::ThumbnailDecoder decoder(paths, size);
-    // Only measured by the fitting: one square serves every cell.
-    const PicturePtr square = NewPicture(size, size, 32);
+    const Graphics::Batch batch(g);
+    // Icons repeat (one per file type): each is fitted once per build.
+    QHash<QPair<qint64, qint64>, PicturePtr> fittedIcons;
     for (int i = 0; i < onSheet; ++i) {
+        slicer.Yield();
         const FolderItemPtr& item = items[size_t(i)];
         if (!item)
             continue;
         const QImage decoded = decoder.Take(size_t(i));
-        const PicturePtr picture = decoded.isNull() ? GetIcon(*item, size) : std::make_shared<Picture>(decoded);
-        const PicturePtr thumbnail = TheApp().AjusterImage1DansImage2(picture, square);
+        PicturePtr thumbnail;
+        if (decoded.isNull()) {
+            const PicturePtr icon = GetIcon(*item, size);
+            const PicturePtr& mask = icon->currentMask();
+            const QPair<qint64, qint64> key(icon->image().cacheKey(), mask ? mask->image().cacheKey() : 0);
+            PicturePtr& fitted = fittedIcons[key];
+            if (!fitted)
+                fitted = TheApp().AjusterImage1DansImage2(icon, square);
+            thumbnail = fitted;
+        } else {
+            thumbnail = TheApp().AjusterImage1DansImage2(std::make_shared<Picture>(decoded), square);
+        }
         const QPoint cell = contactsheet::CellOrigin(grid, i);
         g.DrawPicture(thumbnail, cell.x(), cell.y());
         g.setForeColor(Color::FromRGB(0, 0, 0));

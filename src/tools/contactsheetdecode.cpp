@@ -2,10 +2,12 @@
 
 #include "app/fitting.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QImageReader>
 
 #include <algorithm>
+#include <cerrno>
 #include <system_error>
 
 #include <fcntl.h>
@@ -32,25 +34,46 @@ QImage DecodeForThumbnail(const QByteArray& nativePath, int size)
     if (fd < 0)
         return QImage();
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    // An empty file holds no picture: no need to ask every image format.
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size == 0) {
         ::close(fd);
         return QImage();
     }
     QImage image;
-    {
-        QFile file;
-        if (file.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) {
-            QImageReader reader(&file);
-            // A picture is known by its bytes, whatever its name says.
-            reader.setDecideFormatFromContent(true);
-            const QSize full = reader.size();
-            const QSize drawn = FittedSize(full, size);
-            // Only ever smaller: enlarging is left to the fitting step.
-            if (drawn.isValid() && drawn.width() <= full.width() && drawn.height() <= full.height()
-                && drawn != full)
-                reader.setScaledSize(drawn);
-            image = reader.read();
+    const auto decode = [size, &image](QIODevice& device) {
+        QImageReader reader(&device);
+        // A picture is known by its bytes, whatever its name says.
+        reader.setDecideFormatFromContent(true);
+        const QSize full = reader.size();
+        const QSize drawn = FittedSize(full, size);
+        // Only ever smaller: enlarging is left to the fitting step.
+        if (drawn.isValid() && drawn.width() <= full.width() && drawn.height() <= full.height() && drawn != full)
+            reader.setScaledSize(drawn);
+        image = reader.read();
+    };
+    // A small file is read in one go: asking each image format whether it
+    // knows the bytes then costs no system calls (a folder of many text
+    // files would otherwise spend most of its time there).
+    constexpr off_t kInMemory = 1024 * 1024;
+    if (st.st_size <= kInMemory) {
+        QByteArray bytes(qsizetype(st.st_size), Qt::Uninitialized);
+        qsizetype got = 0;
+        while (got < bytes.size()) {
+            const ssize_t r = ::read(fd, bytes.data() + got, size_t(bytes.size() - got));
+            if (r < 0 && errno == EINTR)
+                continue;
+            if (r <= 0)
+                break;
+            got += r;
         }
+        bytes.truncate(got);
+        QBuffer buffer(&bytes);
+        if (buffer.open(QIODevice::ReadOnly))
+            decode(buffer);
+    } else {
+        QFile file;
+        if (file.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
+            decode(file);
     }
     ::close(fd);
     return image;
@@ -65,8 +88,13 @@ ThumbnailDecoder::ThumbnailDecoder(std::vector<QByteArray> nativePaths, int size
         return;
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     const std::size_t count = std::min<std::size_t>({std::size_t(cores), std::size_t(8), pictures});
-    // Enough decoded ahead to keep every worker busy, few enough to bound memory.
-    ahead_ = std::max<std::size_t>(16, count * 4);
+    // Far enough ahead that the reader seldom waits for a worker (each wait
+    // is a round of thread wake-ups), near enough to bound memory: the
+    // pictures ahead take at most kAheadBytes at the drawn size.
+    constexpr std::size_t kAheadBytes = std::size_t(64) * 1024 * 1024;
+    const std::size_t side = std::size_t(std::max(1, size_));
+    const std::size_t byBytes = side > kAheadBytes ? 1 : kAheadBytes / (side * side * 4);
+    ahead_ = std::clamp<std::size_t>(byBytes, count * 4, 4096);
     workers_.reserve(count);
     try {
         for (std::size_t i = 0; i < count; ++i)
@@ -94,18 +122,25 @@ void ThumbnailDecoder::work()
         std::size_t index = 0;
         {
             std::unique_lock<std::mutex> lock(mutex_);
-            wanted_.wait(lock, [this] { return stop_ || next_ >= paths_.size() || next_ < taken_ + ahead_; });
+            if (!(stop_ || next_ >= paths_.size() || next_ < taken_ + ahead_)) {
+                ++blocked_;
+                wanted_.wait(lock, [this] { return stop_ || next_ >= paths_.size() || next_ < taken_ + ahead_; });
+                --blocked_;
+            }
             if (stop_ || next_ >= paths_.size())
                 return;
             index = next_++;
         }
         QImage image = paths_[index].isEmpty() ? QImage() : DecodeForThumbnail(paths_[index], size_);
+        bool wake = false;
         {
             std::lock_guard<std::mutex> lock(mutex_);
             slots_[index].image = std::move(image);
             slots_[index].ready = true;
+            wake = readerWaiting_ && waitedFor_ == index;
         }
-        done_.notify_all();
+        if (wake)
+            done_.notify_all();
     }
 }
 
@@ -120,9 +155,17 @@ QImage ThumbnailDecoder::Take(std::size_t index)
         std::unique_lock<std::mutex> lock(mutex_);
         if (index >= taken_) {
             taken_ = index + 1;
-            wanted_.notify_all();
+            // Blocked workers are woken once half the window is free again,
+            // so they go on with a batch rather than one entry each.
+            if (blocked_ > 0 && next_ + ahead_ / 2 <= taken_ + ahead_)
+                wanted_.notify_all();
         }
-        done_.wait(lock, [&] { return slots_[index].ready; });
+        if (!slots_[index].ready) {
+            readerWaiting_ = true;
+            waitedFor_ = index;
+            done_.wait(lock, [&] { return slots_[index].ready; });
+            readerWaiting_ = false;
+        }
         image = std::move(slots_[index].image);
         slots_[index].image = QImage();
     }

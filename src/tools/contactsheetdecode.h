@@ -59,6 +59,9 @@ private:
     std::vector<Slot> slots_;
     std::size_t next_ = 0;           // next entry to hand to a worker
     std::size_t taken_ = 0;          // entries before this one are the reader's
+    std::size_t blocked_ = 0;        // workers waiting for room ahead
+    bool readerWaiting_ = false;     // the reader waits for entry waitedFor_
+    std::size_t waitedFor_ = 0;
     bool stop_ = false;
     std::vector<std::thread> workers_;
 };

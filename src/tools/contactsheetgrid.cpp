@@ -14,7 +14,7 @@ Grid ComputeGrid(int canvasWidth, int canvasHeight, int size, int band, int entr
     g.sheetWidth = canvasWidth;
     entries = std::max(0, entries);
 
-    if (size >= 1 && canvasWidth >= 1) {
+    if (size >= 1 && size <= kMaxThumbnailSize && canvasWidth >= 1) {
         g.columns = int(std::floor(double(canvasWidth) / double(size)));
         // A thumbnail wider than the canvas still shows, cut at the right.
         g.columns = std::max(1, g.columns);
@@ -35,19 +35,19 @@ QPoint CellOrigin(const Grid& grid, int index)
         return QPoint(0, 0);
     const int column = index % grid.columns;
     const int row = index / grid.columns;
-    return QPoint(column * grid.size, row * grid.cellHeight());
+    return QPoint(column * grid.size, int(row * grid.cellHeight()));
 }
 
 int CaptionBaseline(const Grid& grid, int cellTop)
 {
-    return cellTop + grid.size + int(double(grid.band) / 2.0);
+    return int(std::min<std::int64_t>(std::int64_t(cellTop) + grid.size + std::int64_t(double(grid.band) / 2.0), INT_MAX));
 }
 
 int CellsOnSheet(const Grid& grid, int entries)
 {
     if (grid.columns < 1 || entries < 1 || grid.sheetHeight < 1)
         return 0;
-    const std::int64_t cell = std::max(1, grid.cellHeight());
+    const std::int64_t cell = std::max<std::int64_t>(1, grid.cellHeight());
     const std::int64_t rowsOnSheet = std::min<std::int64_t>(grid.rows, (grid.sheetHeight + cell - 1) / cell);
     return int(std::min<std::int64_t>(entries, rowsOnSheet * grid.columns));
 }

@@ -13,6 +13,10 @@ namespace contactsheet {
 // Largest sheet picture we ask for (32-bit pixels): a huge folder at a large
 // thumbnail size would otherwise ask for gigabytes. The rows below it are cut.
 constexpr std::int64_t kMaxSheetBytes = std::int64_t(256) * 1024 * 1024;
+// Largest thumbnail side whose square picture stays within that budget; a
+// larger size (any number the settings file holds) draws no cell.
+constexpr int kMaxThumbnailSize = 8192;
+static_assert(std::int64_t(kMaxThumbnailSize) * kMaxThumbnailSize * 4 <= kMaxSheetBytes);
 
 struct Grid {
     int size = 0;        // thumbnail width and height
@@ -21,12 +25,13 @@ struct Grid {
     int rows = 0;        // rows that the entries need
     int sheetWidth = 0;  // the canvas's width
     int sheetHeight = 0; // rows x cell height, at least the canvas's height, at most the byte budget allows
-    int cellHeight() const { return size + band; }
+    std::int64_t cellHeight() const { return std::int64_t(size) + band; }
 };
 
 // Grid of `entries` cells of size x (size + band) on a canvas of the given
-// size. A size below 1 gives no columns (a blank sheet); a size wider than the
-// canvas still gets one column, its thumbnails cut at the right edge.
+// size. A size below 1 or above kMaxThumbnailSize gives no columns (a blank
+// sheet of the canvas's size); a size wider than the canvas still gets one
+// column, its thumbnails cut at the right edge.
 Grid ComputeGrid(int canvasWidth, int canvasHeight, int size, int band, int entries,
                  std::int64_t maxSheetBytes = kMaxSheetBytes);
 

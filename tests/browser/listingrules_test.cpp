@@ -162,11 +162,12 @@ TEST(UnixPathToMacPath, Examples)
         {"/", "Boot:"},
         {"/Users/me/notes.txt", "Boot:Users:me:notes.txt"},
         {"/Volumes/Data/photos/", "Data:photos:"},
-        {"/Volumes/", ""},
-        {"/Volumes", ""},
+        {"/Volumes/", "Boot:Volumes:"},
+        {"/Volumes", "Boot:Volumes"},
         {"/Volumesque/x", "Boot:Volumesque:x"},
-        {"/a\\b/c\\", "Boot:ab:c"},
-        {"/Volumes/D\\isk/f", "Disk:f"},
+        {"/a\\b/c\\", "Boot:a\\b:c\\"}, // a backslash is part of the name
+        {"/Volumes/D\\isk/f", "D\\isk:f"},
+        {"/Volumes/Boot/f", "Boot:Volumes:Boot:f"},
         {"/tmp/a:b", "Boot:tmp:a/b"},
         {"/tmp/é ü/", "Boot:tmp:é ü:"},
     };
@@ -180,7 +181,7 @@ TEST(UnixPathToMacPath, Examples)
 TEST(UnixPathToMacPath, FindsItsOwnItem)
 {
     testsupport::TempDir dir;
-    const QStringList names = {"a:b", "plain.txt", "with blank", "é"};
+    const QStringList names = {"a:b", "plain.txt", "with blank", "é", "a\\b"};
     for (const QString& name : names) {
         const QString path = dir.writeFile(name, "x");
         SCOPED_TRACE(path.toStdString());

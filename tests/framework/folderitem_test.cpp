@@ -41,13 +41,72 @@ TEST(ColonPath, ExamplesOfTheBootVolumeAndOthers)
         {"/Users/me/", boot + ":Users:me:"},
         {"/Volumes/Data/photos/", "Data:photos:"},
         {"/Volumes/Data/", "Data:"},
-        {"/Volumes/", ""},
+        {"/Volumes/", boot + ":Volumes:"},
+        {"/Volumes", boot + ":Volumes"},
         {"/a\\b", boot + ":a\\b"},           // a backslash is part of the name
         {"/tmp/a:b", boot + ":tmp:a/b"},     // ":" in a name travels as "/"
         {"/Volumes/Da:ta/x", "Da/ta:x"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(UnixPathToColonPath(c.unix), c.colon) << c.unix.toStdString();
+}
+
+// Every path and its colon form name the same item, both ways, character for
+// character: a volume name that is no volume of its own, the boot volume's
+// name under /Volumes, backslashes, repeated "/", line ends, bytes that are
+// not UTF-8, relative paths.
+TEST(ColonPath, EachPathAndItsColonFormNameTheSameItemBothWays)
+{
+    const QString boot = QStringLiteral("Disk");
+    const struct {
+        QString unix;
+        QString colon;
+    } cases[] = {
+        {"/Volumes/x", "Disk:Volumes:x"},           // not the application folder's "x"
+        {"/Volumes/Disk/x", "Disk:Volumes:Disk:x"}, // not "/x"
+        {"/Volumes/Disk/", "Disk:Volumes:Disk:"},
+        {"/Volumes/Disk", "Disk:Volumes:Disk"},
+        {"/Volumes/Data/x", "Data:x"},
+        {"/Volumes/Data", "Disk:Volumes:Data"},
+        {"/Volumes//x", "Disk:Volumes::x"},
+        {"/Volumes/D\\isk/f", "D\\isk:f"},
+        {"/x", "Disk:x"},
+        {"/a\\b/c\\", "Disk:a\\b:c\\"},
+        {"/a//b/", "Disk:a::b:"},
+        {"//", "Disk::"},
+        {"/line\nend", "Disk:line\nend"},
+        {"/a:b/c", "Disk:a/b:c"},
+        {"/Volumesque/x", "Disk:Volumesque:x"},
+        {"notes.txt", ":notes.txt"},
+        {"docs/", ":docs:"},
+        {"", ":"},
+        {DecodeBytes("/bad\xFF\xFEname"), "Disk:" + DecodeBytes("bad\xFF\xFEname")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.unix.toStdString());
+        const QString colon = UnixPathToColonPath(c.unix, boot);
+        EXPECT_EQ(colon, c.colon);
+        EXPECT_EQ(ColonPathToUnixPath(colon, boot), c.unix);
+    }
+    // A boot volume name that holds a "/" or a ":" still reads back.
+    for (const QString& odd : {QStringLiteral("a/b"), QStringLiteral("a:b")}) {
+        for (const QString& path : {QStringLiteral("/Volumes/a/b/x"), QStringLiteral("/x"), QStringLiteral("/Volumes/a:b/y")}) {
+            SCOPED_TRACE((odd + " " + path).toStdString());
+            EXPECT_EQ(ColonPathToUnixPath(UnixPathToColonPath(path, odd), odd), path);
+        }
+    }
+
+    // On the disk: the item found is the path's own, and a relative path finds none.
+    testsupport::TempDir dir;
+    const QString own = dir.writeFile("x", "own");
+    for (const QString& path : {own, dir.path() + "//x", dir.path() + "/"}) {
+        const FolderItemPtr item = GetFolderItem(UnixPathToColonPath(path), 0);
+        ASSERT_TRUE(item) << path.toStdString();
+        EXPECT_EQ(item->nativePath(), FolderItem::FromUnixPath(path)->nativePath());
+    }
+    AppFolderScope scope(dir.path());
+    EXPECT_EQ(GetFolderItem(UnixPathToColonPath("x"), 0), nullptr);
+    EXPECT_EQ(GetFolderItem(UnixPathToColonPath("/Volumes/x"), 0)->nativePath(), QByteArray("/Volumes/x"));
 }
 
 TEST(ColonPath, BackToUnix)
@@ -63,9 +122,9 @@ TEST(ColonPath, BackToUnix)
         {"Data:photos:", "/Volumes/Data/photos/"},
         {"Data:", "/Volumes/Data/"},
         {boot + ":tmp:a/b", "/tmp/a:b"},
-        {boot + ":a::b", "/a/b"},
+        {boot + ":a::b", "/a//b"},
         {"", ""},
-        {":relative:path", ""},
+        {":relative:path", "relative/path"},
         {"noColon", ""},
     };
     for (const auto& c : cases)

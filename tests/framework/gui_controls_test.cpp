@@ -144,6 +144,42 @@ TEST_F(ControlsTest, TheStyledFieldsSelectionRules)
     EXPECT_EQ(field->Text(), QStringLiteral("x"));
 }
 
+// A new text takes the field's own colour and font, whatever styles the old
+// text had where the insertion point stood (start, middle or end).
+TEST_F(ControlsTest, SettingTheTextDropsTheStylesFoundAtTheInsertionPoint)
+{
+    auto* field = window->AddControl<fw::EditField>("EditFieldterminal");
+    field->ApplyRecord(guitest::ControlRecord("EditField", "EditFieldterminal", 10, 10, 400, 300, "LTRB")
+                           .Bool("Multiline", true)
+                           .Bool("Styled", true)
+                           .Col("TextColor", fw::Color(0xFFFF00))
+                           .Int("TextSize", 10));
+    show();
+    for (const int caret : {0, 3, 7}) {
+        SCOPED_TRACE(caret);
+        field->SetText(QStringLiteral("styled\n"));
+        field->SetSelStart(0);
+        field->SetSelLength(7);
+        field->SetSelTextColor(fw::Color(0xFF0000));
+        field->SetSelBold(true);
+        field->SetSelTextSize(20);
+        field->SetSelLength(0);
+        field->SetSelStart(caret);
+
+        field->SetText(QStringLiteral("plain\ntext"));
+        for (int pos = 1; pos <= 10; ++pos) {
+            QTextCursor probe(field->textEdit()->document());
+            probe.setPosition(pos);
+            const QTextCharFormat f = probe.charFormat();
+            EXPECT_FALSE(f.hasProperty(QTextFormat::ForegroundBrush)) << pos;
+            EXPECT_FALSE(f.hasProperty(QTextFormat::FontWeight)) << pos;
+            EXPECT_FALSE(f.hasProperty(QTextFormat::FontPixelSize)) << pos;
+        }
+        EXPECT_EQ(field->SelTextColor(), fw::Color(0xFFFF00));
+        EXPECT_EQ(field->SelTextSize(), 10);
+    }
+}
+
 TEST_F(ControlsTest, AMultiMegabyteTextComesBackUnchanged)
 {
     auto* field = window->AddControl<fw::EditField>("EditFieldTexte");

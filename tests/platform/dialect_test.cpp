@@ -52,7 +52,7 @@ TEST(Dialect, RecursiveListingReadsAsWithoutOperandHeader)
     fw::Shell shell;
     shell.Execute("ls -RF " + fw::ShellQuote(operand));
     ASSERT_EQ(shell.ErrorCode(), 0);
-    const QString listing = platform::WithoutOperandHeader(shell.Result());
+    const QString listing = platform::WithoutOperandHeader(shell.Result(), operand);
     // The operand's own entries come first; sub-folders get their header after an empty line.
     // (whether the operand's final "/" is doubled in headers is the tool's choice)
     const QString expected = "a.txt\nsub/\n\n" + operand + "sub:\nb.txt\n";
@@ -63,17 +63,23 @@ TEST(Dialect, RecursiveListingReadsAsWithoutOperandHeader)
 TEST(Dialect, OperandHeaderTable)
 {
     const struct {
+        QString operand;
         QString in;
         QString out;
     } cases[] = {
-        {"/x/:\na\nb/\n\n/x//b:\nc\n", "a\nb/\n\n/x//b:\nc\n"},
-        {"/empty/:\n", ""},
-        {"", ""},                        // nothing listed (the folder could not be read)
-        {"no header\n", "no header\n"},
-        {"/x/:", ""},
+        {"/x/", "/x/:\na\nb/\n\n/x//b:\nc\n", "a\nb/\n\n/x//b:\nc\n"},
+        {"/empty/", "/empty/:\n", ""},
+        {"/x/", "", ""},                        // nothing listed (the folder could not be read)
+        {"/x/", "no header\n", "no header\n"},
+        {"/x/", "/x/:", ""},
+        // A line end in the name spreads the header over two lines: both go.
+        {"/a\nb:/", "/a\nb:/:\nentry\n", "entry\n"},
+        // Only the operand's own header, not the first line that ends with ":".
+        {"/a\nb/", "/a\nb/:\nc:\nd\n", "c:\nd\n"},
+        {"/x/", "/x/:y\n", "/x/:y\n"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(platform::WithoutOperandHeader(c.in), c.out) << c.in.toStdString();
+        EXPECT_EQ(platform::WithoutOperandHeader(c.in, c.operand), c.out) << c.in.toStdString();
 }
 
 TEST(Dialect, AdministratorFoldersAndTheirSeam)

@@ -168,6 +168,23 @@ TEST_F(ArchiveWriterTest, SameFolderNameReplacesTheEarlierArchive)
     EXPECT_EQ(ArchiveBytes("Notes.txt"), fw::ToMacRoman(disk.filePath("two/Notes") + ":\nsecond\n\n"));
 }
 
+// ls writes its operand's header over two lines for a name holding a line
+// end; exactly that header goes, and nothing of the listing with it.
+TEST_F(ArchiveWriterTest, FolderNameWithALineEndKeepsNoStrayHeaderLines)
+{
+    Open();
+    disk.writeFile("lines\ninside/a", "1");
+    disk.writeFile("lines\ninside/sub/b", "2");
+    const QString folder = disk.filePath("lines\ninside");
+    Archive(folder + "/");
+    const QByteArray bytes = ArchiveBytes("lines\ninside.txt");
+    // Whether ls doubles the operand's final "/" in sub-folder headers is its own choice.
+    const auto expected = [&](const QString& slash) {
+        return fw::ToMacRoman(folder + ":\n" + "a\nsub/\n\n" + folder + slash + "sub:\nb\n" + "\n");
+    };
+    EXPECT_TRUE(bytes == expected("/") || bytes == expected("//")) << bytes.constData();
+}
+
 TEST_F(ArchiveWriterTest, MissingArchivesFolderOrFolderWritesNothingAndSaysNothing)
 {
     Open();

@@ -1,5 +1,7 @@
 #include "mainwindow/windowtest.h"
 
+#include "browser/panestest.h"
+
 #include "framework/encoding.h"
 #include "framework/folderitem.h"
 #include "tools/archivesearch.h"
@@ -236,6 +238,28 @@ TEST_F(ArchiveSearchWindowTest, ReportColouredNamesWhiteAndMotifInTheMotifColour
     EXPECT_EQ(Pane().SelStart(), file);
     EXPECT_EQ(C<fw::TabPanel>("TabPanel1").Value(), 3);
     EXPECT_TRUE(Messages().messages.isEmpty());
+}
+
+// The report's colours stay with the report: what is written into the pane
+// afterwards takes the pane's own text colour.
+TEST_F(ArchiveSearchWindowTest, LaterTextInThePaneKeepsThePanesColour)
+{
+    WindowPrincipale& w = Open();
+    Globals::CouleurMotif = fw::Color(0x00FF00);
+    // The last hit ends the report's coloured text.
+    appFolder.writeFile("Pellucine Archives/a.txt", "/F:\nfirstPhoto\n");
+    disk.writeFile("notes.txt", "x");
+    WindowPrincipaleTestAccess::List(w, disk.path() + "/", C<fw::Listbox>("ListBoxListingDossier"));
+    const QString text = Search("Photo");
+    ASSERT_TRUE(text.endsWith("/F/firstPhoto\n")) << text.toStdString();
+
+    fw::Listbox& source = C<fw::Listbox>("ListBoxListingDossier");
+    panestest::ClickRow(source, panestest::FindRow(source, "notes.txt"));
+    const QString listing = Pane().Text();
+    ASSERT_TRUE(listing.startsWith("-rw")) << listing.toStdString();
+    for (int i = 0; i < listing.size(); ++i)
+        ASSERT_EQ(ColourAt(i), std::nullopt) << i;
+    EXPECT_EQ(Pane().textEdit()->palette().color(QPalette::Text), Globals::CouleurPoliceTerminal.toQColor());
 }
 
 TEST_F(ArchiveSearchWindowTest, NoHitReplacesTheTextUncoloured)

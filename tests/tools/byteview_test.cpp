@@ -1,10 +1,17 @@
 #include "mainwindow/windowtest.h"
 
+#include "app/menubar1.h"
 #include "framework/streams.h"
 #include "framework/text.h"
+#include "framework/textview.h"
 #include "tools/byteview.h"
 
+#include <QApplication>
+#include <QClipboard>
+#include <QFile>
 #include <QPlainTextEdit>
+#include <QRandomGenerator>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 
@@ -171,6 +178,110 @@ TEST_F(ByteViewWindowTest, ButtonsFillTheirViewsFromTheSourceFile)
     Click("BevelButton18");
     EXPECT_EQ(Texte(), QString());
     EXPECT_EQ(Hexa(), QString());
+}
+
+// A backslash is part of the name: each file shows its own bytes, never its
+// neighbour's spelled without it.
+TEST_F(ByteViewWindowTest, ANameWithABackslashShowsItsOwnBytes)
+{
+    Open();
+    ShowPage(3);
+    files.writeFile("ab", QByteArray("neighbour"));
+    const QString own = files.writeFile("a\\b", QByteArray("own"));
+    SetSource(own);
+    Click("BevelButton17");
+    Click("BevelButton18");
+    EXPECT_EQ(Texte(), QStringLiteral("own"));
+    EXPECT_EQ(Hexa(), byteview::HexText(QByteArray("own"), 0));
+}
+
+// A file of several megabytes: each view holds exactly its bytes' text, its
+// first, middle and last lines show it, and the Edit menu's Select All and
+// Copy, the keys and the scroll bar reach all of it.
+TEST_F(ByteViewWindowTest, AMultiMegabyteFileShowsItsWholeTextInBothViews)
+{
+    Open();
+    ShowPage(3);
+    QByteArray bytes(5 * 1024 * 1024 + 7, Qt::Uninitialized);
+    QRandomGenerator gen(7);
+    for (char& b : bytes)
+        b = char(gen.bounded(256));
+    SetSource(files.writeFile("big.bin", bytes));
+    Click("BevelButton17");
+    Click("BevelButton18");
+
+    const struct {
+        const char* field;
+        QString expected;
+    } views[] = {
+        {"EditFieldTexte", byteview::CharacterText(bytes)},
+        {"EditFieldHexadecimal", byteview::HexText(bytes, 0)},
+    };
+    for (const auto& v : views) {
+        SCOPED_TRACE(v.field);
+        fw::EditField& field = C<fw::EditField>(v.field);
+        ASSERT_EQ(field.Text().size(), v.expected.size());
+        EXPECT_TRUE(field.Text() == v.expected);
+        fw::TextView* view = field.textView();
+        ASSERT_NE(view, nullptr);
+        for (const int line : {0, view->lineCount() / 2, view->lineCount() - 1}) {
+            qsizetype end = 0;
+            const qsizetype start = view->lineStart(line, &end);
+            EXPECT_GT(end, start) << line;
+            EXPECT_TRUE(v.expected.mid(start, end - start) == field.Text().mid(start, end - start)) << line;
+            EXPECT_EQ(view->lineOf(start), line);
+        }
+
+        // Ctrl+End shows the last line; the Edit menu selects and copies the real text.
+        Open().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&Open()));
+        view->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), view);
+        QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+        EXPECT_EQ(field.SelStart(), v.expected.size());
+        EXPECT_EQ(view->verticalScrollBar()->value(), view->verticalScrollBar()->maximum());
+        EXPECT_EQ(field.ScrollPosition(), view->lineCount() - view->verticalScrollBar()->pageStep());
+        fw::DispatchMenuItem(*MenuBar1::Shared().FindItem("EditSelectAll"));
+        EXPECT_EQ(field.SelStart(), 0);
+        EXPECT_EQ(field.SelLength(), v.expected.size());
+        QApplication::clipboard()->clear();
+        fw::DispatchMenuItem(*MenuBar1::Shared().FindItem("EditCopy"));
+        EXPECT_TRUE(QApplication::clipboard()->text() == v.expected);
+        // A part chosen by position reads back as the text's own characters.
+        field.SetSelStart(1000);
+        field.SetSelLength(50);
+        EXPECT_EQ(field.SelText(), v.expected.mid(1000, 50));
+    }
+}
+
+// A file too large for a view leaves its text and says so; nothing is read.
+TEST_F(ByteViewWindowTest, AFileTooLargeForAViewIsRefusedWithAMessage)
+{
+    Open();
+    ShowPage(3);
+    Globals::LangueCompilation = QStringLiteral("english");
+    C<fw::EditField>("EditFieldTexte").SetText("kept");
+    C<fw::EditField>("EditFieldHexadecimal").SetText("kept too");
+    // Sparse: it takes no room on the disk.
+    QFile huge(files.filePath("huge.img"));
+    ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(huge.resize(byteview::kMaxViewUnits + 1));
+    huge.close();
+    SetSource(huge.fileName());
+    Click("BevelButton17");
+    Click("BevelButton18");
+    EXPECT_EQ(Texte(), QStringLiteral("kept"));
+    EXPECT_EQ(Hexa(), QStringLiteral("kept too"));
+    EXPECT_EQ(Messages().messages, QStringList(2, QStringLiteral("This file is too large for this view.")));
+
+    // The limit holds for a stream that grows past what its length said.
+    testsupport::TempDir small;
+    const QString path = small.writeFile("f", QByteArray(100, 'x'));
+    fw::BinaryStreamPtr s = fw::BinaryStream::Open(fw::EncodeBytes(path));
+    ASSERT_TRUE(s);
+    EXPECT_FALSE(byteview::CharacterTextOf(*s, 99).has_value());
+    s = fw::BinaryStream::Open(fw::EncodeBytes(path));
+    EXPECT_EQ(byteview::CharacterTextOf(*s, 100), QString(100, QChar('x')));
 }
 
 TEST_F(ByteViewWindowTest, SeparatorButtonCountsAndHexaUsesItOnTheNextPress)

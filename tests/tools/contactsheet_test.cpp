@@ -1,8 +1,11 @@
 #include "mainwindow/windowtest.h"
 
+#include "browser/panestest.h"
+
 #include "app/preferences.h"
 #include "controls/canvasavecimage.h"
 #include "framework/picture.h"
+#include "framework/timeslice.h"
 #include "tools/contactsheetdecode.h"
 #include "tools/contactsheetgrid.h"
 
@@ -10,6 +13,7 @@
 #include <QImage>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -39,6 +43,10 @@ TEST(ContactSheetGrid, ColumnsRowsSheetHeightAndScrollRange)
         {"wider than the canvas still gets one column", 360, 440, 384, 18, 2, 1, 2, 804, 364},
         {"empty folder: blank sheet of the canvas's size", 360, 440, 16, 18, 0, 22, 0, 440, 0},
         {"no size yet: no columns, blank sheet", 360, 440, 0, 18, 5, 0, 0, 440, 0},
+        {"negative size: blank sheet", 360, 440, -2147483647 - 1, 18, 5, 0, 0, 440, 0},
+        {"size too large to draw: blank sheet", 360, 440, 100000, 18, 5, 0, 0, 440, 0},
+        {"largest stored size: blank sheet", 360, 440, 2147483647, 2147483647, 5, 0, 0, 440, 0},
+        {"largest size drawn", 360, 440, 8192, 18, 1, 1, 1, 8210, 7770},
         {"10 entries in 3 columns take 4 rows", 300, 100, 100, 20, 10, 3, 4, 480, 380},
         {"9 entries in 3 columns take 3 rows", 300, 100, 100, 20, 9, 3, 3, 360, 260},
         {"rows exactly the canvas's height", 300, 360, 100, 20, 9, 3, 3, 360, 0},
@@ -390,6 +398,87 @@ TEST_F(ContactSheetTest, InvisibleEntriesKeepBlankCellsThatStillCount)
     }
     EXPECT_EQ(red, 2);
     EXPECT_EQ(blank, 3);
+}
+
+// "a\b" beside "ab": each cell shows its own file's picture.
+TEST_F(ContactSheetTest, ANameWithABackslashShowsItsOwnPicture)
+{
+    testsupport::TempDir pair;
+    WritePng(pair, "a\\b", 20, 20, Qt::red);
+    WritePng(pair, "ab", 20, 20, Qt::blue);
+    WindowPrincipale& w = OpenOnSheet(pair.path() + "/");
+    ASSERT_TRUE(fw::testing::PressButton(&w, "BevelButton8"));
+    const int columns = Canvas().Width() / 32;
+    const QImage img = Canvas().ImageFond->toImage();
+    QList<QRgb> colours;
+    for (int i = 0; i < 2; ++i)
+        colours << (img.pixel(CellRect(i, columns, 32).topLeft() + QPoint(16, 16)) & 0xFFFFFF);
+    std::sort(colours.begin(), colours.end());
+    EXPECT_EQ(colours, QList<QRgb>({0x0000FFu, 0xFF0000u}));
+}
+
+// A thumbnail size from the settings file that no picture can be made at:
+// expanding a folder row leaves a blank sheet of the canvas's size, and the
+// program goes on.
+TEST_F(ContactSheetTest, AStoredSizeTooLargeToDrawLeavesABlankSheet)
+{
+    testsupport::TempDir outer;
+    outer.makeDir("pics");
+    for (int i = 0; i < 3; ++i)
+        WritePng(outer, QString("pics/p%1.png").arg(i), 40, 30, PictureColour(i));
+    for (const int size : {100000, 2147483647, -2147483647 - 1}) {
+        SCOPED_TRACE(size);
+        preferences::SavedSettings saved;
+        saved.onglet = 2;
+        saved.miniatures = size;
+        ASSERT_TRUE(preferences::WriteFile(appFolder.filePath(preferences::FileName()), saved));
+        WindowPrincipale& w = Open();
+        ASSERT_EQ(Globals::LargeurHauteurMiniatures, size);
+        fw::Listbox& list = C<fw::Listbox>("ListBoxListingDossier");
+        WindowPrincipaleTestAccess::List(w, outer.path() + "/", list);
+        const int row = panestest::FindRow(list, "pics/");
+        ASSERT_GE(row, 0);
+        panestest::ClickTriangle(list, row);
+
+        EXPECT_EQ(C<fw::EditField>("EditFieldElementChoisiSource").Text(), outer.path() + "/pics/");
+        ASSERT_NE(Canvas().ImageFond, nullptr);
+        EXPECT_EQ(Canvas().ImageFond->Width(), Canvas().Width());
+        EXPECT_EQ(Canvas().ImageFond->Height(), Canvas().Height());
+        EXPECT_TRUE(AllWhite(Canvas().ImageFond->toImage(), QRect(0, 0, Canvas().Width(), Canvas().Height())));
+        EXPECT_EQ(Bar().Maximum(), 0);
+        EXPECT_TRUE(w.isVisible());
+        w.Close();
+    }
+}
+
+// While a large folder's sheet is drawn, the event loop gets its turns (the
+// window paints, timers run); the sheet comes out whole all the same.
+TEST_F(ContactSheetTest, TheWindowKeepsPaintingWhileTheSheetIsDrawn)
+{
+    fw::TimeSlicer::SetIntervalForTesting(0);
+    WindowPrincipale& w = OpenOnSheet(Source());
+    Globals::LargeurHauteurMiniatures = 32;
+    w.NbPhotoshauteur = -1;
+    int turnsWhileDrawing = 0;
+    QTimer ticker;
+    ticker.setInterval(0);
+    // The grid is known (and written) before the first cell is drawn.
+    QObject::connect(&ticker, &QTimer::timeout, [&] { turnsWhileDrawing += w.NbPhotoshauteur >= 0 && !Canvas().ImageFond; });
+    Canvas().ImageFond = nullptr;
+    ticker.start();
+    w.InitialisationlistBoxPlancheContact();
+    ticker.stop();
+    fw::TimeSlicer::SetIntervalForTesting(std::nullopt);
+    EXPECT_GT(turnsWhileDrawing, 0);
+
+    const int columns = Canvas().Width() / 32;
+    ASSERT_NE(Canvas().ImageFond, nullptr);
+    const QImage img = Canvas().ImageFond->toImage();
+    for (int i = 0; i < 24; ++i) {
+        const QRect r = CellRect(i, columns, 32);
+        EXPECT_TRUE(HasDarkPixel(img, QRect(r.left(), r.top() + 32, 32, kBand))) << i;
+    }
+    EXPECT_TRUE(SameColour(img.pixel(CellRect(3, columns, 32).topLeft() + QPoint(16, 16)), PictureColour(3).rgb()));
 }
 
 TEST_F(ContactSheetTest, NoFolderGivesABlankSheetOfTheCanvasSize)

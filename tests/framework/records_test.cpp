@@ -238,7 +238,9 @@ TEST(Records, EmptyHelpTagTakesFourBytesAfterTheBlank)
     const QByteArray bytes = radioButtonSourceRecord().bytes();
     // The zero count is followed at once by the next entry's name.
     EXPECT_TRUE(bytes.contains(entryBytes("HelpTag", hex("00000000")) + "AutoDeactivate "));
-    const auto* help = FindEntry(DecodeRecord(bytes, "RadioButton"), "HelpTag");
+    // The record outlives the pointer into it.
+    const PropRecord r = DecodeRecord(bytes, "RadioButton");
+    const auto* help = FindEntry(r, "HelpTag");
     ASSERT_NE(help, nullptr);
     EXPECT_EQ(help->type, PropType::String);
     EXPECT_TRUE(help->s.isEmpty());

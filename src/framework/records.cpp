@@ -211,7 +211,10 @@ PropRecord DecodeRecord(const QByteArray& bytes, const QByteArray& className)
             at += 4;
             if (quint64(n) > quint64(size - at))
                 fail("the text of \"" + name.toStdString() + "\" runs past the end of the record", at);
-            QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+            // A text may begin with U+FEFF like any other character: it is kept,
+            // not taken for a byte-order mark and dropped.
+            QStringDecoder decoder(QStringDecoder::Utf8,
+                                   QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
             e.s = decoder(QByteArrayView(bytes.constData() + at, qsizetype(n)));
             if (decoder.hasError())
                 fail("the text of \"" + name.toStdString() + "\" is not valid UTF-8", at);

@@ -96,6 +96,9 @@ private:
 
 Finding CheckRowRule(const QByteArray& input)
 {
+    // No name holds a NUL, so no listing does.
+    if (input.contains('\0'))
+        return {};
     static const Fixture fixture;
     if (!fixture.ok())
         return "the known folder could not be made";

@@ -218,6 +218,10 @@ PropRecord DecodeRecord(const QByteArray& bytes, const QByteArray& className)
             e.s = decoder(QByteArrayView(bytes.constData() + at, qsizetype(n)));
             if (decoder.hasError())
                 fail("the text of \"" + name.toStdString() + "\" is not valid UTF-8", at);
+            // Line breaks travel as CR; a line feed would come back as CR, so
+            // the record could not be written again as it was read.
+            if (e.s.contains(QLatin1Char('\n')))
+                fail("the text of \"" + name.toStdString() + "\" holds a line feed", at);
             at += qsizetype(n);
             break;
         }

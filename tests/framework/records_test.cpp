@@ -378,6 +378,8 @@ TEST(Records, MalformedBytesAreRejected)
         {"String longer than the record", QByteArray("Title ") + hex("00000005") + "Pell", "Window"},
         {"String count near 4 GB", QByteArray("Title ") + hex("FFFFFFFF") + "P", "Window"},
         {"String not UTF-8", QByteArray("Title ") + hex("00000002") + hex("C328"), "Window"},
+        {"String with a line feed", QByteArray("Title ") + hex("00000003") + "a\nb", "Window"},
+        {"String with CR LF", QByteArray("Title ") + hex("00000002") + "\r\n", "Window"},
         {"unknown property", QByteArray("Colour ") + hex("333333"), "Window"},
         {"Value of a class without one", QByteArray("Value ") + hex("01"), "Window"},
         {"property given twice", QByteArray("Width ") + hex("00000001") + "Width " + hex("00000002"), "Window"},

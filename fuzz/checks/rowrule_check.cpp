@@ -96,9 +96,6 @@ private:
 
 Finding CheckRowRule(const QByteArray& input)
 {
-    // No name holds a NUL, so no listing does.
-    if (input.contains('\0'))
-        return {};
     static const Fixture fixture;
     if (!fixture.ok())
         return "the known folder could not be made";
@@ -111,6 +108,11 @@ Finding CheckRowRule(const QByteArray& input)
         const QByteArray line = input.mid(start, end - start);
         if (row >= rows.size())
             return "line " + std::to_string(row + 1) + " (" + Shown(line) + ") has no row";
+        // No name holds a "/" or a NUL, so `ls` prints no such line; its row
+        // is only counted.
+        const QByteArray name = line.left(line.size() - 1);
+        if (name.contains('/') || name.contains('\0'))
+            continue;
         // Only a "*" or "@" that `ls` put after this folder's entry goes.
         QByteArray expected = line;
         if ((line.endsWith('*') || line.endsWith('@')) && fixture.markOf(line.chopped(1)) == line.back())

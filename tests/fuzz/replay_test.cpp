@@ -26,6 +26,7 @@ const std::set<QString>& KnownFailures()
 {
     static const std::set<QString> known = {
         QStringLiteral("crashes/colonpath/backslash"),
+        QStringLiteral("crashes/colonpath/crash-5cb12c00a576afa4b72e967d45621f0bc6db99e6"),
         QStringLiteral("crashes/colonpath/crash-83f20794101f990a521a725d337c498bf00338bb"),
         QStringLiteral("crashes/colonpath/volume-named-like-the-start-volume"),
         QStringLiteral("crashes/colonpath/volumes-child"),

@@ -16,18 +16,19 @@ QByteArray ReadAll(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
 }
 
-preferences::SavedSettings Saved()
+// A settings file as the writer makes it, every value off its default.
+const QByteArray kSaved = "Langue *english\n"
+                          "Affichage fichiers invisibles *true\n"
+                          "Taille de la police *14\n"
+                          "Onglet du tabpane *2\n"
+                          "taille des vignettes *64\n"
+                          "Couleur Terminal Fond  *16;32;48\n"
+                          "Couleur Terminal Police *64;80;96\n"
+                          "Couleur de s\xc3\xa9lection *112;128;144\n";
+
+QByteArray InMemory()
 {
-    preferences::SavedSettings s;
-    s.langue = QStringLiteral("english");
-    s.fichiersInvisibles = true;
-    s.taillePolice = 14;
-    s.onglet = 2;
-    s.miniatures = 64;
-    s.fondTerminal = fw::Color(0x102030);
-    s.policeTerminal = fw::Color(0x405060);
-    s.motif = fw::Color(0x708090);
-    return s;
+    return preferences::Encode(preferences::FromGlobals());
 }
 
 } // namespace
@@ -40,7 +41,7 @@ TEST(HostileFiles, SettingsFileOfAHundredMegabytes)
     {
         QFile f(folder.preferencesPath());
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        ASSERT_EQ(f.write(preferences::Encode(Saved())), preferences::Encode(Saved()).size());
+        ASSERT_EQ(f.write(kSaved), kSaved.size());
         const QByteArray filler = QByteArray(1023, 'x') + '\n';
         for (int i = 0; i < 100 * 1024; ++i)
             ASSERT_EQ(f.write(filler), filler.size());
@@ -49,10 +50,10 @@ TEST(HostileFiles, SettingsFileOfAHundredMegabytes)
 
     App& app = testapp::TheTestApp();
     app.LecturePreferences();
-    EXPECT_TRUE(preferences::FromGlobals() == Saved());
+    EXPECT_EQ(InMemory(), kSaved);
 
     app.EnregistrerPreferences();
-    EXPECT_EQ(ReadAll(folder.preferencesPath()), preferences::Encode(Saved()));
+    EXPECT_EQ(ReadAll(folder.preferencesPath()), kSaved);
 }
 
 // A folder the program may not write: its settings stay as they were on disk,
@@ -60,7 +61,7 @@ TEST(HostileFiles, SettingsFileOfAHundredMegabytes)
 TEST(HostileFiles, ReadOnlyApplicationFolderKeepsItsSettings)
 {
     testapp::AppFolder folder;
-    folder.writePreferences(preferences::Encode(Saved()));
+    folder.writePreferences(kSaved);
     ASSERT_TRUE(QFile::setPermissions(folder.preferencesPath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
                                                                     | QFileDevice::ReadGroup | QFileDevice::ReadOther));
     const QString path = folder.dir.path();
@@ -69,18 +70,16 @@ TEST(HostileFiles, ReadOnlyApplicationFolderKeepsItsSettings)
     ASSERT_TRUE(QFile::setPermissions(path, readOnly));
 
     App& app = testapp::TheTestApp();
-    preferences::SavedSettings changed = Saved();
-    changed.langue = QStringLiteral("french");
-    changed.taillePolice = 20;
     {
         testsupport::FileAccessAsNobody nobody;
-        preferences::ToGlobals(changed);
+        Globals::LangueCompilation = QStringLiteral("french");
+        Globals::TaillePolice = 20;
         app.EnregistrerPreferences();
-        EXPECT_EQ(ReadAll(folder.preferencesPath()), preferences::Encode(Saved()));
+        EXPECT_EQ(ReadAll(folder.preferencesPath()), kSaved);
         EXPECT_EQ(QDir(path).entryList(QDir::Files | QDir::Hidden), QStringList{preferences::FileName()});
 
         app.LecturePreferences();
-        EXPECT_TRUE(preferences::FromGlobals() == Saved());
+        EXPECT_EQ(InMemory(), kSaved);
     }
     QFile::setPermissions(path, readOnly | QFileDevice::WriteOwner);
 }

@@ -282,7 +282,8 @@ RecordBuilder& RecordBuilder::Col(const char* name, Color value)
 RecordBuilder& RecordBuilder::Str(const char* name, const QString& value)
 {
     // Stored as the record will carry it, so entries() and a decode agree.
-    add(name, PropType::String).s = QString::fromUtf8(textBytes(value));
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    add(name, PropType::String).s = decoder(textBytes(value));
     return *this;
 }
 

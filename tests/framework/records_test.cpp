@@ -318,6 +318,26 @@ TEST(Records, LineBreaksTravelAsCarriageReturns)
     EXPECT_EQ(DecodeRecord(r.bytes(), "TabPanel").front().s, QString("a\rb\rc\rd"));
 }
 
+// U+FEFF at the start of a text is a character of it, not a byte-order mark:
+// it is read, built and written like any other.
+TEST(Records, TextBeginningWithUFeffComesBackWhole)
+{
+    const QChar feff(0xFEFF);
+    for (const QString& text : {QString(feff), feff + QString("x"), QString("x") + feff}) {
+        const QByteArray bytes = entryBytes("Text", hex("00000000") + text.toUtf8());
+        QByteArray counted = bytes;
+        counted[8] = char(text.toUtf8().size());
+        const PropRecord r = DecodeRecord(counted, "StaticText");
+        ASSERT_EQ(r.size(), 1u);
+        EXPECT_EQ(r[0].s, text);
+        EXPECT_EQ(EncodeRecord(r), counted);
+
+        const RecordBuilder built = RecordBuilder("StaticText").Str("Text", text);
+        EXPECT_EQ(built.entries().front().s, text);
+        EXPECT_EQ(built.bytes(), counted);
+    }
+}
+
 TEST(Records, EntriesComeInAnyOrderAndDecodeInRecordOrder)
 {
     const QByteArray nameLast = RecordBuilder("StaticText").Int("Left", 5).Str("Text", "x").Str("Name", "S").bytes();

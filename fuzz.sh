@@ -13,7 +13,7 @@ scripts/install-deps.sh --clang
 source scripts/sanitizer-env.sh
 
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" -DPELLUCINE_FUZZ=ON -DPELLUCINE_BUILD_TESTS=OFF >/dev/null
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only" -DPELLUCINE_FUZZ=ON -DPELLUCINE_BUILD_TESTS=OFF >/dev/null
 cmake --build build-fuzz -j"$(nproc)" --target fuzz_targets
 
 targets=("$@")

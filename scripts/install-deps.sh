@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs, with apt-get, what building, running and testing Pellucine needs,
-# only when something is missing.
+# only when something is missing. With --clang, also clang with its sanitizer
+# and libFuzzer runtimes and the symbolizer for their reports.
 set -euo pipefail
 
 packages=(
@@ -9,6 +10,9 @@ packages=(
   libgtest-dev googletest libbenchmark-dev
   xdg-utils adwaita-icon-theme hicolor-icon-theme fonts-dejavu-core
 )
+if [ "${1:-}" = "--clang" ]; then
+  packages+=(clang libclang-rt-14-dev llvm)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -211,10 +211,17 @@ PropRecord DecodeRecord(const QByteArray& bytes, const QByteArray& className)
             at += 4;
             if (quint64(n) > quint64(size - at))
                 fail("the text of \"" + name.toStdString() + "\" runs past the end of the record", at);
-            QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+            // A text may begin with U+FEFF like any other character: it is kept,
+            // not taken for a byte-order mark and dropped.
+            QStringDecoder decoder(QStringDecoder::Utf8,
+                                   QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
             e.s = decoder(QByteArrayView(bytes.constData() + at, qsizetype(n)));
             if (decoder.hasError())
                 fail("the text of \"" + name.toStdString() + "\" is not valid UTF-8", at);
+            // Line breaks travel as CR; a line feed would come back as CR, so
+            // the record could not be written again as it was read.
+            if (e.s.contains(QLatin1Char('\n')))
+                fail("the text of \"" + name.toStdString() + "\" holds a line feed", at);
             at += qsizetype(n);
             break;
         }
@@ -275,7 +282,8 @@ RecordBuilder& RecordBuilder::Col(const char* name, Color value)
 RecordBuilder& RecordBuilder::Str(const char* name, const QString& value)
 {
     // Stored as the record will carry it, so entries() and a decode agree.
-    add(name, PropType::String).s = QString::fromUtf8(textBytes(value));
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    add(name, PropType::String).s = decoder(textBytes(value));
     return *this;
 }
 

@@ -56,7 +56,8 @@ QByteArray EncodeRecord(const PropRecord& entries);
 
 // Entries of a record, in record order. Throws RecordFormatError on a name the
 // format does not know, a missing blank, a value running past the end, a
-// Boolean other than 0/1, invalid UTF-8 or a property given twice.
+// Boolean other than 0/1, invalid UTF-8, a line feed in a text (line breaks are
+// CR) or a property given twice.
 PropRecord DecodeRecord(const QByteArray& bytes, const QByteArray& className);
 
 // First entry of that name, or nullptr.

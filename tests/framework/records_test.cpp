@@ -238,7 +238,9 @@ TEST(Records, EmptyHelpTagTakesFourBytesAfterTheBlank)
     const QByteArray bytes = radioButtonSourceRecord().bytes();
     // The zero count is followed at once by the next entry's name.
     EXPECT_TRUE(bytes.contains(entryBytes("HelpTag", hex("00000000")) + "AutoDeactivate "));
-    const auto* help = FindEntry(DecodeRecord(bytes, "RadioButton"), "HelpTag");
+    // The record outlives the pointer into it.
+    const PropRecord r = DecodeRecord(bytes, "RadioButton");
+    const auto* help = FindEntry(r, "HelpTag");
     ASSERT_NE(help, nullptr);
     EXPECT_EQ(help->type, PropType::String);
     EXPECT_TRUE(help->s.isEmpty());
@@ -316,6 +318,26 @@ TEST(Records, LineBreaksTravelAsCarriageReturns)
     EXPECT_EQ(DecodeRecord(r.bytes(), "TabPanel").front().s, QString("a\rb\rc\rd"));
 }
 
+// U+FEFF at the start of a text is a character of it, not a byte-order mark:
+// it is read, built and written like any other.
+TEST(Records, TextBeginningWithUFeffComesBackWhole)
+{
+    const QChar feff(0xFEFF);
+    for (const QString& text : {QString(feff), feff + QString("x"), QString("x") + feff}) {
+        const QByteArray bytes = entryBytes("Text", hex("00000000") + text.toUtf8());
+        QByteArray counted = bytes;
+        counted[8] = char(text.toUtf8().size());
+        const PropRecord r = DecodeRecord(counted, "StaticText");
+        ASSERT_EQ(r.size(), 1u);
+        EXPECT_EQ(r[0].s, text);
+        EXPECT_EQ(EncodeRecord(r), counted);
+
+        const RecordBuilder built = RecordBuilder("StaticText").Str("Text", text);
+        EXPECT_EQ(built.entries().front().s, text);
+        EXPECT_EQ(built.bytes(), counted);
+    }
+}
+
 TEST(Records, EntriesComeInAnyOrderAndDecodeInRecordOrder)
 {
     const QByteArray nameLast = RecordBuilder("StaticText").Int("Left", 5).Str("Text", "x").Str("Name", "S").bytes();
@@ -376,6 +398,8 @@ TEST(Records, MalformedBytesAreRejected)
         {"String longer than the record", QByteArray("Title ") + hex("00000005") + "Pell", "Window"},
         {"String count near 4 GB", QByteArray("Title ") + hex("FFFFFFFF") + "P", "Window"},
         {"String not UTF-8", QByteArray("Title ") + hex("00000002") + hex("C328"), "Window"},
+        {"String with a line feed", QByteArray("Title ") + hex("00000003") + "a\nb", "Window"},
+        {"String with CR LF", QByteArray("Title ") + hex("00000002") + "\r\n", "Window"},
         {"unknown property", QByteArray("Colour ") + hex("333333"), "Window"},
         {"Value of a class without one", QByteArray("Value ") + hex("01"), "Window"},
         {"property given twice", QByteArray("Width ") + hex("00000001") + "Width " + hex("00000002"), "Window"},

@@ -1,0 +1,45 @@
+#include "checks/checks.h"
+
+#include <cstdio>
+
+namespace fuzzcheck {
+
+const std::vector<Target>& Targets()
+{
+    static const std::vector<Target> targets = {
+        {"records", CheckRecords},
+        {"settings", CheckSettings},
+        {"rowrule", CheckRowRule},
+        {"credits", CheckCredits},
+        {"archivesearch", CheckArchiveSearch},
+        {"colonpath", CheckColonPath},
+        {"quoting", CheckQuoting},
+    };
+    return targets;
+}
+
+const Target* FindTarget(const std::string& name)
+{
+    for (const Target& t : Targets())
+        if (name == t.name)
+            return &t;
+    return nullptr;
+}
+
+std::string Shown(const QByteArray& bytes)
+{
+    std::string out;
+    for (const char c : bytes) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u >= 0x20 && u < 0x7F && u != '\\') {
+            out += c;
+        } else {
+            char hex[5];
+            std::snprintf(hex, sizeof hex, "\\x%02X", u);
+            out += hex;
+        }
+    }
+    return out;
+}
+
+} // namespace fuzzcheck

@@ -8,8 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <set>
-
 namespace fuzzcheck {
 void PrintTo(const Target& target, std::ostream* out)
 {
@@ -18,22 +16,6 @@ void PrintTo(const Target& target, std::ostream* out)
 } // namespace fuzzcheck
 
 namespace {
-
-// Inputs, relative to the fuzz folder, that still break their check today
-// because a conversion they reach is being reworked. They are kept and run
-// by the disabled test below; each leaves this list once its check passes.
-const std::set<QString>& KnownFailures()
-{
-    static const std::set<QString> known = {
-        QStringLiteral("crashes/colonpath/backslash"),
-        QStringLiteral("crashes/colonpath/crash-5cb12c00a576afa4b72e967d45621f0bc6db99e6"),
-        QStringLiteral("crashes/colonpath/crash-83f20794101f990a521a725d337c498bf00338bb"),
-        QStringLiteral("crashes/colonpath/volume-named-like-the-start-volume"),
-        QStringLiteral("crashes/colonpath/volumes-child"),
-        QStringLiteral("crashes/colonpath/volumes-folder"),
-    };
-    return known;
-}
 
 struct Input {
     QString relative; // e.g. "corpus/records/abc"
@@ -64,8 +46,6 @@ TEST_P(Replay, EveryKeptInputKeepsTheProperty)
     const std::vector<Input> inputs = KeptInputs(target.name);
     ASSERT_FALSE(inputs.empty()) << "no kept input for " << target.name;
     for (const Input& input : inputs) {
-        if (KnownFailures().count(input.relative))
-            continue;
         EXPECT_EQ(target.check(input.bytes), fuzzcheck::Finding()) << input.relative.toStdString();
     }
 }
@@ -74,17 +54,5 @@ INSTANTIATE_TEST_SUITE_P(Fuzz, Replay, ::testing::ValuesIn(fuzzcheck::Targets())
                          [](const ::testing::TestParamInfo<fuzzcheck::Target>& info) {
                              return std::string(info.param.name);
                          });
-
-TEST(ReplayKnownFailures, DISABLED_NowKeepTheirProperty)
-{
-    for (const QString& relative : KnownFailures()) {
-        const std::string target = relative.section(u'/', 1, 1).toStdString();
-        const fuzzcheck::Target* check = fuzzcheck::FindTarget(target);
-        ASSERT_NE(check, nullptr) << relative.toStdString();
-        QFile file(QDir(QStringLiteral(PELLUCINE_FUZZ_DIR)).filePath(relative));
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << relative.toStdString();
-        EXPECT_EQ(check->check(file.readAll()), fuzzcheck::Finding()) << relative.toStdString();
-    }
-}
 
 } // namespace

@@ -76,10 +76,59 @@ bool standardEditAction(const QString& name)
     return false;
 }
 
+// Each key belongs to the window where it last went down. Its auto-repeats
+// and its release that reach another window (the one below a modal window
+// that closed on the key's first press) are dropped, so a key held a little
+// too long never types, presses a default button or runs a shortcut there.
+class KeyOriginFilter : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride)
+            return false;
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (!widget)
+            return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        QWidget* window = widget->window();
+        const bool fresh = !key->isAutoRepeat();
+        if (type == QEvent::KeyPress && fresh) {
+            origins_.insert(key->key(), window);
+            return false;
+        }
+        const auto it = origins_.constFind(key->key());
+        const bool foreign = it != origins_.constEnd() && it.value() != window;
+        if (type == QEvent::KeyRelease && fresh)
+            origins_.remove(key->key());
+        // A fresh press asks about shortcuts before it arrives: let it.
+        if (!foreign || (type == QEvent::ShortcutOverride && fresh))
+            return false;
+        // Accepted, a shortcut override keeps the shortcut from acting.
+        event->accept();
+        return true;
+    }
+
+private:
+    QHash<int, QPointer<QWidget>> origins_;
+};
+
+void installKeyOriginFilter()
+{
+    static KeyOriginFilter* filter = [] {
+        auto* f = new KeyOriginFilter;
+        f->setParent(qApp);
+        qApp->installEventFilter(f);
+        return f;
+    }();
+    Q_UNUSED(filter);
+}
+
 } // namespace
 
 Window::Window(const QString& className)
 {
+    installKeyOriginFilter();
     setObjectName(className);
     setAttribute(Qt::WA_DeleteOnClose);
     content_ = new QWidget(this);
@@ -702,6 +751,11 @@ void Window::keyPressEvent(QKeyEvent* event)
     const int key = event->key();
     const bool isReturn = key == Qt::Key_Return || key == Qt::Key_Enter;
     const bool isEscape = key == Qt::Key_Escape;
+    if ((isReturn || isEscape) && event->isAutoRepeat()) {
+        // Default and cancel buttons act on a fresh press only.
+        event->accept();
+        return;
+    }
     if (isReturn || isEscape) {
         for (const QPointer<Control>& control : controls_) {
             auto* button = qobject_cast<PushButton*>(control.data());

@@ -3,9 +3,12 @@
 #include "dialogs/windowconfirmation.h"
 #include "platform/dialect.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QTimer>
 
 using namespace windowtest;
@@ -16,7 +19,9 @@ namespace {
 // and presses "OUI" or "NON", or closes the window by its close box.
 class ConfirmationAnswers {
 public:
-    enum class Answer { Oui, Non, CloseBox };
+    // HeldReturn: the Return key goes down in the window (its default button
+    // is "NON"); its auto-repeats are the test's to send.
+    enum class Answer { Oui, Non, CloseBox, HeldReturn };
     explicit ConfirmationAnswers(Answer answer) : answer_(answer)
     {
         QObject::connect(&timer_, &QTimer::timeout, [this] { poll(); });
@@ -35,6 +40,11 @@ private:
         case Answer::Oui: w->PushButton2->Push(); break;
         case Answer::Non: w->PushButton1->Push(); break;
         case Answer::CloseBox: w->close(); break;
+        case Answer::HeldReturn: {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+            QApplication::sendEvent(w->focusWidget() ? w->focusWidget() : w, &press);
+            break;
+        }
         }
     }
     Answer answer_;
@@ -143,6 +153,36 @@ TEST_F(CommandMenuTest, AnswersOtherThanOuiChangeNothing)
     EXPECT_TRUE(QFile::exists(file));
     EXPECT_TRUE(QDir(dest).isEmpty());
     EXPECT_EQ(Source().ListCount(), rows);
+    EXPECT_TRUE(Messages().messages.isEmpty());
+}
+
+// Return held a little longer than a tap: its first press answers "NON",
+// and its auto-repeats, which then reach the command line holding the
+// declined command, run nothing.
+TEST_F(CommandMenuTest, HeldReturnAnswersNonAndRunsNothing)
+{
+    testsupport::TempDir dir;
+    const QString file = dir.writeFile("keep me.txt", "x");
+    const QString dest = dir.makeDir("dest") + "/";
+    OpenIn("english");
+    QLineEdit* commandLine = C<fw::EditField>("EditFieldELigneDeCommande").lineEdit();
+    for (int row : {3, 5, 6}) {
+        SCOPED_TRACE(row);
+        Paths(file, dest);
+        ConfirmationAnswers answers(Answer::HeldReturn);
+        Choose(row);
+        EXPECT_EQ(answers.questions.size(), 1);
+        for (int i = 0; i < 3; ++i) {
+            QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), true);
+            QApplication::sendEvent(commandLine, &repeat);
+        }
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        QApplication::sendEvent(commandLine, &release);
+        EXPECT_FALSE(Globals::ConfirmationEffacement);
+        EXPECT_EQ(Terminal(), "before");
+    }
+    EXPECT_TRUE(QFile::exists(file));
+    EXPECT_TRUE(QDir(dest).isEmpty());
     EXPECT_TRUE(Messages().messages.isEmpty());
 }
 

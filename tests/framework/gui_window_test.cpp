@@ -8,9 +8,11 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTest>
@@ -355,6 +357,81 @@ TEST_F(WindowTest, ReturnPressesTheDefaultButton)
     field.lineEdit()->setFocus();
     QTest::keyClick(field.lineEdit(), Qt::Key_Return);
     EXPECT_EQ(window->events.filter("ButtonOK"), QStringList{"ButtonOK.Action"});
+}
+
+namespace {
+
+void SendKey(QWidget* to, QEvent::Type type, Qt::Key key, const QString& text, bool autoRepeat)
+{
+    QKeyEvent event(type, key, Qt::NoModifier, text, autoRepeat);
+    QApplication::sendEvent(to, &event);
+}
+
+// A key held down: its press, a few auto-repeats, then its release.
+void HoldKey(QWidget* to, Qt::Key key, const QString& text = QString())
+{
+    SendKey(to, QEvent::KeyPress, key, text, false);
+    for (int i = 0; i < 3; ++i)
+        SendKey(to, QEvent::KeyPress, key, text, true);
+    SendKey(to, QEvent::KeyRelease, key, text, false);
+}
+
+} // namespace
+
+// A default or cancel button acts once per fresh press, whether the key
+// reaches the window through a field or the focused button itself.
+TEST_F(WindowTest, DefaultAndCancelButtonsIgnoreAutoRepeat)
+{
+    fw::PushButton& ok = window->Ctl<fw::PushButton>("ButtonOK");
+    ok.SetCancel(true);
+    QLineEdit* field = window->Ctl<fw::EditField>("FieldA").lineEdit();
+    QPushButton* button = ok.findChild<QPushButton*>();
+    ASSERT_NE(button, nullptr);
+    struct Case {
+        QWidget* to;
+        Qt::Key key;
+    };
+    const Case cases[] = {
+        {field, Qt::Key_Return}, {field, Qt::Key_Enter}, {field, Qt::Key_Escape},
+        {button, Qt::Key_Return}, {button, Qt::Key_Escape},
+    };
+    int expected = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        HoldKey(c.to, c.key);
+        EXPECT_EQ(window->events.filter("ButtonOK").size(), ++expected);
+    }
+}
+
+// A key that went down in a modal window, which closed on it: its
+// auto-repeats and its release never type or press anything in the window
+// below; the next fresh press there acts as usual.
+TEST_F(WindowTest, KeysBegunInAModalWindowNeverActInTheWindowBelow)
+{
+    fw::EditField& field = window->Ctl<fw::EditField>("FieldA");
+    const QString before = field.Text();
+    field.lineEdit()->end(false);
+    auto* modal = new fw::Window(QStringLiteral("ModalWindow"));
+    modal->ApplyRecord(guitest::WindowRecord(200, 100, QStringLiteral("Modal"), false));
+    modal->Build();
+    QTimer::singleShot(0, modal, [modal] {
+        SendKey(modal, QEvent::KeyPress, Qt::Key_Return, QStringLiteral("\r"), false);
+        SendKey(modal, QEvent::KeyPress, Qt::Key_Y, QStringLiteral("y"), false);
+        modal->Close();
+    });
+    modal->ShowModal();
+
+    for (int i = 0; i < 3; ++i) {
+        SendKey(field.lineEdit(), QEvent::KeyPress, Qt::Key_Return, QStringLiteral("\r"), true);
+        SendKey(field.lineEdit(), QEvent::KeyPress, Qt::Key_Y, QStringLiteral("y"), true);
+    }
+    SendKey(field.lineEdit(), QEvent::KeyRelease, Qt::Key_Return, QStringLiteral("\r"), false);
+    SendKey(field.lineEdit(), QEvent::KeyRelease, Qt::Key_Y, QStringLiteral("y"), false);
+    EXPECT_EQ(field.Text(), before);
+    EXPECT_TRUE(window->events.filter("ButtonOK").isEmpty());
+
+    SendKey(field.lineEdit(), QEvent::KeyPress, Qt::Key_Y, QStringLiteral("y"), false);
+    EXPECT_EQ(field.Text(), before + "y");
 }
 
 // --- menus ---------------------------------------------------------------------

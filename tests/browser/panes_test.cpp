@@ -343,6 +343,27 @@ TEST_F(PanesTest, DoubleClickOpensTheClickedItem)
     EXPECT_EQ(opener.Arguments().value(2), QFile::encodeName(root + "pic.png"));
 }
 
+// A quick press on one row and a second on the next: the platform calls it a
+// double-click, but it is a click on the second row, which is selected and
+// becomes the path; nothing is opened.
+TEST_F(PanesTest, QuickPressesOnTwoRowsOpenNothing)
+{
+    FakeOpener opener;
+    OpenOnTree();
+    for (fw::Listbox* list : {&Source(), &Destination()}) {
+        SCOPED_TRACE(list->Name().toStdString());
+        const int first = FindRow(*list, "notes.txt");
+        const int second = FindRow(*list, "pic.png");
+        ASSERT_EQ(second, first + 1);
+        ClickRow(*list, first);
+        QTest::mouseDClick(Viewport(*list), Qt::LeftButton, Qt::NoModifier, OnRowText(*list, second));
+        QTest::mouseRelease(Viewport(*list), Qt::LeftButton, Qt::NoModifier, OnRowText(*list, second));
+        EXPECT_EQ(list->ListIndex(), second);
+        EXPECT_EQ(list == &Source() ? SourcePath() : DestinationPath(), root + "pic.png");
+    }
+    EXPECT_TRUE(opener.Arguments().isEmpty());
+}
+
 // Names the shell would read as syntax, or as an option, or that end in a
 // type mark: each row acts on its own item and nothing runs. A decoy named
 // as the item would be without its backslash or its last mark catches a

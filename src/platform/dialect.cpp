@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdlib>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #ifdef Q_OS_MACOS
 #include <sys/mount.h>
@@ -126,6 +127,20 @@ void SetFoldersForTesting(const QString& probeFolder, const QString& adminFolder
 {
     probeOverride() = probeFolder;
     adminOverride() = adminFolder;
+}
+
+QString SameItemTest(const QString& quotedPath, int fd, quint64 device, quint64 inode)
+{
+#ifdef Q_OS_MACOS
+    Q_UNUSED(fd);
+    return QStringLiteral("[ \"$(stat -f %d:%i ") + quotedPath + QStringLiteral(")\" = \"%1:%2\" ]").arg(device).arg(inode);
+#else
+    // test -ef compares device and inode; the held descriptor names the item
+    // whatever has become of its path since.
+    Q_UNUSED(device);
+    Q_UNUSED(inode);
+    return QStringLiteral("[ ") + quotedPath + QStringLiteral(" -ef /proc/%1/fd/%2 ]").arg(::getpid()).arg(fd);
+#endif
 }
 
 bool IsMountPoint(const QByteArray& nativePath)

@@ -31,6 +31,12 @@ QString AdminFolder();
 // Test seam: point both folders elsewhere; empty texts restore the defaults.
 void SetFoldersForTesting(const QString& probeFolder, const QString& adminFolder);
 
+// A shell test that holds only when `quotedPath` (already quoted for the
+// shell) names the very item this process holds open as `fd`, whose device
+// and inode are given: a path swapped since for a link or another item
+// fails it. It runs inside the shell, so no other process is started.
+QString SameItemTest(const QString& quotedPath, int fd, quint64 device, quint64 inode);
+
 // Whether the (byte) path is the root of a mounted file system.
 bool IsMountPoint(const QByteArray& nativePath);
 // The root file system's label, or "Disk" when it has none.

@@ -1,3 +1,4 @@
+#include "browser/panestest.h"
 #include "mainwindow/windowtest.h"
 
 #include "dialogs/windowconfirmation.h"
@@ -9,6 +10,7 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QStandardPaths>
 #include <QTimer>
 
 using namespace windowtest;
@@ -325,6 +327,86 @@ TEST_F(CommandMenuTest, DeleteFolderRemovesTheTreeButNothingOutside)
     EXPECT_TRUE(QFile::exists(outside + "/keep.txt"));
     EXPECT_EQ(Terminal(), "Le dossier  " + tree + "/ a été effacé avec succès. \nIl est trop tard pour pleurer. ");
     EXPECT_EQ(Source().ListCount(), rows); // no list is refreshed
+    EXPECT_TRUE(Messages().messages.isEmpty());
+}
+
+// A sub-folder swapped for a link to another folder right after its listing
+// (here by an `ls` that does it once it has listed): nothing outside the tree
+// is touched, and the delete is reported as a failure.
+TEST_F(CommandMenuTest, FolderSwappedAfterItsListingIsLeftAloneAndReported)
+{
+    testsupport::TempDir dir;
+    const QString outside = dir.makeDir("outside");
+    const QString tree = dir.makeDir("tree");
+    for (const QString& name : {QString("a"), QString("b"), QString("deep/c")}) {
+        dir.writeFile("outside/" + name, "keep");
+        dir.writeFile("tree/sub/" + name, "x");
+    }
+    const QString ls = QStandardPaths::findExecutable("ls");
+    ASSERT_FALSE(ls.isEmpty());
+    testsupport::TempDir bin;
+    const QString shim = bin.writeFile(
+        "ls", "#!/bin/sh\n" + QFile::encodeName(ls) + " \"$@\"\nstatus=$?\n"
+              "if [ \"$(pwd -P)\" = '" + QFile::encodeName(tree) + "/sub' ]; then\n"
+              "  mv '" + QFile::encodeName(tree) + "/sub' '" + QFile::encodeName(dir.filePath("moved")) + "'\n"
+              "  ln -s '" + QFile::encodeName(outside) + "' '" + QFile::encodeName(tree) + "/sub'\n"
+              "fi\nexit $status\n");
+    QFile::setPermissions(shim, QFile::permissions(shim) | QFileDevice::ExeOwner);
+    const QByteArray oldPath = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(bin.path()) + ":" + oldPath);
+
+    OpenIn("french");
+    ConfirmationAnswers answers(Answer::Oui);
+    Paths(tree + "/");
+    Choose(4);
+    qputenv("PATH", oldPath);
+
+    ASSERT_TRUE(QFileInfo(tree + "/sub").isSymLink()); // the swap happened
+    for (const QString& name : {QString("a"), QString("b"), QString("deep/c")})
+        EXPECT_TRUE(QFile::exists(outside + "/" + name)) << name.toStdString();
+    ASSERT_EQ(Messages().messages.size(), 1);
+    EXPECT_TRUE(Messages().messages.first().startsWith("Erreur numéro : "));
+    EXPECT_NE(Messages().messages.first(), "Erreur numéro : 0");
+    EXPECT_EQ(Terminal(), "before");
+}
+
+// A plain file "x@" beside a link "x", and "y*" beside an executable "y":
+// each row names its own item, and deleting a row removes exactly that item.
+TEST_F(CommandMenuTest, TwinRowsEachDeleteTheirOwnItem)
+{
+    testsupport::TempDir dir;
+    const QString target = dir.writeFile("target", "stays");
+    const QString folder = dir.makeDir("folder") + "/";
+    ASSERT_TRUE(QFile::link(target, folder + "x"));
+    dir.writeFile("folder/x@", "plain");
+    const QString y = dir.writeFile("folder/y", "#!/bin/sh\n");
+    QFile::setPermissions(y, QFile::permissions(y) | QFileDevice::ExeOwner);
+    dir.writeFile("folder/y*", "plain");
+    WindowPrincipale& w = OpenIn("english");
+    ConfirmationAnswers answers(Answer::Oui);
+
+    QStringList left = {"x", "x@", "y", "y*"};
+    const auto onDisk = [&folder] {
+        QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+        names.sort();
+        return names;
+    };
+    for (const QString& name : {QString("x@"), QString("y"), QString("x"), QString("y*")}) {
+        SCOPED_TRACE(name.toStdString());
+        WindowPrincipaleTestAccess::List(w, folder, Source());
+        QStringList rows = panestest::Column0(Source());
+        rows.sort();
+        EXPECT_EQ(rows, left);
+        const int row = RowOf(Source(), name);
+        ASSERT_GE(row, 0);
+        panestest::ClickRow(Source(), row);
+        ASSERT_EQ(C<fw::EditField>("EditFieldElementChoisiSource").Text(), folder + name);
+        Choose(3);
+        left.removeOne(name);
+        EXPECT_EQ(onDisk(), left);
+        EXPECT_EQ(RowOf(Source(), name), -1);
+    }
+    EXPECT_TRUE(QFile::exists(target));
     EXPECT_TRUE(Messages().messages.isEmpty());
 }
 

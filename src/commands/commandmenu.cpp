@@ -58,10 +58,20 @@ void WindowPrincipale::BevelButton1_Action()
         = commands::PlanMenuCommand(Ctl<BevelButton>("BevelButton1").MenuValue(), source, destination, language);
     if (!plan.known)
         return;
+    // Refused before anything is shown, asked or run; asked again once the
+    // question is answered, as the disk may have changed meanwhile.
+    const auto refused = [&plan, language] {
+        if (!commands::Refused(plan))
+            return false;
+        MsgBox(commands::FailureMessage(commands::kRefusedStatus, language));
+        return true;
+    };
+    if (refused())
+        return;
 
     EditField& commandLine = Ctl<EditField>("EditFieldELigneDeCommande");
     commandLine.SetText(plan.shownLine);
-    if (!plan.question.isEmpty() && !Confirmed(plan.question))
+    if (!plan.question.isEmpty() && (!Confirmed(plan.question) || refused()))
         return;
 
     EditField& terminal = Ctl<EditField>("EditFieldterminal");

@@ -13,6 +13,18 @@
 #include <QStandardPaths>
 #include <QTimer>
 
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 using namespace windowtest;
 
 namespace {
@@ -68,6 +80,65 @@ int RowOf(fw::Listbox& list, const QString& text)
 QString Q(const QString& path)
 {
     return "\"" + path + "\"";
+}
+
+// Should a command hang reading or writing one of these FIFOs, opens their
+// other end once a generous while has passed, so that the command ends and
+// the test fails instead of hanging.
+class FifoRescue {
+public:
+    explicit FifoRescue(QStringList fifos)
+        : thread_([this, fifos] {
+              std::unique_lock<std::mutex> lock(mutex_);
+              if (done_.wait_for(lock, std::chrono::seconds(20), [this] { return finished_; }))
+                  return;
+              rescued_ = true;
+              while (!done_.wait_for(lock, std::chrono::milliseconds(100), [this] { return finished_; })) {
+                  for (const QString& fifo : fifos) {
+                      for (int mode : {O_RDONLY, O_WRONLY}) {
+                          const int fd = ::open(QFile::encodeName(fifo).constData(), mode | O_NONBLOCK);
+                          if (fd >= 0)
+                              ::close(fd);
+                      }
+                  }
+              }
+          })
+    {
+    }
+    // Whether the command needed rescuing.
+    bool Finish()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            finished_ = true;
+        }
+        done_.notify_all();
+        thread_.join();
+        return rescued_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable done_;
+    bool finished_ = false;
+    bool rescued_ = false;
+    std::thread thread_;
+};
+
+// A socket file at `path`, as a server leaves it.
+bool MakeSocket(const QString& path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (size_t(native.size()) >= sizeof(address.sun_path))
+        return false;
+    std::memcpy(address.sun_path, native.constData(), size_t(native.size()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    const bool made = fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    return made;
 }
 
 } // namespace
@@ -446,6 +517,116 @@ TEST_F(CommandMenuTest, FolderThatStaysIsReportedAsAFailure)
     Choose(4);
     EXPECT_TRUE(QFile::exists(outside + "/keep.txt"));
     EXPECT_EQ(Messages().messages.size(), 2);
+}
+
+// The commands act only on absolute paths: a relative one typed into a path
+// field would name an item of the program's working folder. It is refused
+// with the error message, and nothing is asked or run.
+TEST_F(CommandMenuTest, RelativePathsAreRefusedAndRunNothing)
+{
+    testsupport::TempDir cwd;
+    cwd.writeFile("notes.txt", "notes");
+    cwd.writeFile("docs/a.txt", "a");
+    testsupport::TempDir dir;
+    const QString file = dir.writeFile("mine.txt", "mine");
+    const QString dest = dir.makeDir("dest") + "/";
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(cwd.path()));
+    panestest::FakeOpener opener;
+    OpenIn("english");
+    ConfirmationAnswers answers(Answer::Oui);
+
+    struct Case {
+        int row;
+        QString source, destination;
+    };
+    std::vector<Case> cases;
+    for (const QString& relative : {QString("docs/"), QString("./docs/"), QString("notes.txt"), QString()}) {
+        for (int row = 0; row <= 6; ++row)
+            cases.push_back({row, relative, dest});
+    }
+    for (const QString& relative : {QString("docs/"), QString("./docs/"), QString("")}) {
+        cases.push_back({5, file, relative});
+        cases.push_back({6, file, relative});
+    }
+    int expected = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QString("%1 [%2] [%3]").arg(c.row).arg(c.source, c.destination).toStdString());
+        Paths(c.source, c.destination);
+        Choose(c.row);
+        EXPECT_EQ(Messages().messages.size(), ++expected);
+        EXPECT_EQ(Messages().messages.value(expected - 1), "Error number : 1");
+        EXPECT_EQ(Terminal(), "before");
+    }
+    QDir::setCurrent(previous);
+    EXPECT_TRUE(answers.questions.isEmpty());
+    EXPECT_TRUE(opener.Arguments().isEmpty());
+    EXPECT_TRUE(QFile::exists(cwd.filePath("notes.txt")));
+    EXPECT_TRUE(QFile::exists(cwd.filePath("docs/a.txt")));
+    EXPECT_EQ(QDir(cwd.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size(), 2);
+    EXPECT_TRUE(QFile::exists(file));
+    EXPECT_TRUE(QDir(dest).isEmpty());
+}
+
+// A FIFO, a socket or a device as the source, typed or chosen in a list,
+// directly or through a link: show contents and copy would wait on it without
+// end (or read it without end), so they are refused with the error message
+// and nothing runs. So is a copy onto a FIFO that stands where it would land.
+TEST_F(CommandMenuTest, FifoSocketOrDeviceIsRefusedNotRun)
+{
+    testsupport::TempDir dir;
+    const QString fifo = dir.filePath("fifo");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString socket = dir.filePath("sock");
+    ASSERT_TRUE(MakeSocket(socket));
+    ASSERT_TRUE(QFile::link(fifo, dir.filePath("to fifo")));
+    ASSERT_TRUE(QFile::link(socket, dir.filePath("to sock")));
+    ASSERT_TRUE(QFile::link("/dev/null", dir.filePath("to null")));
+    const QString plain = dir.writeFile("plain.txt", "plain");
+    const QString dest = dir.makeDir("dest") + "/";
+    const QString landing = dest + "plain.txt";
+    ASSERT_EQ(::mkfifo(QFile::encodeName(landing).constData(), 0600), 0);
+    WindowPrincipale& w = OpenIn("english");
+    WindowPrincipaleTestAccess::List(w, dir.path() + "/", Source());
+    ConfirmationAnswers answers(Answer::Oui);
+
+    struct Case {
+        QString source;
+        bool chosenInList;
+    };
+    const Case sources[] = {
+        {fifo, false}, {socket, false}, {"/dev/null", false}, {dir.filePath("to fifo"), false},
+        {dir.filePath("to sock"), false}, {dir.filePath("to null"), false},
+        {"to fifo", true}, {"to null", true},
+    };
+    int expected = 0;
+    const auto check = [&](int row, const QString& source, bool chosenInList) {
+        SCOPED_TRACE(QString("%1 %2").arg(row).arg(source).toStdString());
+        if (chosenInList) {
+            const int r = RowOf(Source(), source);
+            ASSERT_GE(r, 0);
+            panestest::ClickRow(Source(), r);
+            // The click's long listing replaced the terminal's text.
+            C<fw::EditField>("EditFieldterminal").SetText("before");
+        } else {
+            Paths(source, dest);
+        }
+        C<fw::EditField>("EditFieldElementChoisidestination").SetText(dest);
+        FifoRescue rescue({fifo, landing});
+        Choose(row);
+        EXPECT_FALSE(rescue.Finish()) << "the command waited on the FIFO";
+        EXPECT_EQ(Messages().messages.size(), ++expected);
+        EXPECT_EQ(Messages().messages.value(expected - 1), "Error number : 1");
+        EXPECT_EQ(Terminal(), "before");
+    };
+    for (const Case& c : sources) {
+        for (int row : {1, 6})
+            check(row, c.source, c.chosenInList);
+    }
+    check(6, plain, false);
+    EXPECT_TRUE(answers.questions.isEmpty());
+    EXPECT_EQ(QDir(dest).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot),
+              QStringList{"plain.txt"});
 }
 
 // Open hands the literal path to the system's opener; its status decides.

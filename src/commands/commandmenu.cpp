@@ -84,7 +84,10 @@ void WindowPrincipale::BevelButton1_Action()
     } else {
         if (plan.runLine != plan.shownLine)
             commandLine.SetText(plan.runLine);
-        sh.Execute(plan.runLine);
+        if (plan.opensItem)
+            sh.ExecuteOpener(plan.runLine, source); // returns once the application has started
+        else
+            sh.Execute(plan.runLine);
         status = sh.ErrorCode();
         if (plan.outputToTerminal)
             terminal.SetText(commands::TerminalText(sh.Result(), sh.ErrorText()));

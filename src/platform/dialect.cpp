@@ -1,7 +1,10 @@
 #include "platform/dialect.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QMultiHash>
+#include <QSet>
 #include <QStorageInfo>
 
 #include <climits>
@@ -78,6 +81,85 @@ QString OpenCommand()
     return QStringLiteral("open");
 #else
     return QStringLiteral("xdg-open");
+#endif
+}
+
+bool OpenerMayWaitForApplication()
+{
+#ifdef Q_OS_MACOS
+    return false;
+#else
+    return true;
+#endif
+}
+
+#ifndef Q_OS_MACOS
+namespace {
+
+// Every process's parent, from /proc/<pid>/stat ("pid (name) state ppid ...",
+// the name possibly holding blanks and parentheses).
+QMultiHash<qint64, qint64> ChildrenByParent()
+{
+    QMultiHash<qint64, qint64> children;
+    const QStringList pids = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& name : pids) {
+        bool isPid = false;
+        const qint64 pid = name.toLongLong(&isPid);
+        if (!isPid)
+            continue;
+        QFile stat(QStringLiteral("/proc/") + name + QStringLiteral("/stat"));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = stat.readAll();
+        const qsizetype close = line.lastIndexOf(')');
+        const QList<QByteArray> fields = line.mid(close + 2).split(' ');
+        if (close < 0 || fields.size() < 2)
+            continue;
+        children.insert(fields.at(1).toLongLong(), pid);
+    }
+    return children;
+}
+
+// The opener's own programs: they pass the item on and are no application.
+bool IsOpenerHelper(const QByteArray& argument)
+{
+    static const QSet<QByteArray> helpers = {
+        "xdg-open",   "xdg-mime",  "file",      "mimetype",           "gio",     "gvfs-open", "gnome-open",
+        "mate-open",  "kde-open",  "kde-open5", "kfmclient",          "exo-open", "dde-open", "pcmanfm",
+        "run-mailcap", "see",      "mimeopen",  "enlightenment_open", "gdbus",
+    };
+    const qsizetype slash = argument.lastIndexOf('/');
+    return helpers.contains(slash < 0 ? argument : argument.mid(slash + 1));
+}
+
+} // namespace
+#endif
+
+bool OpenerHasStartedApplication(qint64 openerPid, const QByteArray& item)
+{
+#ifdef Q_OS_MACOS
+    Q_UNUSED(openerPid);
+    Q_UNUSED(item);
+    return false;
+#else
+    const QMultiHash<qint64, qint64> children = ChildrenByParent();
+    QList<qint64> pending = children.values(openerPid);
+    while (!pending.isEmpty()) {
+        const qint64 pid = pending.takeLast();
+        pending += children.values(pid);
+        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        if (!cmdline.open(QIODevice::ReadOnly))
+            continue;
+        // The program, or the script a shell runs, comes before the item.
+        const QList<QByteArray> arguments = cmdline.readAll().split('\0');
+        for (qsizetype i = 0; i < arguments.size(); ++i) {
+            if (i > 0 && arguments.at(i) == item)
+                return true;
+            if (IsOpenerHelper(arguments.at(i)))
+                break;
+        }
+    }
+    return false;
 #endif
 }
 

@@ -17,6 +17,14 @@ QString LongListAllOptions();
 
 // The command that opens an item with its default application ("open").
 QString OpenCommand();
+// Whether that command may wait for the application it starts to end, as
+// xdg-open does without a desktop environment (open returns once started).
+bool OpenerMayWaitForApplication();
+// Whether, among the processes below `openerPid` (the shell that runs the
+// opener), the application has started with `item` as an argument: a process
+// other than the opener's own helpers (its type lookups, the desktop
+// environments' launchers, which return by themselves).
+bool OpenerHasStartedApplication(qint64 openerPid, const QByteArray& item);
 
 // Whether `ls -R` prints a header line for its operand (GNU does, BSD does not).
 bool RecursiveListingHasOperandHeader();

@@ -343,6 +343,19 @@ TEST_F(PanesTest, DoubleClickOpensTheClickedItem)
     EXPECT_EQ(opener.Arguments().value(2), QFile::encodeName(root + "pic.png"));
 }
 
+// Without a desktop environment xdg-open runs the application itself and
+// waits for it to end: a double-click returns once it has started, and it
+// goes on running.
+TEST_F(PanesTest, DoubleClickReturnsWhileTheOpenedApplicationRuns)
+{
+    SleepingApplication application(root + "notes.txt");
+    OpenOnTree();
+    DoubleClickRow(Source(), FindRow(Source(), "notes.txt"));
+    EXPECT_EQ(CommandLine().Text(), browser::OpenLine(root + "notes.txt"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return application.Starts().size() == 1; }, 20000));
+    EXPECT_EQ(::kill(pid_t(application.Starts().first().toLongLong()), 0), 0) << "the application has ended";
+}
+
 // A quick press on one row and a second on the next: the platform calls it a
 // double-click, but it is a click on the second row, which is selected and
 // becomes the path; nothing is opened.

@@ -659,6 +659,26 @@ TEST_F(CommandMenuTest, OpenRunsTheOpenerWithTheLiteralPath)
     EXPECT_FALSE(QFile::exists(dir.filePath("ran")));
 }
 
+// The menu's open returns once the application has started, also where the
+// opener waits for it to end; a missing item still reports the opener's status.
+TEST_F(CommandMenuTest, OpenReturnsWhileTheApplicationRunsAndMissingItemsReport)
+{
+    testsupport::TempDir dir;
+    const QString file = dir.writeFile("notes.txt", "hello\n");
+    panestest::SleepingApplication application(file);
+    OpenIn("french");
+    Paths(file);
+    Choose(0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return application.Starts().size() == 1; }, 20000));
+    EXPECT_EQ(::kill(pid_t(application.Starts().first().toLongLong()), 0), 0) << "the application has ended";
+    EXPECT_TRUE(Messages().messages.isEmpty());
+
+    Paths(dir.filePath("missing.txt"));
+    Choose(0);
+    EXPECT_EQ(Messages().messages, QStringList{"Erreur numéro : 2"});
+    EXPECT_EQ(application.Starts().size(), 1);
+}
+
 // A MenuValue outside the seven rows does nothing but reset the answer.
 TEST_F(CommandMenuTest, UnknownRowDoesNothing)
 {

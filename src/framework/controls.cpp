@@ -2,6 +2,7 @@
 
 #include "framework/nilobject.h"
 #include "framework/picture.h"
+#include "framework/window.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -343,7 +344,7 @@ bool PushButton::eventFilter(QObject* watched, QEvent* event)
     // Focused, a default button takes Return itself: a fresh press only.
     if (watched == button_ && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
-        if (key->isAutoRepeat() && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+        if (IsKeyRepeat(*key) && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
             event->accept();
             return true;
         }

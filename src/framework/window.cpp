@@ -76,12 +76,24 @@ bool standardEditAction(const QString& name)
     return false;
 }
 
-// Each key belongs to the window where it last went down. Its auto-repeats
-// and its release that reach another window (the one below a modal window
-// that closed on the key's first press) are dropped, so a key held a little
-// too long never types, presses a default button or runs a shortcut there.
+// Each key belongs to the window where it last went down. Its repeats and
+// its release that reach another window (the one below a modal window that
+// closed on the key's first press) are dropped, so a key held a little too
+// long never types, presses a default button or runs a shortcut there.
 class KeyOriginFilter : public QObject {
 public:
+    // A repeat is flagged as such, or (X11 without detectable auto-repeat)
+    // comes as a release and a press of the key at one same instant.
+    bool IsRepeat(const QKeyEvent& key) const
+    {
+        if (key.isAutoRepeat())
+            return true;
+        if (key.type() == QEvent::KeyRelease || key.timestamp() == 0)
+            return false;
+        const auto it = releasedAt_.constFind(key.key());
+        return it != releasedAt_.constEnd() && it.value() == key.timestamp();
+    }
+
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         const QEvent::Type type = event->type();
@@ -90,19 +102,19 @@ public:
         auto* widget = qobject_cast<QWidget*>(watched);
         if (!widget)
             return false;
-        auto* key = static_cast<QKeyEvent*>(event);
+        const auto& key = *static_cast<QKeyEvent*>(event);
         QWidget* window = widget->window();
-        const bool fresh = !key->isAutoRepeat();
-        if (type == QEvent::KeyPress && fresh) {
-            origins_.insert(key->key(), window);
+        if (type == QEvent::KeyRelease)
+            releasedAt_.insert(key.key(), key.timestamp());
+        const bool repeat = IsRepeat(key);
+        if (type == QEvent::KeyPress && !repeat) {
+            origins_.insert(key.key(), window);
             return false;
         }
-        const auto it = origins_.constFind(key->key());
+        const auto it = origins_.constFind(key.key());
         const bool foreign = it != origins_.constEnd() && it.value() != window;
-        if (type == QEvent::KeyRelease && fresh)
-            origins_.remove(key->key());
         // A fresh press asks about shortcuts before it arrives: let it.
-        if (!foreign || (type == QEvent::ShortcutOverride && fresh))
+        if (!foreign || (type == QEvent::ShortcutOverride && !repeat))
             return false;
         // Accepted, a shortcut override keeps the shortcut from acting.
         event->accept();
@@ -111,9 +123,10 @@ public:
 
 private:
     QHash<int, QPointer<QWidget>> origins_;
+    QHash<int, quint64> releasedAt_;
 };
 
-void installKeyOriginFilter()
+KeyOriginFilter& keyOriginFilter()
 {
     static KeyOriginFilter* filter = [] {
         auto* f = new KeyOriginFilter;
@@ -121,14 +134,19 @@ void installKeyOriginFilter()
         qApp->installEventFilter(f);
         return f;
     }();
-    Q_UNUSED(filter);
+    return *filter;
 }
 
 } // namespace
 
+bool IsKeyRepeat(const QKeyEvent& event)
+{
+    return keyOriginFilter().IsRepeat(event);
+}
+
 Window::Window(const QString& className)
 {
-    installKeyOriginFilter();
+    keyOriginFilter();
     setObjectName(className);
     setAttribute(Qt::WA_DeleteOnClose);
     content_ = new QWidget(this);
@@ -751,7 +769,7 @@ void Window::keyPressEvent(QKeyEvent* event)
     const int key = event->key();
     const bool isReturn = key == Qt::Key_Return || key == Qt::Key_Enter;
     const bool isEscape = key == Qt::Key_Escape;
-    if ((isReturn || isEscape) && event->isAutoRepeat()) {
+    if ((isReturn || isEscape) && IsKeyRepeat(*event)) {
         // Default and cancel buttons act on a fresh press only.
         event->accept();
         return;

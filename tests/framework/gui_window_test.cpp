@@ -361,19 +361,43 @@ TEST_F(WindowTest, ReturnPressesTheDefaultButton)
 
 namespace {
 
-void SendKey(QWidget* to, QEvent::Type type, Qt::Key key, const QString& text, bool autoRepeat)
+// Event times, always later than the one before.
+quint64 Now()
+{
+    static quint64 now = 1000;
+    return now += 100;
+}
+
+void SendKey(QWidget* to, QEvent::Type type, Qt::Key key, const QString& text, bool autoRepeat,
+             quint64 time = 0)
 {
     QKeyEvent event(type, key, Qt::NoModifier, text, autoRepeat);
+    event.setTimestamp(time ? time : Now());
     QApplication::sendEvent(to, &event);
 }
 
-// A key held down: its press, a few auto-repeats, then its release.
-void HoldKey(QWidget* to, Qt::Key key, const QString& text = QString())
+// How a held key's repeats arrive: flagged as auto-repeats, or (X11 without
+// detectable auto-repeat) as a release and a press at one same instant.
+enum class Repeats { Flagged, ReleaseAndPress };
+
+void SendRepeat(QWidget* to, Qt::Key key, const QString& text, Repeats repeats)
 {
-    SendKey(to, QEvent::KeyPress, key, text, false);
-    for (int i = 0; i < 3; ++i)
+    if (repeats == Repeats::Flagged) {
         SendKey(to, QEvent::KeyPress, key, text, true);
-    SendKey(to, QEvent::KeyRelease, key, text, false);
+        return;
+    }
+    const quint64 time = Now();
+    SendKey(to, QEvent::KeyRelease, key, text, false, time);
+    SendKey(to, QEvent::KeyPress, key, text, false, time);
+}
+
+// A key held down: its press, a few repeats, then its release.
+void HoldKey(QWidget* to, Qt::Key key, Repeats repeats)
+{
+    SendKey(to, QEvent::KeyPress, key, QString(), false);
+    for (int i = 0; i < 3; ++i)
+        SendRepeat(to, key, QString(), repeats);
+    SendKey(to, QEvent::KeyRelease, key, QString(), false);
 }
 
 } // namespace
@@ -396,10 +420,12 @@ TEST_F(WindowTest, DefaultAndCancelButtonsIgnoreAutoRepeat)
         {button, Qt::Key_Return}, {button, Qt::Key_Escape},
     };
     int expected = 0;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.key);
-        HoldKey(c.to, c.key);
-        EXPECT_EQ(window->events.filter("ButtonOK").size(), ++expected);
+    for (Repeats repeats : {Repeats::Flagged, Repeats::ReleaseAndPress}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.key);
+            HoldKey(c.to, c.key, repeats);
+            EXPECT_EQ(window->events.filter("ButtonOK").size(), ++expected);
+        }
     }
 }
 
@@ -421,9 +447,11 @@ TEST_F(WindowTest, KeysBegunInAModalWindowNeverActInTheWindowBelow)
     });
     modal->ShowModal();
 
-    for (int i = 0; i < 3; ++i) {
-        SendKey(field.lineEdit(), QEvent::KeyPress, Qt::Key_Return, QStringLiteral("\r"), true);
-        SendKey(field.lineEdit(), QEvent::KeyPress, Qt::Key_Y, QStringLiteral("y"), true);
+    for (Repeats repeats : {Repeats::Flagged, Repeats::ReleaseAndPress}) {
+        for (int i = 0; i < 3; ++i) {
+            SendRepeat(field.lineEdit(), Qt::Key_Return, QStringLiteral("\r"), repeats);
+            SendRepeat(field.lineEdit(), Qt::Key_Y, QStringLiteral("y"), repeats);
+        }
     }
     SendKey(field.lineEdit(), QEvent::KeyRelease, Qt::Key_Return, QStringLiteral("\r"), false);
     SendKey(field.lineEdit(), QEvent::KeyRelease, Qt::Key_Y, QStringLiteral("y"), false);

@@ -230,8 +230,9 @@ TEST_F(CommandMenuTest, AnswersOtherThanOuiChangeNothing)
 }
 
 // Return held a little longer than a tap: its first press answers "NON",
-// and its auto-repeats, which then reach the command line holding the
-// declined command, run nothing.
+// and its repeats, which then reach the command line holding the declined
+// command, run nothing: flagged as auto-repeats, or as X11 may send them, a
+// release and a press at one same instant.
 TEST_F(CommandMenuTest, HeldReturnAnswersNonAndRunsNothing)
 {
     testsupport::TempDir dir;
@@ -239,6 +240,12 @@ TEST_F(CommandMenuTest, HeldReturnAnswersNonAndRunsNothing)
     const QString dest = dir.makeDir("dest") + "/";
     OpenIn("english");
     QLineEdit* commandLine = C<fw::EditField>("EditFieldELigneDeCommande").lineEdit();
+    quint64 time = 1000;
+    const auto send = [&](QEvent::Type type, bool autoRepeat) {
+        QKeyEvent key(type, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), autoRepeat);
+        key.setTimestamp(time);
+        QApplication::sendEvent(commandLine, &key);
+    };
     for (int row : {3, 5, 6}) {
         SCOPED_TRACE(row);
         Paths(file, dest);
@@ -246,11 +253,14 @@ TEST_F(CommandMenuTest, HeldReturnAnswersNonAndRunsNothing)
         Choose(row);
         EXPECT_EQ(answers.questions.size(), 1);
         for (int i = 0; i < 3; ++i) {
-            QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), true);
-            QApplication::sendEvent(commandLine, &repeat);
+            time += 40;
+            send(QEvent::KeyPress, true);
+            time += 40;
+            send(QEvent::KeyRelease, false);
+            send(QEvent::KeyPress, false);
         }
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
-        QApplication::sendEvent(commandLine, &release);
+        time += 40;
+        send(QEvent::KeyRelease, false);
         EXPECT_FALSE(Globals::ConfirmationEffacement);
         EXPECT_EQ(Terminal(), "before");
     }

@@ -103,10 +103,12 @@ void Shell::ExecuteOpener(const QString& line, const QString& item)
     char* const argv[] = {const_cast<char*>("sh"), const_cast<char*>("-c"), const_cast<char*>(script.constData()),
                           nullptr};
     int report[2];
-    if (::pipe2(report, O_CLOEXEC) != 0) {
+    if (::pipe(report) != 0) {
         errorCode_ = 127;
         return;
     }
+    ::fcntl(report[0], F_SETFD, FD_CLOEXEC);
+    ::fcntl(report[1], F_SETFD, FD_CLOEXEC);
     // Started twice removed, in a session of its own: the application may
     // outlive this call and the program, and leaves no child of ours behind.
     // Between fork and exec only async-signal-safe calls.

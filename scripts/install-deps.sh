@@ -9,6 +9,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl1-mesa-dev
   libgtest-dev googletest libbenchmark-dev
   xdg-utils adwaita-icon-theme hicolor-icon-theme fonts-dejavu-core
+  file
 )
 if [ "${1:-}" = "--clang" ]; then
   packages+=(clang libclang-rt-14-dev llvm)

@@ -4,32 +4,31 @@
 #include "framework/folderitem.h"
 #include "framework/quote.h"
 
+#include <QSet>
+
 #include <sys/stat.h>
 
 namespace browser {
 
 namespace {
 
-// Whether the last character of `line` is the type mark `ls -F` adds, judged
-// from the item in `folder` that the line names without it.
-bool EndsWithTypeMark(const QString& folder, const QString& line)
+// Whether `ls -F` marks an item of this mode with `mark`.
+bool TakesMark(std::optional<unsigned> mode, QChar mark)
 {
-    if (folder.isEmpty())
-        return true;
-    const QByteArray native = fw::EncodeBytes(folder + line.left(line.size() - 1));
-    struct stat st {};
-    if (::lstat(native.constData(), &st) != 0)
+    if (!mode)
         return false;
-    if (line.endsWith(u'@'))
-        return S_ISLNK(st.st_mode);
-    return S_ISREG(st.st_mode) && (st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH));
+    if (mark == u'@')
+        return S_ISLNK(*mode);
+    return S_ISREG(*mode) && (*mode & (S_IXUSR | S_IXGRP | S_IXOTH));
 }
 
 } // namespace
 
-std::vector<ListingRow> RowsFromListing(const QString& listing, const QString& folder)
+std::vector<ListingRow> RowsFromListing(const QString& listing, const EntryLookup& lookup)
 {
     std::vector<ListingRow> rows;
+    // Items already given to a marked line: a twin line is the other item.
+    QSet<QString> named;
     // Every line ends with a line end; what follows the last one is no entry.
     qsizetype start = 0;
     for (;;) {
@@ -41,13 +40,32 @@ std::vector<ListingRow> RowsFromListing(const QString& listing, const QString& f
         ListingRow row;
         if (line.endsWith(u'/')) {
             row.folder = true;
-        } else if ((line.endsWith(u'*') || line.endsWith(u'@')) && EndsWithTypeMark(folder, line)) {
-            line.chop(1);
+        } else if (line.endsWith(u'*') || line.endsWith(u'@')) {
+            const QString bare = line.left(line.size() - 1);
+            if (!lookup) {
+                line = bare;
+            } else if (!named.contains(bare) && TakesMark(lookup(bare), line.back())) {
+                named.insert(bare);
+                line = bare;
+            }
         }
         row.text = std::move(line);
         rows.push_back(std::move(row));
     }
     return rows;
+}
+
+std::vector<ListingRow> RowsFromListing(const QString& listing, const QString& folder)
+{
+    if (folder.isEmpty())
+        return RowsFromListing(listing, EntryLookup());
+    return RowsFromListing(listing, [&folder](const QString& name) -> std::optional<unsigned> {
+        const QByteArray native = fw::EncodeBytes(folder + name);
+        struct stat st {};
+        if (::lstat(native.constData(), &st) != 0)
+            return std::nullopt;
+        return unsigned(st.st_mode);
+    });
 }
 
 QString WithoutBackslashes(const QString& path)

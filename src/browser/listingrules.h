@@ -3,6 +3,9 @@
 #include "framework/color.h"
 
 #include <QString>
+
+#include <functional>
+#include <optional>
 #include <vector>
 
 // The folder lists' rules as plain functions: what one `ls -F` listing becomes,
@@ -14,10 +17,19 @@ struct ListingRow {
     bool folder = false; // added as an expandable row
 };
 
+// What is on disk under a name of the listed folder: its lstat mode, none
+// when there is no such item.
+using EntryLookup = std::function<std::optional<unsigned>(const QString& name)>;
+
 // One row per line end; what follows the last line end is never a row.
-// Given the listed folder, a final "*" or "@" is removed only where `ls -F`
-// put it (after an executable, after a link): a name that itself ends in one
-// keeps it, so its row never names another item.
+// Looking in the listed folder, a final "*" or "@" is removed only where
+// `ls -F` put it (after an executable, after a link): a name that itself ends
+// in one keeps it, so its row never names another item. A plain file "x@"
+// beside a link "x" gives two lines "x@"; each item is given to one line
+// only, so the two rows name "x" and "x@". Without a lookup the listing alone
+// decides: one final mark goes.
+std::vector<ListingRow> RowsFromListing(const QString& listing, const EntryLookup& lookup);
+// The same, looking at the items under `folder` (empty: no lookup).
 std::vector<ListingRow> RowsFromListing(const QString& listing, const QString& folder = QString());
 
 // `cd "P" && ls -F` (`ls -Fa` with invisible files). The path goes through the

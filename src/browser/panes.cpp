@@ -159,7 +159,8 @@ void WindowPrincipale::OpenPanePath(const browser::PaneSpec& pane)
     EditField& path = Ctl<EditField>(QLatin1String(pane.pathField));
     Shell sh;
     Ctl<EditField>(QStringLiteral("EditFieldELigneDeCommande")).SetText(browser::OpenLine(path.Text()));
-    sh.Execute(browser::OpenLine(path.Text()));
+    // Returns once the application has started, never when it ends.
+    sh.ExecuteOpener(browser::OpenLine(path.Text()), path.Text());
 }
 
 void WindowPrincipale::ChoosePaneFolder(const browser::PaneSpec& pane)

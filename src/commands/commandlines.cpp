@@ -1,9 +1,12 @@
 #include "commands/commandlines.h"
 
 #include "app/traduction.h"
+#include "framework/encoding.h"
 #include "framework/quote.h"
 #include "framework/text.h"
 #include "platform/dialect.h"
+
+#include <sys/stat.h>
 
 using namespace fw;
 
@@ -59,13 +62,16 @@ MenuPlan PlanMenuCommand(int menuValue, const QString& S, const QString& D, int 
     if (menuValue < 0 || menuValue > 6)
         return plan;
     plan.known = true;
+    plan.absolutePaths << S;
     switch (MenuRow(menuValue)) {
     case MenuRow::Open:
         plan.shownLine = platform::OpenCommand() + QStringLiteral(" ") + q(S);
+        plan.opensItem = true;
         break;
     case MenuRow::ShowContents:
         plan.shownLine = QStringLiteral("cat ") + q(S);
         plan.outputToTerminal = true;
+        plan.streamedPaths << S;
         break;
     case MenuRow::List:
         plan.shownLine = QStringLiteral("ls -l ") + q(S);
@@ -84,6 +90,7 @@ MenuPlan PlanMenuCommand(int menuValue, const QString& S, const QString& D, int 
         plan.deletesFolder = true;
         return plan; // no line of its own runs
     case MenuRow::Move:
+        plan.absolutePaths << D;
         plan.shownLine = QStringLiteral("mv ") + q(S) + QStringLiteral(" ") + q(D);
         plan.question = M(kMoveQuestion) + E + E + S + E + E + M(kSpacedTo) + E + E + D + QStringLiteral(" ?");
         plan.successReport = M(kFileSubject) + S + M(kMovedPhrase) + M(kSpacedTo) + E + E + D;
@@ -91,6 +98,7 @@ MenuPlan PlanMenuCommand(int menuValue, const QString& S, const QString& D, int 
     case MenuRow::Copy: {
         const int n = CountFields(S, QStringLiteral("/"));
         const QString lastName = NthField(S, QStringLiteral("/"), n);
+        plan.absolutePaths << D;
         plan.shownLine = QStringLiteral("cp ") + q(S) + QStringLiteral(" ") + q(D + lastName);
         plan.question = M(kCopyQuestion) + E + E + S + E + E + M(kBareTo) + E + E + D + QStringLiteral(" ?");
         plan.successReport = M(kItemSubject) + S + M(kCopiedPhrase) + M(kSpacedTo) + E + E + D;
@@ -100,11 +108,30 @@ MenuPlan PlanMenuCommand(int menuValue, const QString& S, const QString& D, int 
             plan.runLine = QStringLiteral("cp -R ") + q(S) + QStringLiteral(" ") + q(D + folderName + QStringLiteral("/"));
             return plan;
         }
+        // A plain cp reads its source to the end and writes into its target.
+        plan.streamedPaths << S << D + lastName;
         break;
     }
     }
     plan.runLine = plan.shownLine;
     return plan;
+}
+
+bool Refused(const MenuPlan& plan)
+{
+    for (const QString& path : plan.absolutePaths) {
+        if (!path.startsWith(u'/'))
+            return true;
+    }
+    for (const QString& path : plan.streamedPaths) {
+        struct stat st {};
+        const QByteArray native = EncodeBytes(path);
+        if (::stat(native.constData(), &st) != 0)
+            continue; // nothing there: the command says so itself
+        if (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode) || S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))
+            return true;
+    }
+    return false;
 }
 
 QString FindLine(int matchRow, const QString& source, const QString& motif)

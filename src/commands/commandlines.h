@@ -8,6 +8,7 @@
 // without '"', '$', '`' or '\' gives the plain double-quoted form.
 
 #include <QString>
+#include <QStringList>
 
 namespace commands {
 
@@ -24,7 +25,19 @@ struct MenuPlan {
     QString successReport;         // replaces the terminal's text once the command succeeded
     bool removesSourceRow = false; // the deleted file's row leaves the source list
     bool deletesFolder = false;    // the recursive folder delete does the work
+    bool opensItem = false;        // the system's opener hands the source to its application
+    QStringList absolutePaths;     // paths that must be absolute for the row to run
+    QStringList streamedPaths;     // paths the command reads or writes through to their end
 };
+
+// The status a refused command reports, as rm gives for what it refuses.
+constexpr int kRefusedStatus = 1;
+
+// Whether the plan must be refused rather than run: a relative path would
+// name an item of the program's working folder, and a FIFO, socket or device
+// (a link followed) among the streamed paths would keep the command waiting,
+// or reading, without end.
+bool Refused(const MenuPlan& plan);
 
 // The plan of row `menuValue` for source S and destination D, in the language
 // whose field number is `languageField` (the five-key rule; 0 gives empty texts).

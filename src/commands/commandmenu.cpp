@@ -58,10 +58,20 @@ void WindowPrincipale::BevelButton1_Action()
         = commands::PlanMenuCommand(Ctl<BevelButton>("BevelButton1").MenuValue(), source, destination, language);
     if (!plan.known)
         return;
+    // Refused before anything is shown, asked or run; asked again once the
+    // question is answered, as the disk may have changed meanwhile.
+    const auto refused = [&plan, language] {
+        if (!commands::Refused(plan))
+            return false;
+        MsgBox(commands::FailureMessage(commands::kRefusedStatus, language));
+        return true;
+    };
+    if (refused())
+        return;
 
     EditField& commandLine = Ctl<EditField>("EditFieldELigneDeCommande");
     commandLine.SetText(plan.shownLine);
-    if (!plan.question.isEmpty() && !Confirmed(plan.question))
+    if (!plan.question.isEmpty() && (!Confirmed(plan.question) || refused()))
         return;
 
     EditField& terminal = Ctl<EditField>("EditFieldterminal");
@@ -74,7 +84,10 @@ void WindowPrincipale::BevelButton1_Action()
     } else {
         if (plan.runLine != plan.shownLine)
             commandLine.SetText(plan.runLine);
-        sh.Execute(plan.runLine);
+        if (plan.opensItem)
+            sh.ExecuteOpener(plan.runLine, source); // returns once the application has started
+        else
+            sh.Execute(plan.runLine);
         status = sh.ErrorCode();
         if (plan.outputToTerminal)
             terminal.SetText(commands::TerminalText(sh.Result(), sh.ErrorText()));

@@ -1,11 +1,18 @@
 #include "commands/folderdelete.h"
 
+#include "browser/listingrules.h"
 #include "framework/encoding.h"
 #include "framework/quote.h"
 #include "framework/shell.h"
-#include "framework/text.h"
+#include "platform/dialect.h"
 
+#include <cstdlib>
+#include <optional>
+#include <vector>
+
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace fw;
 
@@ -23,49 +30,203 @@ QString WithoutFinalSlashes(QString path)
     return path;
 }
 
+struct ItemId {
+    quint64 device = 0;
+    quint64 inode = 0;
+    bool operator==(const ItemId& other) const { return device == other.device && inode == other.inode; }
+};
+
+ItemId IdOf(const struct stat& st)
+{
+    return ItemId{quint64(st.st_dev), quint64(st.st_ino)};
+}
+
+// A folder held open for one step, once it is known to be the folder of that
+// identity; closed at the end of the step, so a deep tree holds one or two.
+class HeldFolder {
+public:
+    HeldFolder(const QString& path, const ItemId& id) : id_(id)
+    {
+        const QByteArray native = EncodeBytes(path);
+        fd_ = ::open(native.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        struct stat st {};
+        if (fd_ >= 0 && (::fstat(fd_, &st) != 0 || !(IdOf(st) == id))) {
+            ::close(fd_);
+            fd_ = -1;
+        }
+    }
+    ~HeldFolder()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    HeldFolder(const HeldFolder&) = delete;
+    HeldFolder& operator=(const HeldFolder&) = delete;
+
+    bool Holds() const { return fd_ >= 0; }
+    // The shell test that the quoted path names this very folder.
+    QString Test(const QString& quotedPath) const
+    {
+        return platform::SameItemTest(quotedPath, fd_, id_.device, id_.inode);
+    }
+    // What stands under `name` in the folder, a link not followed.
+    std::optional<struct stat> Entry(const QString& name) const
+    {
+        struct stat st {};
+        const QByteArray native = EncodeBytes(name);
+        if (native.isEmpty() || ::fstatat(fd_, native.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+            return std::nullopt;
+        return st;
+    }
+
+private:
+    int fd_ = -1;
+    ItemId id_;
+};
+
+// A folder's path and the identity it must still have.
+struct Place {
+    QString path; // ends in "/"
+    ItemId id;
+};
+
+class TreeDelete {
+public:
+    explicit TreeDelete(const ListingReader& read) : read_(read) {}
+
+    // Deletes `folder`, named `name` in `parent`; its rmdir's status, or
+    // kRefused when it no longer checked out.
+    int Delete(const Place& folder, const Place& parent, const QString& name);
+
+    // Whether anything was left alone because it no longer checked out.
+    bool leftAlone = false;
+
+private:
+    struct Step {
+        DeleteEntry entry;
+        std::optional<ItemId> folderId; // a sub-folder that is one, not a link
+    };
+    std::vector<Step> Steps(const QString& listing, const HeldFolder& held) const;
+
+    const ListingReader& read_;
+};
+
+std::vector<TreeDelete::Step> TreeDelete::Steps(const QString& listing, const HeldFolder& held) const
+{
+    std::vector<Step> steps;
+    // The row rule of the folder lists: a mark goes only where ls put it.
+    const auto lookup = [&held](const QString& name) -> std::optional<unsigned> {
+        const std::optional<struct stat> st = held.Entry(name);
+        return st ? std::optional<unsigned>(unsigned(st->st_mode)) : std::nullopt;
+    };
+    for (const browser::ListingRow& row : browser::RowsFromListing(listing, lookup)) {
+        Step step{ClassifyRow(row), std::nullopt};
+        if (step.entry.kind == EntryKind::Skip)
+            continue;
+        if (step.entry.kind == EntryKind::Folder) {
+            // Never into a link (a name cut at a line end can look like a folder).
+            const std::optional<struct stat> st = held.Entry(step.entry.name);
+            if (st && S_ISDIR(st->st_mode))
+                step.folderId = IdOf(*st);
+        }
+        steps.push_back(step);
+    }
+    return steps;
+}
+
+int TreeDelete::Delete(const Place& folder, const Place& parent, const QString& name)
+{
+    // The listing counts only when the folder is the same on both sides of it.
+    const bool heldBefore = HeldFolder(folder.path, folder.id).Holds();
+    const QString listing = read_(folder.path);
+    std::vector<Step> steps;
+    {
+        const HeldFolder held(folder.path, folder.id);
+        if (!heldBefore || !held.Holds()) {
+            leftAlone = true;
+            return kRefused;
+        }
+        steps = Steps(listing, held);
+    }
+
+    // One shell object runs this folder's rm lines and its rmdir.
+    Shell sh;
+    for (auto step = steps.rbegin(); step != steps.rend(); ++step) {
+        const QString& entry = step->entry.name;
+        if (step->entry.kind == EntryKind::Folder) {
+            if (step->folderId)
+                Delete(Place{folder.path + entry + u'/', *step->folderId}, folder, entry);
+            else
+                leftAlone = true;
+            continue;
+        }
+        const HeldFolder held(folder.path, folder.id);
+        if (!held.Holds()) {
+            leftAlone = true;
+            return kRefused;
+        }
+        sh.Execute(RemoveFileLine(folder.path, held.Test(QStringLiteral(".")), entry));
+    }
+
+    const HeldFolder heldParent(parent.path, parent.id);
+    const HeldFolder held(folder.path, folder.id);
+    if (!heldParent.Holds() || !held.Holds()) {
+        leftAlone = true;
+        return kRefused;
+    }
+    const QString checked = heldParent.Test(QStringLiteral(".")) + QStringLiteral(" && ")
+        + held.Test(ShellQuote(QStringLiteral("./") + name));
+    sh.Execute(RemoveFolderLine(parent.path, checked, name));
+    return sh.ErrorCode();
+}
+
+std::optional<ItemId> IdOfPath(const QString& path)
+{
+    struct stat st {};
+    const QByteArray native = EncodeBytes(path);
+    if (native.isEmpty() || ::stat(native.constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return std::nullopt;
+    return IdOf(st);
+}
+
+// The folder's path with every link resolved, without a final "/".
+std::optional<QString> PhysicalPath(const QString& path)
+{
+    char* resolved = ::realpath(EncodeBytes(path).constData(), nullptr);
+    if (!resolved)
+        return std::nullopt;
+    const QString physical = DecodeBytes(QByteArray(resolved));
+    std::free(resolved);
+    return physical;
+}
+
 } // namespace
 
-DeleteEntry ClassifyListingEntry(const QString& line)
+DeleteEntry ClassifyRow(const browser::ListingRow& row)
 {
     DeleteEntry entry;
-    if (line.endsWith(u'/')) {
-        const QString bare = line.left(line.size() - 1);
-        // "./" would never end and "../" would empty the parent; "/" alone is
-        // what is left of a folder whose name ended in a line end.
-        if (bare.isEmpty() || bare == QStringLiteral(".") || bare == QStringLiteral(".."))
-            return entry;
-        entry.kind = EntryKind::Folder;
-        entry.name = line;
-        return entry;
-    }
-    QString name = line;
-    if (name.endsWith(u'*') || name.endsWith(u'@'))
+    QString name = row.text;
+    if (row.folder)
         name.chop(1);
+    // "./" would never end and "../" would empty the parent; an empty name is
+    // what is left of a name cut at a line end.
     if (name.isEmpty() || name == QStringLiteral(".") || name == QStringLiteral(".."))
         return entry;
-    entry.kind = EntryKind::File;
+    entry.kind = row.folder ? EntryKind::Folder : EntryKind::File;
     entry.name = name;
     return entry;
 }
 
-QStringList ListingEntries(const QString& listing)
+QString RemoveFileLine(const QString& folder, const QString& checked, const QString& name)
 {
-    QStringList entries;
-    const QString eol = EndOfLine();
-    const int n = CountFields(listing, eol) - 1;
-    for (int i = 1; i <= n; ++i)
-        entries << NthField(listing, eol, i);
-    return entries;
+    return QStringLiteral("cd -P ") + ShellQuote(folder) + QStringLiteral(" && ") + checked + QStringLiteral(" && rm ")
+        + ShellQuote(QStringLiteral("./") + name);
 }
 
-QString RemoveFileLine(const QString& folder, const QString& name)
+QString RemoveFolderLine(const QString& parent, const QString& checked, const QString& name)
 {
-    return QStringLiteral("rm ") + ShellQuote(folder + name);
-}
-
-QString RemoveFolderLine(const QString& folder)
-{
-    return QStringLiteral("rmdir ") + ShellQuote(folder);
+    return QStringLiteral("cd -P ") + ShellQuote(parent) + QStringLiteral(" && ") + checked
+        + QStringLiteral(" && rmdir ") + ShellQuote(QStringLiteral("./") + name);
 }
 
 bool IsSymbolicLink(const QString& path)
@@ -87,27 +248,24 @@ bool IsRootFolder(const QString& path)
 
 int DeleteFolderTree(const QString& folder, const ListingReader& readListing)
 {
-    // Without its final "/" the entries would be joined onto a sibling's name.
-    if (!folder.endsWith(u'/') || IsRootFolder(folder) || IsSymbolicLink(folder))
+    // A relative path would name a folder of the program's working folder;
+    // without its final "/" the entries would be joined onto a sibling's name.
+    if (!folder.startsWith(u'/') || !folder.endsWith(u'/') || IsRootFolder(folder) || IsSymbolicLink(folder))
         return kRefused;
 
-    // One shell object runs this folder's rm lines and its rmdir.
-    Shell sh;
-    const QStringList entries = ListingEntries(readListing(folder));
-    for (qsizetype i = entries.size() - 1; i >= 0; --i) {
-        const DeleteEntry entry = ClassifyListingEntry(entries.at(i));
-        switch (entry.kind) {
-        case EntryKind::Skip: break;
-        case EntryKind::Folder:
-            // Refused there when it is a link (a name cut at a line end can
-            // look like a folder).
-            DeleteFolderTree(folder + entry.name, readListing);
-            break;
-        case EntryKind::File: sh.Execute(RemoveFileLine(folder, entry.name)); break;
-        }
+    // The folder's own rmdir runs in its parent, reached by physical paths.
+    const std::optional<QString> physical = PhysicalPath(folder);
+    const qsizetype cut = physical ? physical->lastIndexOf(u'/') : -1;
+    const std::optional<ItemId> id = IdOfPath(folder);
+    const std::optional<ItemId> parentId = cut >= 0 ? IdOfPath(physical->left(cut + 1)) : std::nullopt;
+    if (!id || !parentId || !(IdOfPath(*physical) == id)) {
+        // No such folder: its listing says why.
+        readListing(folder);
+        return kRefused;
     }
-    sh.Execute(RemoveFolderLine(folder));
-    return sh.ErrorCode();
+    TreeDelete tree(readListing);
+    const int status = tree.Delete(Place{folder, *id}, Place{physical->left(cut + 1), *parentId}, physical->mid(cut + 1));
+    return status == 0 && tree.leftAlone ? kRefused : status;
 }
 
 } // namespace commands

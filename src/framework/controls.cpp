@@ -2,10 +2,12 @@
 
 #include "framework/nilobject.h"
 #include "framework/picture.h"
+#include "framework/window.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
@@ -300,6 +302,7 @@ PushButton::PushButton(QWidget* parent) : Control(parent)
 {
     button_ = new QPushButton(this);
     button_->setAutoDefault(false);
+    button_->installEventFilter(this);
     setInnerWidget(button_);
     connect(button_, &QPushButton::clicked, this, [this] {
         Guarded([&] {
@@ -334,6 +337,19 @@ void PushButton::Push()
 void PushButton::textSettingsChanged()
 {
     button_->setFont(textQFont());
+}
+
+bool PushButton::eventFilter(QObject* watched, QEvent* event)
+{
+    // Focused, a default button takes Return itself: a fresh press only.
+    if (watched == button_ && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (IsKeyRepeat(*key) && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+            event->accept();
+            return true;
+        }
+    }
+    return Control::eventFilter(watched, event);
 }
 
 // --- BevelButton -------------------------------------------------------------

@@ -150,6 +150,7 @@ public:
 
 protected:
     void textSettingsChanged() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QPushButton* button_ = nullptr;

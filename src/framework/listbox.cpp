@@ -275,6 +275,11 @@ protected:
     void handleClick(const QPoint& pos, bool secondClick)
     {
         setFocus(Qt::MouseFocusReason);
+        // The platform pairs two quick presses a few pixels apart even across
+        // rows: a double-click counts only on the row whose first click
+        // raised CellClick, else it is a click on its own row.
+        const int clickedBefore = cellClickRow_;
+        cellClickRow_ = -1;
         const int row = rowAt(pos.y());
         if (row < 0) {
             if (!secondClick)
@@ -288,7 +293,7 @@ protected:
             list_->SetExpanded(row, !list_->Expanded(row));
             return;
         }
-        if (secondClick) {
+        if (secondClick && row == clickedBefore) {
             // The first click of the pair has raised CellClick already.
             Guarded([&] {
                 if (list_->DoubleClick)
@@ -299,6 +304,7 @@ protected:
         if (column < 0)
             column = 0;
         const int yInRow = pos.y() + verticalScrollBar()->value() - row * rowHeight();
+        cellClickRow_ = row;
         const bool claimed = list_->CellClick
                                  ? Guarded([&] { return list_->CellClick(row, column, xInColumn, yInRow); })
                                  : false;
@@ -341,6 +347,9 @@ protected:
 private:
     Listbox* list_;
     bool scrollBarsDirty_ = false;
+    // The row of the last press that raised CellClick, -1 when the last
+    // press did not.
+    int cellClickRow_ = -1;
 };
 
 // --- Listbox -------------------------------------------------------------------

@@ -11,7 +11,8 @@
 //
 // Mouse: the first click of a double-click raises CellClick (row, column,
 // x, y within the cell; true claims the click, false lets the list select the
-// row), the second raises DoubleClick. A click on a folder row's disclosure
+// row), the second raises DoubleClick, on that same row only: elsewhere the
+// second press is a click of its own. A click on a folder row's disclosure
 // triangle expands or collapses it.
 //
 // Painting: CellBackgroundPaint(g, row, column) before a cell's background is

@@ -20,6 +20,15 @@ public:
     // would reach the shell cut short, so it is not run (ErrorCode 2).
     void Execute(const QString& line);
 
+    // Runs the line of the system's opener handing `item` to its application,
+    // as Execute does, but returns as soon as that application has started
+    // (ErrorCode 0), or when the line has ended first (its status: a missing
+    // item, no application for its type). Where the opener waits for the
+    // application to end (xdg-open without a desktop environment), the
+    // application goes on in a session of its own, its output discarded, and
+    // never holds the program. Result and ErrorText stay empty.
+    void ExecuteOpener(const QString& line, const QString& item);
+
     // Standard output of the last line, decoded without losing a byte.
     QString Result() const;
     QByteArray ResultBytes() const { return output_; }

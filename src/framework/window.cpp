@@ -84,10 +84,77 @@ bool standardEditAction(const QString& name)
     return false;
 }
 
+// Each key belongs to the window where it last went down. Its repeats and
+// its release that reach another window (the one below a modal window that
+// closed on the key's first press) are dropped, so a key held a little too
+// long never types, presses a default button or runs a shortcut there.
+class KeyOriginFilter : public QObject {
+public:
+    // A repeat is flagged as such, or (X11 without detectable auto-repeat)
+    // comes as a release and a press of the key at one same instant.
+    bool IsRepeat(const QKeyEvent& key) const
+    {
+        if (key.isAutoRepeat())
+            return true;
+        if (key.type() == QEvent::KeyRelease || key.timestamp() == 0)
+            return false;
+        const auto it = releasedAt_.constFind(key.key());
+        return it != releasedAt_.constEnd() && it.value() == key.timestamp();
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride)
+            return false;
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (!widget)
+            return false;
+        const auto& key = *static_cast<QKeyEvent*>(event);
+        QWidget* window = widget->window();
+        if (type == QEvent::KeyRelease)
+            releasedAt_.insert(key.key(), key.timestamp());
+        const bool repeat = IsRepeat(key);
+        if (type == QEvent::KeyPress && !repeat) {
+            origins_.insert(key.key(), window);
+            return false;
+        }
+        const auto it = origins_.constFind(key.key());
+        const bool foreign = it != origins_.constEnd() && it.value() != window;
+        // A fresh press asks about shortcuts before it arrives: let it.
+        if (!foreign || (type == QEvent::ShortcutOverride && !repeat))
+            return false;
+        // Accepted, a shortcut override keeps the shortcut from acting.
+        event->accept();
+        return true;
+    }
+
+private:
+    QHash<int, QPointer<QWidget>> origins_;
+    QHash<int, quint64> releasedAt_;
+};
+
+KeyOriginFilter& keyOriginFilter()
+{
+    static KeyOriginFilter* filter = [] {
+        auto* f = new KeyOriginFilter;
+        f->setParent(qApp);
+        qApp->installEventFilter(f);
+        return f;
+    }();
+    return *filter;
+}
+
 } // namespace
+
+bool IsKeyRepeat(const QKeyEvent& event)
+{
+    return keyOriginFilter().IsRepeat(event);
+}
 
 Window::Window(const QString& className)
 {
+    keyOriginFilter();
     setObjectName(className);
     setAttribute(Qt::WA_DeleteOnClose);
     content_ = new QWidget(this);
@@ -710,6 +777,11 @@ void Window::keyPressEvent(QKeyEvent* event)
     const int key = event->key();
     const bool isReturn = key == Qt::Key_Return || key == Qt::Key_Enter;
     const bool isEscape = key == Qt::Key_Escape;
+    if ((isReturn || isEscape) && IsKeyRepeat(*event)) {
+        // Default and cancel buttons act on a fresh press only.
+        event->accept();
+        return;
+    }
     if (isReturn || isEscape) {
         for (const QPointer<Control>& control : controls_) {
             auto* button = qobject_cast<PushButton*>(control.data());

@@ -1,12 +1,16 @@
 #include "platform/dialect.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QMultiHash>
+#include <QSet>
 #include <QStorageInfo>
 
 #include <climits>
 #include <cstdlib>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #ifdef Q_OS_MACOS
 #include <sys/mount.h>
@@ -80,6 +84,85 @@ QString OpenCommand()
 #endif
 }
 
+bool OpenerMayWaitForApplication()
+{
+#ifdef Q_OS_MACOS
+    return false;
+#else
+    return true;
+#endif
+}
+
+#ifndef Q_OS_MACOS
+namespace {
+
+// Every process's parent, from /proc/<pid>/stat ("pid (name) state ppid ...",
+// the name possibly holding blanks and parentheses).
+QMultiHash<qint64, qint64> ChildrenByParent()
+{
+    QMultiHash<qint64, qint64> children;
+    const QStringList pids = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& name : pids) {
+        bool isPid = false;
+        const qint64 pid = name.toLongLong(&isPid);
+        if (!isPid)
+            continue;
+        QFile stat(QStringLiteral("/proc/") + name + QStringLiteral("/stat"));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = stat.readAll();
+        const qsizetype close = line.lastIndexOf(')');
+        const QList<QByteArray> fields = line.mid(close + 2).split(' ');
+        if (close < 0 || fields.size() < 2)
+            continue;
+        children.insert(fields.at(1).toLongLong(), pid);
+    }
+    return children;
+}
+
+// The opener's own programs: they pass the item on and are no application.
+bool IsOpenerHelper(const QByteArray& argument)
+{
+    static const QSet<QByteArray> helpers = {
+        "xdg-open",   "xdg-mime",  "file",      "mimetype",           "gio",     "gvfs-open", "gnome-open",
+        "mate-open",  "kde-open",  "kde-open5", "kfmclient",          "exo-open", "dde-open", "pcmanfm",
+        "run-mailcap", "see",      "mimeopen",  "enlightenment_open", "gdbus",
+    };
+    const qsizetype slash = argument.lastIndexOf('/');
+    return helpers.contains(slash < 0 ? argument : argument.mid(slash + 1));
+}
+
+} // namespace
+#endif
+
+bool OpenerHasStartedApplication(qint64 openerPid, const QByteArray& item)
+{
+#ifdef Q_OS_MACOS
+    Q_UNUSED(openerPid);
+    Q_UNUSED(item);
+    return false;
+#else
+    const QMultiHash<qint64, qint64> children = ChildrenByParent();
+    QList<qint64> pending = children.values(openerPid);
+    while (!pending.isEmpty()) {
+        const qint64 pid = pending.takeLast();
+        pending += children.values(pid);
+        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        if (!cmdline.open(QIODevice::ReadOnly))
+            continue;
+        // The program, or the script a shell runs, comes before the item.
+        const QList<QByteArray> arguments = cmdline.readAll().split('\0');
+        for (qsizetype i = 0; i < arguments.size(); ++i) {
+            if (i > 0 && arguments.at(i) == item)
+                return true;
+            if (IsOpenerHelper(arguments.at(i)))
+                break;
+        }
+    }
+    return false;
+#endif
+}
+
 bool RecursiveListingHasOperandHeader()
 {
 #ifdef Q_OS_MACOS
@@ -130,6 +213,20 @@ void SetFoldersForTesting(const QString& probeFolder, const QString& adminFolder
 {
     probeOverride() = probeFolder;
     adminOverride() = adminFolder;
+}
+
+QString SameItemTest(const QString& quotedPath, int fd, quint64 device, quint64 inode)
+{
+#ifdef Q_OS_MACOS
+    Q_UNUSED(fd);
+    return QStringLiteral("[ \"$(stat -f %d:%i ") + quotedPath + QStringLiteral(")\" = \"%1:%2\" ]").arg(device).arg(inode);
+#else
+    // test -ef compares device and inode; the held descriptor names the item
+    // whatever has become of its path since.
+    Q_UNUSED(device);
+    Q_UNUSED(inode);
+    return QStringLiteral("[ ") + quotedPath + QStringLiteral(" -ef /proc/%1/fd/%2 ]").arg(::getpid()).arg(fd);
+#endif
 }
 
 bool IsMountPoint(const QByteArray& nativePath)

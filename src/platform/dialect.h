@@ -17,6 +17,14 @@ QString LongListAllOptions();
 
 // The command that opens an item with its default application ("open").
 QString OpenCommand();
+// Whether that command may wait for the application it starts to end, as
+// xdg-open does without a desktop environment (open returns once started).
+bool OpenerMayWaitForApplication();
+// Whether, among the processes below `openerPid` (the shell that runs the
+// opener), the application has started with `item` as an argument: a process
+// other than the opener's own helpers (its type lookups, the desktop
+// environments' launchers, which return by themselves).
+bool OpenerHasStartedApplication(qint64 openerPid, const QByteArray& item);
 
 // Whether `ls -R` prints a header line for its operand (GNU does, BSD does not).
 bool RecursiveListingHasOperandHeader();
@@ -32,6 +40,12 @@ QString ProbeFolder();
 QString AdminFolder();
 // Test seam: point both folders elsewhere; empty texts restore the defaults.
 void SetFoldersForTesting(const QString& probeFolder, const QString& adminFolder);
+
+// A shell test that holds only when `quotedPath` (already quoted for the
+// shell) names the very item this process holds open as `fd`, whose device
+// and inode are given: a path swapped since for a link or another item
+// fails it. It runs inside the shell, so no other process is started.
+QString SameItemTest(const QString& quotedPath, int fd, quint64 device, quint64 inode);
 
 // Whether the (byte) path is the root of a mounted file system.
 bool IsMountPoint(const QByteArray& nativePath);

@@ -153,6 +153,30 @@ TEST(ListingRows, OnlyTheMarksLsAddedAreRemoved)
     EXPECT_EQ(browser::RowsFromListing("x@\ny*\n").front().text, QStringLiteral("x"));
 }
 
+// A plain file "x@" beside a link "x", and "y*" beside an executable "y":
+// ls prints "x@" twice and "y*" twice. The lines are told apart by what is
+// on disk, each item named once, so every row names its own item.
+TEST(ListingRows, TwinLinesEachNameTheirOwnItem)
+{
+    testsupport::TempDir dir;
+    dir.writeFile("target", "t");
+    ASSERT_TRUE(QFile::link(dir.filePath("target"), dir.filePath("x")));
+    dir.writeFile("x@", "plain");
+    const QString y = dir.writeFile("y", "#!/bin/sh\n");
+    QFile::setPermissions(y, QFile::permissions(y) | QFileDevice::ExeOwner);
+    dir.writeFile("y*", "plain");
+    const QString folder = dir.path() + "/";
+    fw::Shell sh;
+    sh.Execute(browser::ListingCommand(folder, false));
+    ASSERT_EQ(sh.ErrorCode(), 0);
+    ASSERT_EQ(sh.Result().count("x@\n"), 2);
+    QStringList texts;
+    for (const browser::ListingRow& row : browser::RowsFromListing(sh.Result(), folder))
+        texts << row.text;
+    texts.sort();
+    EXPECT_EQ(texts, QStringList({"target", "x", "x@", "y", "y*"}));
+}
+
 TEST(UnixPathToMacPath, Examples)
 {
     const struct {

@@ -343,6 +343,40 @@ TEST_F(PanesTest, DoubleClickOpensTheClickedItem)
     EXPECT_EQ(opener.Arguments().value(2), QFile::encodeName(root + "pic.png"));
 }
 
+// Without a desktop environment xdg-open runs the application itself and
+// waits for it to end: a double-click returns once it has started, and it
+// goes on running.
+TEST_F(PanesTest, DoubleClickReturnsWhileTheOpenedApplicationRuns)
+{
+    SleepingApplication application(root + "notes.txt");
+    OpenOnTree();
+    DoubleClickRow(Source(), FindRow(Source(), "notes.txt"));
+    EXPECT_EQ(CommandLine().Text(), browser::OpenLine(root + "notes.txt"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return application.Starts().size() == 1; }, 20000));
+    EXPECT_EQ(::kill(pid_t(application.Starts().first().toLongLong()), 0), 0) << "the application has ended";
+}
+
+// A quick press on one row and a second on the next: the platform calls it a
+// double-click, but it is a click on the second row, which is selected and
+// becomes the path; nothing is opened.
+TEST_F(PanesTest, QuickPressesOnTwoRowsOpenNothing)
+{
+    FakeOpener opener;
+    OpenOnTree();
+    for (fw::Listbox* list : {&Source(), &Destination()}) {
+        SCOPED_TRACE(list->Name().toStdString());
+        const int first = FindRow(*list, "notes.txt");
+        const int second = FindRow(*list, "pic.png");
+        ASSERT_EQ(second, first + 1);
+        ClickRow(*list, first);
+        QTest::mouseDClick(Viewport(*list), Qt::LeftButton, Qt::NoModifier, OnRowText(*list, second));
+        QTest::mouseRelease(Viewport(*list), Qt::LeftButton, Qt::NoModifier, OnRowText(*list, second));
+        EXPECT_EQ(list->ListIndex(), second);
+        EXPECT_EQ(list == &Source() ? SourcePath() : DestinationPath(), root + "pic.png");
+    }
+    EXPECT_TRUE(opener.Arguments().isEmpty());
+}
+
 // Names the shell would read as syntax, or as an option, or that end in a
 // type mark: each row acts on its own item and nothing runs. A decoy named
 // as the item would be without its backslash or its last mark catches a

@@ -4,12 +4,18 @@
 // stand-in for the system's opener that records what it was given.
 
 #include "framework/gui_testwindow.h"
+#include "framework/quote.h"
+#include "framework/shell.h"
 #include "mainwindow/windowtest.h"
 #include "platform/dialect.h"
 #include "support/tempdir.h"
 
 #include <QFile>
 #include <QTest>
+
+#include <vector>
+
+#include <signal.h>
 
 namespace panestest {
 
@@ -95,6 +101,81 @@ public:
 private:
     testsupport::TempDir dir_;
     QByteArray oldPath_;
+};
+
+// An application registered, in temporary XDG folders, as the one that opens
+// files of `item`'s type, with no desktop environment: xdg-open then runs it
+// itself and waits for it to end. It notes each start and sleeps long. The
+// environment is restored and every start ended when the object goes; the
+// user's own XDG configuration is never read or written.
+class SleepingApplication {
+public:
+    explicit SleepingApplication(const QString& item)
+    {
+        const char* names[] = {"XDG_CONFIG_HOME", "XDG_CONFIG_DIRS", "XDG_DATA_HOME", "XDG_DATA_DIRS",
+                               "XDG_CURRENT_DESKTOP", "DISPLAY", "BROWSER", "XDG_RUNTIME_DIR"};
+        for (const char* name : names)
+            saved_.push_back({name, qEnvironmentVariableIsSet(name), qgetenv(name)});
+        const QByteArray config = QFile::encodeName(dir_.makeDir("config"));
+        const QByteArray data = QFile::encodeName(dir_.makeDir("data"));
+        qputenv("XDG_CONFIG_HOME", config);
+        qputenv("XDG_CONFIG_DIRS", config);
+        qputenv("XDG_DATA_HOME", data);
+        qputenv("XDG_DATA_DIRS", data);
+        qputenv("XDG_CURRENT_DESKTOP", "X-Generic");
+        qputenv("DISPLAY", ":4242"); // a display is named; the application needs none
+        qunsetenv("BROWSER");
+        qunsetenv("XDG_RUNTIME_DIR");
+
+        fw::Shell type;
+        type.Execute("xdg-mime query filetype " + fw::ShellQuote(item));
+        const QString mime = type.Result().trimmed();
+        const QString program = dir_.writeFile(
+            "bin/viewer", "#!/bin/sh\nsleep 120 &\necho $! >> '" + QFile::encodeName(dir_.filePath("started"))
+                              + "'\nwait\n");
+        QFile::setPermissions(program, QFile::permissions(program) | QFileDevice::ExeOwner);
+        dir_.writeFile("data/applications/pellucine-test-viewer.desktop",
+                       "[Desktop Entry]\nType=Application\nName=Test viewer\nExec=" + QFile::encodeName(program)
+                           + " %f\nMimeType=" + mime.toUtf8() + ";\n");
+        dir_.writeFile("config/mimeapps.list",
+                       "[Default Applications]\n" + mime.toUtf8() + "=pellucine-test-viewer.desktop\n");
+    }
+    ~SleepingApplication()
+    {
+        for (const QByteArray& pid : Starts())
+            ::kill(pid_t(pid.toLongLong()), SIGTERM);
+        for (const Saved& v : saved_) {
+            if (v.set)
+                qputenv(v.name, v.value);
+            else
+                qunsetenv(v.name);
+        }
+    }
+    SleepingApplication(const SleepingApplication&) = delete;
+    SleepingApplication& operator=(const SleepingApplication&) = delete;
+
+    // One entry per start of the application (its sleep's process number).
+    QList<QByteArray> Starts() const
+    {
+        QFile f(dir_.filePath("started"));
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        QList<QByteArray> pids;
+        for (const QByteArray& line : f.readAll().split('\n')) {
+            if (!line.isEmpty())
+                pids << line;
+        }
+        return pids;
+    }
+
+private:
+    struct Saved {
+        const char* name;
+        bool set;
+        QByteArray value;
+    };
+    testsupport::TempDir dir_;
+    std::vector<Saved> saved_;
 };
 
 } // namespace panestest

@@ -9,7 +9,7 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
-using commands::ClassifyListingEntry;
+using commands::ClassifyRow;
 using commands::DeleteFolderTree;
 using commands::EntryKind;
 
@@ -46,36 +46,32 @@ bool Exists(const QString& path)
 
 } // namespace
 
-TEST(FolderDelete, EntriesOfAListing)
+TEST(FolderDelete, RowsOfAListing)
 {
     struct Case {
-        QString line;
+        browser::ListingRow row;
         EntryKind kind;
         QString name;
     };
     const Case cases[] = {
-        {"./", EntryKind::Skip, ""},          {"../", EntryKind::Skip, ""},
-        {"/", EntryKind::Skip, ""},           {"", EntryKind::Skip, ""},
-        {".", EntryKind::Skip, ""},           {"..", EntryKind::Skip, ""},
-        {"*", EntryKind::Skip, ""},           {"@", EntryKind::Skip, ""},
-        {"sub/", EntryKind::Folder, "sub/"},  {".dotdir/", EntryKind::Folder, ".dotdir/"},
-        {"...", EntryKind::File, "..."},      {"run*", EntryKind::File, "run"},
-        {"link@", EntryKind::File, "link"},   {"a**", EntryKind::File, "a*"},
-        {"sock=", EntryKind::File, "sock="},  {"pipe|", EntryKind::File, "pipe|"},
-        {".hidden", EntryKind::File, ".hidden"}, {"-dash", EntryKind::File, "-dash"},
+        {{"./", true}, EntryKind::Skip, ""},          {{"../", true}, EntryKind::Skip, ""},
+        {{"/", true}, EntryKind::Skip, ""},           {{"", false}, EntryKind::Skip, ""},
+        {{".", false}, EntryKind::Skip, ""},          {{"..", false}, EntryKind::Skip, ""},
+        {{"sub/", true}, EntryKind::Folder, "sub"},   {{".dotdir/", true}, EntryKind::Folder, ".dotdir"},
+        {{"...", false}, EntryKind::File, "..."},     {{"run*", false}, EntryKind::File, "run*"},
+        {{"*", false}, EntryKind::File, "*"},         {{"sock=", false}, EntryKind::File, "sock="},
+        {{".hidden", false}, EntryKind::File, ".hidden"}, {{"-dash", false}, EntryKind::File, "-dash"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.line.toStdString());
-        const commands::DeleteEntry e = ClassifyListingEntry(c.line);
+        SCOPED_TRACE(c.row.text.toStdString());
+        const commands::DeleteEntry e = ClassifyRow(c.row);
         EXPECT_EQ(e.kind, c.kind);
         EXPECT_EQ(e.name, c.name);
     }
-    EXPECT_EQ(commands::ListingEntries("a\nb/\nc*\n"), (QStringList{"a", "b/", "c*"}));
-    EXPECT_EQ(commands::ListingEntries(""), QStringList());
-    EXPECT_EQ(commands::ListingEntries("no line end"), QStringList());
-    EXPECT_EQ(commands::RemoveFileLine("/x/", "a b"), "rm \"/x/a b\"");
-    EXPECT_EQ(commands::RemoveFolderLine("/x/y z/"), "rmdir \"/x/y z/\"");
-    EXPECT_EQ(commands::RemoveFileLine("/x/", "$a`b`\"c\\"), "rm \"/x/\\$a\\`b\\`\\\"c\\\\\"");
+    EXPECT_EQ(commands::RemoveFileLine("/x/", "[ . -ef /r ]", "a b"), "cd -P \"/x/\" && [ . -ef /r ] && rm \"./a b\"");
+    EXPECT_EQ(commands::RemoveFolderLine("/x/", "T", "y z"), "cd -P \"/x/\" && T && rmdir \"./y z\"");
+    EXPECT_EQ(commands::RemoveFileLine("/$x/", "T", "-$a`b`\"c\\"),
+              "cd -P \"/\\$x/\" && T && rm \"./-\\$a\\`b\\`\\\"c\\\\\"");
 }
 
 TEST(FolderDelete, RootAndLinksAreRecognised)
@@ -216,14 +212,17 @@ TEST(FolderDelete, RefusesRootLinksAndPathsWithoutFinalSlash)
     testsupport::TempDir dir;
     const QString outside = dir.makeDir("outside");
     dir.writeFile("outside/keep.txt", "keep");
+    dir.writeFile("outside/docs/keep.txt", "keep");
     dir.makeDir("empty");
     dir.makeDir("emptyx");
     QFile::link(outside, dir.filePath("link"));
     const QString previous = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(outside));
 
+    // A relative path would name a folder of the program's working folder.
     for (const QString& path : {QString("/"), QString("/tmp/../"), dir.filePath("link") + "/", dir.filePath("link"),
-                                dir.filePath("empty"), QString(), QString(".")}) {
+                                dir.filePath("empty"), QString(), QString("."), QString("docs/"),
+                                QString("./docs/"), QString("../outside/")}) {
         SCOPED_TRACE(path.toStdString());
         int calls = 0;
         EXPECT_EQ(DeleteFolderTree(path, [&calls](const QString&) { ++calls; return QString("keep.txt\n"); }), 1);
@@ -231,6 +230,7 @@ TEST(FolderDelete, RefusesRootLinksAndPathsWithoutFinalSlash)
     }
     QDir::setCurrent(previous);
     EXPECT_TRUE(QFile::exists(outside + "/keep.txt"));
+    EXPECT_TRUE(QFile::exists(outside + "/docs/keep.txt"));
     EXPECT_TRUE(QFileInfo(dir.filePath("link")).isSymLink());
     EXPECT_TRUE(QFileInfo(dir.filePath("empty")).isDir());
 }
@@ -264,4 +264,57 @@ TEST(FolderDelete, EmptyFolderAndFailedListing)
     QDir::setCurrent(previous);
     EXPECT_EQ(missing.failed, QStringList{dir.filePath("gone") + "/"});
     EXPECT_TRUE(QFile::exists(tree + "/locked/inner"));
+}
+
+// A name that itself ends in "@" or "*" keeps it, also beside a link or an
+// executable named without it: every entry goes, and so does the folder.
+TEST(FolderDelete, NamesEndingInAMarkAndTheirTwins)
+{
+    testsupport::TempDir dir;
+    const QString target = dir.writeFile("target", "stays");
+    const QString tree = dir.makeDir("tree");
+    dir.writeFile("tree/at@", "1");
+    dir.writeFile("tree/star*", "2");
+    ASSERT_TRUE(QFile::link(target, tree + "/x"));
+    dir.writeFile("tree/x@", "3");
+    const QString y = dir.writeFile("tree/y", "#!/bin/sh\n");
+    QFile::setPermissions(y, QFile::permissions(y) | QFileDevice::ExeOwner);
+    dir.writeFile("tree/y*", "4");
+
+    Lister lister;
+    EXPECT_EQ(Delete(tree + "/", lister), 0);
+    EXPECT_FALSE(Exists(tree));
+    EXPECT_TRUE(QFile::exists(target));
+}
+
+// A sub-folder replaced by a link to another folder right after it was
+// listed: its lines run only inside the folder that was listed, so the other
+// folder keeps every file; what no longer checks out is left alone and the
+// delete reports a failure.
+TEST(FolderDelete, SubFolderSwappedForALinkAfterItsListing)
+{
+    testsupport::TempDir dir;
+    const QString outside = dir.makeDir("outside");
+    const QString tree = dir.makeDir("tree");
+    const QStringList names = {"a", "b", "inner/c"};
+    for (const QString& name : names) {
+        dir.writeFile("outside/" + name, "keep");
+        dir.writeFile("tree/sub/" + name, "x");
+    }
+    dir.writeFile("tree/file", "x");
+
+    Lister lister;
+    const auto swapAfterListing = [&](const QString& folder) {
+        const QString listing = lister(folder);
+        if (folder == tree + "/sub/") {
+            EXPECT_TRUE(QDir().rename(tree + "/sub", dir.filePath("moved")));
+            EXPECT_TRUE(QFile::link(outside, tree + "/sub"));
+        }
+        return listing;
+    };
+    EXPECT_NE(DeleteFolderTree(tree + "/", swapAfterListing), 0);
+    for (const QString& name : names)
+        EXPECT_TRUE(QFile::exists(outside + "/" + name)) << name.toStdString();
+    EXPECT_TRUE(QFileInfo(tree + "/sub").isSymLink());
+    EXPECT_FALSE(Exists(tree + "/file"));
 }

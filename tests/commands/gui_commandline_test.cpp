@@ -2,8 +2,10 @@
 
 #include "app/traduction.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QTest>
 
@@ -58,6 +60,29 @@ TEST_F(CommandLineTest, ExecuteRunsTheLineAndShowsOutputAndErrors)
     SetCommandLine("");
     Execute();
     EXPECT_EQ(Field("EditFieldterminal").Text(), "");
+}
+
+// Return in the command line runs it once per fresh press: holding the key
+// down (auto-repeats) runs it no more.
+TEST_F(CommandLineTest, ReturnRunsTheLineOncePerFreshPress)
+{
+    testsupport::TempDir dir;
+    OpenIn("english");
+    SetCommandLine("echo x >> \"" + dir.filePath("count") + "\"");
+    QLineEdit* line = Field("EditFieldELigneDeCommande").lineEdit();
+    const auto send = [line](QEvent::Type type, bool autoRepeat) {
+        QKeyEvent key(type, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), autoRepeat);
+        QApplication::sendEvent(line, &key);
+    };
+    for (int press = 0; press < 2; ++press) {
+        send(QEvent::KeyPress, false);
+        for (int i = 0; i < 4; ++i)
+            send(QEvent::KeyPress, true);
+        send(QEvent::KeyRelease, false);
+    }
+    QFile count(dir.filePath("count"));
+    ASSERT_TRUE(count.open(QIODevice::ReadOnly));
+    EXPECT_EQ(count.readAll(), "x\nx\n");
 }
 
 // Typing composes while the scope "in mounted volumes" is chosen; the match

@@ -1,12 +1,29 @@
+#include "browser/panestest.h"
 #include "mainwindow/windowtest.h"
 
 #include "dialogs/windowconfirmation.h"
 #include "platform/dialect.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QStandardPaths>
 #include <QTimer>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 using namespace windowtest;
 
@@ -16,7 +33,9 @@ namespace {
 // and presses "OUI" or "NON", or closes the window by its close box.
 class ConfirmationAnswers {
 public:
-    enum class Answer { Oui, Non, CloseBox };
+    // HeldReturn: the Return key goes down in the window (its default button
+    // is "NON"); its auto-repeats are the test's to send.
+    enum class Answer { Oui, Non, CloseBox, HeldReturn };
     explicit ConfirmationAnswers(Answer answer) : answer_(answer)
     {
         QObject::connect(&timer_, &QTimer::timeout, [this] { poll(); });
@@ -35,6 +54,11 @@ private:
         case Answer::Oui: w->PushButton2->Push(); break;
         case Answer::Non: w->PushButton1->Push(); break;
         case Answer::CloseBox: w->close(); break;
+        case Answer::HeldReturn: {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+            QApplication::sendEvent(w->focusWidget() ? w->focusWidget() : w, &press);
+            break;
+        }
         }
     }
     Answer answer_;
@@ -56,6 +80,65 @@ int RowOf(fw::Listbox& list, const QString& text)
 QString Q(const QString& path)
 {
     return "\"" + path + "\"";
+}
+
+// Should a command hang reading or writing one of these FIFOs, opens their
+// other end once a generous while has passed, so that the command ends and
+// the test fails instead of hanging.
+class FifoRescue {
+public:
+    explicit FifoRescue(QStringList fifos)
+        : thread_([this, fifos] {
+              std::unique_lock<std::mutex> lock(mutex_);
+              if (done_.wait_for(lock, std::chrono::seconds(20), [this] { return finished_; }))
+                  return;
+              rescued_ = true;
+              while (!done_.wait_for(lock, std::chrono::milliseconds(100), [this] { return finished_; })) {
+                  for (const QString& fifo : fifos) {
+                      for (int mode : {O_RDONLY, O_WRONLY}) {
+                          const int fd = ::open(QFile::encodeName(fifo).constData(), mode | O_NONBLOCK);
+                          if (fd >= 0)
+                              ::close(fd);
+                      }
+                  }
+              }
+          })
+    {
+    }
+    // Whether the command needed rescuing.
+    bool Finish()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            finished_ = true;
+        }
+        done_.notify_all();
+        thread_.join();
+        return rescued_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable done_;
+    bool finished_ = false;
+    bool rescued_ = false;
+    std::thread thread_;
+};
+
+// A socket file at `path`, as a server leaves it.
+bool MakeSocket(const QString& path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (size_t(native.size()) >= sizeof(address.sun_path))
+        return false;
+    std::memcpy(address.sun_path, native.constData(), size_t(native.size()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    const bool made = fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    return made;
 }
 
 } // namespace
@@ -143,6 +226,46 @@ TEST_F(CommandMenuTest, AnswersOtherThanOuiChangeNothing)
     EXPECT_TRUE(QFile::exists(file));
     EXPECT_TRUE(QDir(dest).isEmpty());
     EXPECT_EQ(Source().ListCount(), rows);
+    EXPECT_TRUE(Messages().messages.isEmpty());
+}
+
+// Return held a little longer than a tap: its first press answers "NON",
+// and its repeats, which then reach the command line holding the declined
+// command, run nothing: flagged as auto-repeats, or as X11 may send them, a
+// release and a press at one same instant.
+TEST_F(CommandMenuTest, HeldReturnAnswersNonAndRunsNothing)
+{
+    testsupport::TempDir dir;
+    const QString file = dir.writeFile("keep me.txt", "x");
+    const QString dest = dir.makeDir("dest") + "/";
+    OpenIn("english");
+    QLineEdit* commandLine = C<fw::EditField>("EditFieldELigneDeCommande").lineEdit();
+    quint64 time = 1000;
+    const auto send = [&](QEvent::Type type, bool autoRepeat) {
+        QKeyEvent key(type, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), autoRepeat);
+        key.setTimestamp(time);
+        QApplication::sendEvent(commandLine, &key);
+    };
+    for (int row : {3, 5, 6}) {
+        SCOPED_TRACE(row);
+        Paths(file, dest);
+        ConfirmationAnswers answers(Answer::HeldReturn);
+        Choose(row);
+        EXPECT_EQ(answers.questions.size(), 1);
+        for (int i = 0; i < 3; ++i) {
+            time += 40;
+            send(QEvent::KeyPress, true);
+            time += 40;
+            send(QEvent::KeyRelease, false);
+            send(QEvent::KeyPress, false);
+        }
+        time += 40;
+        send(QEvent::KeyRelease, false);
+        EXPECT_FALSE(Globals::ConfirmationEffacement);
+        EXPECT_EQ(Terminal(), "before");
+    }
+    EXPECT_TRUE(QFile::exists(file));
+    EXPECT_TRUE(QDir(dest).isEmpty());
     EXPECT_TRUE(Messages().messages.isEmpty());
 }
 
@@ -288,6 +411,86 @@ TEST_F(CommandMenuTest, DeleteFolderRemovesTheTreeButNothingOutside)
     EXPECT_TRUE(Messages().messages.isEmpty());
 }
 
+// A sub-folder swapped for a link to another folder right after its listing
+// (here by an `ls` that does it once it has listed): nothing outside the tree
+// is touched, and the delete is reported as a failure.
+TEST_F(CommandMenuTest, FolderSwappedAfterItsListingIsLeftAloneAndReported)
+{
+    testsupport::TempDir dir;
+    const QString outside = dir.makeDir("outside");
+    const QString tree = dir.makeDir("tree");
+    for (const QString& name : {QString("a"), QString("b"), QString("deep/c")}) {
+        dir.writeFile("outside/" + name, "keep");
+        dir.writeFile("tree/sub/" + name, "x");
+    }
+    const QString ls = QStandardPaths::findExecutable("ls");
+    ASSERT_FALSE(ls.isEmpty());
+    testsupport::TempDir bin;
+    const QString shim = bin.writeFile(
+        "ls", "#!/bin/sh\n" + QFile::encodeName(ls) + " \"$@\"\nstatus=$?\n"
+              "if [ \"$(pwd -P)\" = '" + QFile::encodeName(tree) + "/sub' ]; then\n"
+              "  mv '" + QFile::encodeName(tree) + "/sub' '" + QFile::encodeName(dir.filePath("moved")) + "'\n"
+              "  ln -s '" + QFile::encodeName(outside) + "' '" + QFile::encodeName(tree) + "/sub'\n"
+              "fi\nexit $status\n");
+    QFile::setPermissions(shim, QFile::permissions(shim) | QFileDevice::ExeOwner);
+    const QByteArray oldPath = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(bin.path()) + ":" + oldPath);
+
+    OpenIn("french");
+    ConfirmationAnswers answers(Answer::Oui);
+    Paths(tree + "/");
+    Choose(4);
+    qputenv("PATH", oldPath);
+
+    ASSERT_TRUE(QFileInfo(tree + "/sub").isSymLink()); // the swap happened
+    for (const QString& name : {QString("a"), QString("b"), QString("deep/c")})
+        EXPECT_TRUE(QFile::exists(outside + "/" + name)) << name.toStdString();
+    ASSERT_EQ(Messages().messages.size(), 1);
+    EXPECT_TRUE(Messages().messages.first().startsWith("Erreur numéro : "));
+    EXPECT_NE(Messages().messages.first(), "Erreur numéro : 0");
+    EXPECT_EQ(Terminal(), "before");
+}
+
+// A plain file "x@" beside a link "x", and "y*" beside an executable "y":
+// each row names its own item, and deleting a row removes exactly that item.
+TEST_F(CommandMenuTest, TwinRowsEachDeleteTheirOwnItem)
+{
+    testsupport::TempDir dir;
+    const QString target = dir.writeFile("target", "stays");
+    const QString folder = dir.makeDir("folder") + "/";
+    ASSERT_TRUE(QFile::link(target, folder + "x"));
+    dir.writeFile("folder/x@", "plain");
+    const QString y = dir.writeFile("folder/y", "#!/bin/sh\n");
+    QFile::setPermissions(y, QFile::permissions(y) | QFileDevice::ExeOwner);
+    dir.writeFile("folder/y*", "plain");
+    WindowPrincipale& w = OpenIn("english");
+    ConfirmationAnswers answers(Answer::Oui);
+
+    QStringList left = {"x", "x@", "y", "y*"};
+    const auto onDisk = [&folder] {
+        QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+        names.sort();
+        return names;
+    };
+    for (const QString& name : {QString("x@"), QString("y"), QString("x"), QString("y*")}) {
+        SCOPED_TRACE(name.toStdString());
+        WindowPrincipaleTestAccess::List(w, folder, Source());
+        QStringList rows = panestest::Column0(Source());
+        rows.sort();
+        EXPECT_EQ(rows, left);
+        const int row = RowOf(Source(), name);
+        ASSERT_GE(row, 0);
+        panestest::ClickRow(Source(), row);
+        ASSERT_EQ(C<fw::EditField>("EditFieldElementChoisiSource").Text(), folder + name);
+        Choose(3);
+        left.removeOne(name);
+        EXPECT_EQ(onDisk(), left);
+        EXPECT_EQ(RowOf(Source(), name), -1);
+    }
+    EXPECT_TRUE(QFile::exists(target));
+    EXPECT_TRUE(Messages().messages.isEmpty());
+}
+
 // A folder that could not be emptied is not reported as deleted: the status
 // of its rmdir is shown instead.
 TEST_F(CommandMenuTest, FolderThatStaysIsReportedAsAFailure)
@@ -326,6 +529,116 @@ TEST_F(CommandMenuTest, FolderThatStaysIsReportedAsAFailure)
     EXPECT_EQ(Messages().messages.size(), 2);
 }
 
+// The commands act only on absolute paths: a relative one typed into a path
+// field would name an item of the program's working folder. It is refused
+// with the error message, and nothing is asked or run.
+TEST_F(CommandMenuTest, RelativePathsAreRefusedAndRunNothing)
+{
+    testsupport::TempDir cwd;
+    cwd.writeFile("notes.txt", "notes");
+    cwd.writeFile("docs/a.txt", "a");
+    testsupport::TempDir dir;
+    const QString file = dir.writeFile("mine.txt", "mine");
+    const QString dest = dir.makeDir("dest") + "/";
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(cwd.path()));
+    panestest::FakeOpener opener;
+    OpenIn("english");
+    ConfirmationAnswers answers(Answer::Oui);
+
+    struct Case {
+        int row;
+        QString source, destination;
+    };
+    std::vector<Case> cases;
+    for (const QString& relative : {QString("docs/"), QString("./docs/"), QString("notes.txt"), QString()}) {
+        for (int row = 0; row <= 6; ++row)
+            cases.push_back({row, relative, dest});
+    }
+    for (const QString& relative : {QString("docs/"), QString("./docs/"), QString("")}) {
+        cases.push_back({5, file, relative});
+        cases.push_back({6, file, relative});
+    }
+    int expected = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QString("%1 [%2] [%3]").arg(c.row).arg(c.source, c.destination).toStdString());
+        Paths(c.source, c.destination);
+        Choose(c.row);
+        EXPECT_EQ(Messages().messages.size(), ++expected);
+        EXPECT_EQ(Messages().messages.value(expected - 1), "Error number : 1");
+        EXPECT_EQ(Terminal(), "before");
+    }
+    QDir::setCurrent(previous);
+    EXPECT_TRUE(answers.questions.isEmpty());
+    EXPECT_TRUE(opener.Arguments().isEmpty());
+    EXPECT_TRUE(QFile::exists(cwd.filePath("notes.txt")));
+    EXPECT_TRUE(QFile::exists(cwd.filePath("docs/a.txt")));
+    EXPECT_EQ(QDir(cwd.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size(), 2);
+    EXPECT_TRUE(QFile::exists(file));
+    EXPECT_TRUE(QDir(dest).isEmpty());
+}
+
+// A FIFO, a socket or a device as the source, typed or chosen in a list,
+// directly or through a link: show contents and copy would wait on it without
+// end (or read it without end), so they are refused with the error message
+// and nothing runs. So is a copy onto a FIFO that stands where it would land.
+TEST_F(CommandMenuTest, FifoSocketOrDeviceIsRefusedNotRun)
+{
+    testsupport::TempDir dir;
+    const QString fifo = dir.filePath("fifo");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString socket = dir.filePath("sock");
+    ASSERT_TRUE(MakeSocket(socket));
+    ASSERT_TRUE(QFile::link(fifo, dir.filePath("to fifo")));
+    ASSERT_TRUE(QFile::link(socket, dir.filePath("to sock")));
+    ASSERT_TRUE(QFile::link("/dev/null", dir.filePath("to null")));
+    const QString plain = dir.writeFile("plain.txt", "plain");
+    const QString dest = dir.makeDir("dest") + "/";
+    const QString landing = dest + "plain.txt";
+    ASSERT_EQ(::mkfifo(QFile::encodeName(landing).constData(), 0600), 0);
+    WindowPrincipale& w = OpenIn("english");
+    WindowPrincipaleTestAccess::List(w, dir.path() + "/", Source());
+    ConfirmationAnswers answers(Answer::Oui);
+
+    struct Case {
+        QString source;
+        bool chosenInList;
+    };
+    const Case sources[] = {
+        {fifo, false}, {socket, false}, {"/dev/null", false}, {dir.filePath("to fifo"), false},
+        {dir.filePath("to sock"), false}, {dir.filePath("to null"), false},
+        {"to fifo", true}, {"to null", true},
+    };
+    int expected = 0;
+    const auto check = [&](int row, const QString& source, bool chosenInList) {
+        SCOPED_TRACE(QString("%1 %2").arg(row).arg(source).toStdString());
+        if (chosenInList) {
+            const int r = RowOf(Source(), source);
+            ASSERT_GE(r, 0);
+            panestest::ClickRow(Source(), r);
+            // The click's long listing replaced the terminal's text.
+            C<fw::EditField>("EditFieldterminal").SetText("before");
+        } else {
+            Paths(source, dest);
+        }
+        C<fw::EditField>("EditFieldElementChoisidestination").SetText(dest);
+        FifoRescue rescue({fifo, landing});
+        Choose(row);
+        EXPECT_FALSE(rescue.Finish()) << "the command waited on the FIFO";
+        EXPECT_EQ(Messages().messages.size(), ++expected);
+        EXPECT_EQ(Messages().messages.value(expected - 1), "Error number : 1");
+        EXPECT_EQ(Terminal(), "before");
+    };
+    for (const Case& c : sources) {
+        for (int row : {1, 6})
+            check(row, c.source, c.chosenInList);
+    }
+    check(6, plain, false);
+    EXPECT_TRUE(answers.questions.isEmpty());
+    EXPECT_EQ(QDir(dest).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot),
+              QStringList{"plain.txt"});
+}
+
 // Open hands the literal path to the system's opener; its status decides.
 TEST_F(CommandMenuTest, OpenRunsTheOpenerWithTheLiteralPath)
 {
@@ -354,6 +667,26 @@ TEST_F(CommandMenuTest, OpenRunsTheOpenerWithTheLiteralPath)
     qputenv("PATH", oldPath);
     EXPECT_EQ(Messages().messages, QStringList{"Erreur numéro : 3"});
     EXPECT_FALSE(QFile::exists(dir.filePath("ran")));
+}
+
+// The menu's open returns once the application has started, also where the
+// opener waits for it to end; a missing item still reports the opener's status.
+TEST_F(CommandMenuTest, OpenReturnsWhileTheApplicationRunsAndMissingItemsReport)
+{
+    testsupport::TempDir dir;
+    const QString file = dir.writeFile("notes.txt", "hello\n");
+    panestest::SleepingApplication application(file);
+    OpenIn("french");
+    Paths(file);
+    Choose(0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return application.Starts().size() == 1; }, 20000));
+    EXPECT_EQ(::kill(pid_t(application.Starts().first().toLongLong()), 0), 0) << "the application has ended";
+    EXPECT_TRUE(Messages().messages.isEmpty());
+
+    Paths(dir.filePath("missing.txt"));
+    Choose(0);
+    EXPECT_EQ(Messages().messages, QStringList{"Erreur numéro : 2"});
+    EXPECT_EQ(application.Starts().size(), 1);
 }
 
 // A MenuValue outside the seven rows does nothing but reset the answer.

@@ -167,6 +167,41 @@ TEST_F(ListTest, TheFirstClickOfADoubleClickRaisesCellClickBeforeDoubleClick)
     EXPECT_EQ(log, QStringList{"Change -1"});
 }
 
+// The platform reports two quick presses a few pixels apart as a double-click
+// even across a row boundary, or after a press on a disclosure triangle: it
+// counts only on the row whose first click raised CellClick; otherwise the
+// second press is a click on its own row.
+TEST_F(ListTest, ADoubleClickCountsOnlyOnTheRowOfItsFirstClick)
+{
+    list->AddRow("one");
+    list->AddRow("two");
+    list->AddFolder("three/");
+    list->CellClick = [this](int row, int, int, int) {
+        log << QStringLiteral("CellClick %1").arg(row);
+        return false;
+    };
+    list->DoubleClick = [this] { log << QStringLiteral("DoubleClick"); };
+    list->ExpandRow = [this](int row) { log << QStringLiteral("expand %1").arg(row); };
+
+    QTest::mouseClick(viewport(), Qt::LeftButton, Qt::NoModifier, rowPoint(0));
+    QTest::mouseDClick(viewport(), Qt::LeftButton, Qt::NoModifier, rowPoint(1));
+    QTest::mouseRelease(viewport(), Qt::LeftButton, Qt::NoModifier, rowPoint(1));
+    EXPECT_EQ(log, (QStringList{"CellClick 0", "CellClick 1"}));
+    EXPECT_EQ(list->ListIndex(), 1);
+
+    log.clear();
+    QTest::mouseClick(viewport(), Qt::LeftButton, Qt::NoModifier, rowPoint(2, 6));
+    QTest::mouseDClick(viewport(), Qt::LeftButton, Qt::NoModifier, rowPoint(2));
+    QTest::mouseRelease(viewport(), Qt::LeftButton, Qt::NoModifier, rowPoint(2));
+    EXPECT_EQ(log, (QStringList{"expand 2", "CellClick 2"}));
+    EXPECT_EQ(list->ListIndex(), 2);
+
+    // On the row of its first click it is a double-click as ever.
+    log.clear();
+    guitest::DoubleClick(viewport(), rowPoint(0));
+    EXPECT_EQ(log, (QStringList{"CellClick 0", "DoubleClick"}));
+}
+
 TEST_F(ListTest, AClickOnTheDisclosureTriangleExpandsAndCollapses)
 {
     addChildrenOnExpand();

@@ -8,9 +8,11 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTest>
@@ -355,6 +357,109 @@ TEST_F(WindowTest, ReturnPressesTheDefaultButton)
     field.lineEdit()->setFocus();
     QTest::keyClick(field.lineEdit(), Qt::Key_Return);
     EXPECT_EQ(window->events.filter("ButtonOK"), QStringList{"ButtonOK.Action"});
+}
+
+namespace {
+
+// Event times, always later than the one before.
+quint64 Now()
+{
+    static quint64 now = 1000;
+    return now += 100;
+}
+
+void SendKey(QWidget* to, QEvent::Type type, Qt::Key key, const QString& text, bool autoRepeat,
+             quint64 time = 0)
+{
+    QKeyEvent event(type, key, Qt::NoModifier, text, autoRepeat);
+    event.setTimestamp(time ? time : Now());
+    QApplication::sendEvent(to, &event);
+}
+
+// How a held key's repeats arrive: flagged as auto-repeats, or (X11 without
+// detectable auto-repeat) as a release and a press at one same instant.
+enum class Repeats { Flagged, ReleaseAndPress };
+
+void SendRepeat(QWidget* to, Qt::Key key, const QString& text, Repeats repeats)
+{
+    if (repeats == Repeats::Flagged) {
+        SendKey(to, QEvent::KeyPress, key, text, true);
+        return;
+    }
+    const quint64 time = Now();
+    SendKey(to, QEvent::KeyRelease, key, text, false, time);
+    SendKey(to, QEvent::KeyPress, key, text, false, time);
+}
+
+// A key held down: its press, a few repeats, then its release.
+void HoldKey(QWidget* to, Qt::Key key, Repeats repeats)
+{
+    SendKey(to, QEvent::KeyPress, key, QString(), false);
+    for (int i = 0; i < 3; ++i)
+        SendRepeat(to, key, QString(), repeats);
+    SendKey(to, QEvent::KeyRelease, key, QString(), false);
+}
+
+} // namespace
+
+// A default or cancel button acts once per fresh press, whether the key
+// reaches the window through a field or the focused button itself.
+TEST_F(WindowTest, DefaultAndCancelButtonsIgnoreAutoRepeat)
+{
+    fw::PushButton& ok = window->Ctl<fw::PushButton>("ButtonOK");
+    ok.SetCancel(true);
+    QLineEdit* field = window->Ctl<fw::EditField>("FieldA").lineEdit();
+    QPushButton* button = ok.findChild<QPushButton*>();
+    ASSERT_NE(button, nullptr);
+    struct Case {
+        QWidget* to;
+        Qt::Key key;
+    };
+    const Case cases[] = {
+        {field, Qt::Key_Return}, {field, Qt::Key_Enter}, {field, Qt::Key_Escape},
+        {button, Qt::Key_Return}, {button, Qt::Key_Escape},
+    };
+    int expected = 0;
+    for (Repeats repeats : {Repeats::Flagged, Repeats::ReleaseAndPress}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.key);
+            HoldKey(c.to, c.key, repeats);
+            EXPECT_EQ(window->events.filter("ButtonOK").size(), ++expected);
+        }
+    }
+}
+
+// A key that went down in a modal window, which closed on it: its
+// auto-repeats and its release never type or press anything in the window
+// below; the next fresh press there acts as usual.
+TEST_F(WindowTest, KeysBegunInAModalWindowNeverActInTheWindowBelow)
+{
+    fw::EditField& field = window->Ctl<fw::EditField>("FieldA");
+    const QString before = field.Text();
+    field.lineEdit()->end(false);
+    auto* modal = new fw::Window(QStringLiteral("ModalWindow"));
+    modal->ApplyRecord(guitest::WindowRecord(200, 100, QStringLiteral("Modal"), false));
+    modal->Build();
+    QTimer::singleShot(0, modal, [modal] {
+        SendKey(modal, QEvent::KeyPress, Qt::Key_Return, QStringLiteral("\r"), false);
+        SendKey(modal, QEvent::KeyPress, Qt::Key_Y, QStringLiteral("y"), false);
+        modal->Close();
+    });
+    modal->ShowModal();
+
+    for (Repeats repeats : {Repeats::Flagged, Repeats::ReleaseAndPress}) {
+        for (int i = 0; i < 3; ++i) {
+            SendRepeat(field.lineEdit(), Qt::Key_Return, QStringLiteral("\r"), repeats);
+            SendRepeat(field.lineEdit(), Qt::Key_Y, QStringLiteral("y"), repeats);
+        }
+    }
+    SendKey(field.lineEdit(), QEvent::KeyRelease, Qt::Key_Return, QStringLiteral("\r"), false);
+    SendKey(field.lineEdit(), QEvent::KeyRelease, Qt::Key_Y, QStringLiteral("y"), false);
+    EXPECT_EQ(field.Text(), before);
+    EXPECT_TRUE(window->events.filter("ButtonOK").isEmpty());
+
+    SendKey(field.lineEdit(), QEvent::KeyPress, Qt::Key_Y, QStringLiteral("y"), false);
+    EXPECT_EQ(field.Text(), before + "y");
 }
 
 // --- menus ---------------------------------------------------------------------

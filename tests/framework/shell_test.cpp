@@ -2,13 +2,17 @@
 
 #include "framework/encoding.h"
 #include "framework/quote.h"
+#include "platform/dialect.h"
 #include "support/tempdir.h"
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <signal.h>
 
 using namespace fw;
 
@@ -116,6 +120,36 @@ TEST(Shell, BackgroundChildHoldingOutputDoesNotHoldExecute)
     Shell kill;
     kill.Execute("kill " + pid);
     EXPECT_EQ(kill.ErrorCode(), 0);
+}
+
+// An opener that runs the application itself and waits for it (as xdg-open
+// without a desktop environment) is left to it once the application has
+// started with the item; an opener that ends first gives its own status.
+TEST(Shell, OpenerReturnsOnceTheApplicationHasStarted)
+{
+    testsupport::TempDir dir;
+    const QString item = dir.writeFile("item \"$x\".txt", "x");
+    const QString app = dir.writeFile("app", "#!/bin/sh\nsleep 60 &\necho $! >> \"$(dirname \"$0\")/started\"\nwait\n");
+    QFile::setPermissions(app, QFile::permissions(app) | QFileDevice::ExeOwner);
+    const QString opener = dir.writeFile("bin/" + platform::OpenCommand(),
+                                         "#!/bin/sh\ncase \"$1\" in *missing) exit 2;; *none) exit 0;; esac\n"
+                                         "\"$(dirname \"$0\")/../app\" \"$1\"\n");
+    QFile::setPermissions(opener, QFile::permissions(opener) | QFileDevice::ExeOwner);
+    const auto open = [&](const QString& path) {
+        Shell shell;
+        shell.ExecuteOpener(ShellQuote(opener) + " " + ShellQuote(path), path);
+        return shell.ErrorCode();
+    };
+    EXPECT_EQ(open(item), 0);
+    QFile started(dir.filePath("started"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return started.exists() && started.size() > 0; }, 20000));
+    ASSERT_TRUE(started.open(QIODevice::ReadOnly));
+    const pid_t sleeping = pid_t(started.readAll().trimmed().toLongLong());
+    EXPECT_EQ(::kill(sleeping, 0), 0) << "the application has ended";
+    ::kill(sleeping, SIGTERM);
+
+    EXPECT_EQ(open(dir.filePath("missing")), 2);
+    EXPECT_EQ(open(dir.filePath("none")), 0);
 }
 
 TEST(Shell, NonUtf8NameRoundTrip)

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fcntl.h>
 #include <map>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -102,6 +103,9 @@ Finding CheckRowRule(const QByteArray& input)
 
     const std::vector<browser::ListingRow> rows = browser::RowsFromListing(fw::DecodeBytes(input), fixture.folder());
 
+    // `ls` lists each item once: a line repeating a marked item's line names
+    // the other item that prints the same way (a plain file "x@" beside a link "x").
+    std::set<QByteArray> claimed;
     std::size_t row = 0;
     qsizetype start = 0;
     for (qsizetype end = input.indexOf('\n'); end >= 0; start = end + 1, end = input.indexOf('\n', start), ++row) {
@@ -115,7 +119,8 @@ Finding CheckRowRule(const QByteArray& input)
             continue;
         // Only a "*" or "@" that `ls` put after this folder's entry goes.
         QByteArray expected = line;
-        if ((line.endsWith('*') || line.endsWith('@')) && fixture.markOf(line.chopped(1)) == line.back())
+        if ((line.endsWith('*') || line.endsWith('@')) && fixture.markOf(name) == line.back()
+            && claimed.insert(name).second)
             expected.chop(1);
         const QByteArray got = fw::EncodeBytes(rows[row].text);
         if (got != expected)

@@ -12,6 +12,12 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -329,5 +335,96 @@ TEST(StartWindow, AdministratorTestFailsForAnOrdinaryUser)
         EXPECT_EQ(f.mainWindowOpened, 0);
         EXPECT_TRUE(QDir(f.admin).isEmpty());
         planted.expectUntouched();
+    }
+}
+
+namespace {
+
+// A reader blocked on a FIFO holds the whole event loop: after a generous
+// bound another thread writes the FIFO's end to release it, and the test
+// knows it had to.
+class FifoWriterRelease {
+public:
+    explicit FifoWriterRelease(const QString& fifo) : path_(QFile::encodeName(fifo))
+    {
+        thread_ = std::thread([this] {
+            std::unique_lock<std::mutex> lock(mutex_);
+            if (done_cv_.wait_for(lock, std::chrono::seconds(20), [this] { return done_; }))
+                return;
+            while (!done_) {
+                const int fd = ::open(path_.constData(), O_WRONLY | O_NONBLOCK);
+                if (fd >= 0) {
+                    needed = true;
+                    ::close(fd);
+                }
+                done_cv_.wait_for(lock, std::chrono::milliseconds(200), [this] { return done_; });
+            }
+        });
+    }
+    ~FifoWriterRelease()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            done_ = true;
+        }
+        done_cv_.notify_all();
+        thread_.join();
+    }
+    std::atomic<bool> needed{false};
+
+private:
+    QByteArray path_;
+    std::mutex mutex_;
+    std::condition_variable done_cv_;
+    bool done_ = false;
+    std::thread thread_;
+};
+
+} // namespace
+
+// Whatever bears the settings file's name but is no plain file is taken for a
+// missing file, and a large file costs no more than its first lines: the start
+// window shows on the start-up settings.
+TEST(StartWindow, SettingsFileThatIsNoPlainFile)
+{
+    enum class Kind { Fifo, LinkToDevZero, LargeFile };
+    struct Case { const char* what; Kind kind; int thumbnails; };
+    const Case cases[] = {
+        {"a FIFO", Kind::Fifo, 0},
+        {"a link to /dev/zero", Kind::LinkToDevZero, 0},
+        // A plain file, read as one whose first lines hold no value.
+        {"a 100 MB file", Kind::LargeFile, 128},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StartFixture f;
+        const QString path = f.folder.preferencesPath();
+        const QByteArray native = QFile::encodeName(path);
+        switch (c.kind) {
+        case Kind::Fifo:
+            ASSERT_EQ(::mkfifo(native.constData(), 0600), 0);
+            break;
+        case Kind::LinkToDevZero:
+            ASSERT_EQ(::symlink("/dev/zero", native.constData()), 0);
+            break;
+        case Kind::LargeFile: {
+            QFile big(path);
+            ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+            const QByteArray block(1 << 20, 'x');
+            for (int i = 0; i < 100; ++i)
+                ASSERT_EQ(big.write(block), block.size());
+            break;
+        }
+        }
+        FifoWriterRelease release(path);
+        WindowMotDePasseAdministrateur& w = f.open();
+        EXPECT_FALSE(release.needed) << "the start window waited on the FIFO";
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_EQ(w.EditFieldMessageIntro->Text(), QString());
+        EXPECT_EQ(Globals::LangueCompilation, QString());
+        EXPECT_EQ(Globals::TaillePolice, 9);
+        EXPECT_EQ(Globals::OngletChoisi, 0);
+        EXPECT_EQ(Globals::LargeurHauteurMiniatures, c.thumbnails);
+        EXPECT_EQ(Globals::CouleurFondTerminal, fw::Color(0x666666));
     }
 }

@@ -4,6 +4,7 @@
 
 #include "app/app.h"
 #include "app/globals.h"
+#include "app/numbers.h"
 #include "app/traduction.h"
 #include "framework/folderitem.h"
 #include "framework/gui.h"
@@ -42,7 +43,7 @@ void WindowPrincipale::Event_Open()
     terminal.SetTextColor(Globals::CouleurPoliceTerminal);
     Ctl<fw::Rectangle>("RectangleCouleurPoliceTerminal").SetFillColor(Globals::CouleurPoliceTerminal);
     commandLine.SetTextColor(Globals::CouleurPoliceTerminal);
-    commandLine.SetTextSize(Globals::TaillePolice);
+    commandLine.SetTextSize(DrawnTextSize(Globals::TaillePolice));
     terminal.SetBackColor(Globals::CouleurFondTerminal);
     Ctl<fw::Rectangle>("RectangleCouleurFondTerminal").SetFillColor(Globals::CouleurFondTerminal);
     commandLine.SetBackColor(Globals::CouleurFondTerminal);

@@ -186,6 +186,44 @@ TEST_F(MainWindowTest, LocalisationAppliesTheFontSize)
     }
 }
 
+// A hand-edited size of any value opens the main window: the setting keeps
+// its value, the row height and the row icons' size stay drawable.
+TEST_F(MainWindowTest, AnyFontSizeInTheFileOpensTheMainWindow)
+{
+    for (int size : {-10, -4, 0, 9, 200, 2147483647}) {
+        SCOPED_TRACE(size);
+        preferences::SavedSettings saved;
+        saved.langue = "english";
+        saved.taillePolice = size;
+        ASSERT_TRUE(preferences::WriteFile(appFolder.filePath(preferences::FileName()), saved));
+        WindowPrincipale& w = Open();
+        w.Event_EnableMenuItems();
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_EQ(Globals::TaillePolice, size);
+        fw::Listbox& source = C<fw::Listbox>("ListBoxListingDossier");
+        const int row = source.DefaultRowHeight();
+        EXPECT_GE(row, 1);
+        EXPECT_LT(row, 4096);
+        if (size > -4 && size < 1000) {
+            EXPECT_EQ(row, size + 4);
+        }
+        EXPECT_LT(C<fw::EditField>("EditFieldterminal").TextSize(), 4096);
+        EXPECT_LT(C<fw::EditField>("EditFieldELigneDeCommande").TextSize(), 4096);
+        // The root folder's rows carry icons of the row height.
+        int withIcon = 0;
+        for (int r = 0; r < source.ListCount(); ++r) {
+            if (const fw::PicturePtr icon = source.RowPicture(r)) {
+                EXPECT_EQ(icon->Width(), row);
+                EXPECT_EQ(icon->Height(), row);
+                ++withIcon;
+            }
+        }
+        EXPECT_GT(withIcon, 0);
+        EXPECT_TRUE(Messages().messages.isEmpty());
+        w.Close();
+    }
+}
+
 TEST_F(MainWindowTest, OpeningAppliesTheSavedColoursAndTab)
 {
     preferences::SavedSettings saved;

@@ -379,39 +379,14 @@ void Window::layoutContent(bool byCode)
 void Window::applyLockRules(int dw, int dh)
 {
     // A control on the window keeps its locked edges at their distance from
-    // the window's edges; a control on a tab page keeps them at their distance
-    // from its panel's edges, so a panel of fixed width keeps its page's
-    // controls inside it. Each works from where it stands now.
-    QHash<const Control*, QSize> sizeChange;
-    std::vector<Control*> pending;
-    for (const QPointer<Control>& control : controls_) {
-        if (control)
-            pending.push_back(control.data());
-    }
-    while (!pending.empty()) {
-        std::vector<Control*> later;
-        for (Control* control : pending) {
-            const TabPanel* panel = control->ParentPanel();
-            QSize delta(dw, dh);
-            if (panel) {
-                const auto it = sizeChange.constFind(panel);
-                if (it == sizeChange.constEnd()) {
-                    later.push_back(control); // its panel moves first
-                    continue;
-                }
-                delta = *it;
-            }
-            const int w = control->Width(), h = control->Height();
-            control->applyLocks(delta.width(), delta.height());
-            sizeChange.insert(control, QSize(control->Width() - w, control->Height() - h));
-        }
-        if (later.size() == pending.size()) {
-            // A panel that is not among this window's controls: treat as the window.
-            for (Control* control : later)
-                control->applyLocks(dw, dh);
-            break;
-        }
-        pending.swap(later);
+    // the window's edges; a control on a tab page is moved by its panel,
+    // which keeps them at their distance from the panel's edges, so a panel
+    // of fixed width keeps its page's controls inside it. Each works from
+    // where it stands now.
+    const std::vector<QPointer<Control>> controls = controls_;
+    for (const QPointer<Control>& control : controls) {
+        if (control && !control->ParentPanel())
+            control->applyLocks(dw, dh);
     }
 }
 

@@ -281,6 +281,42 @@ TEST(WindowLocks, ControlsOnAPanelPageKeepTheirDistancesToThePanel)
     window.Close();
 }
 
+// A panel moved or resized in code (as a splitter does) takes its pages'
+// controls along by their locks, and shows only what lies on it.
+TEST(WindowLocks, ControlsOnAPanelPageFollowThePanelMovedInCode)
+{
+    FixedPanelWindow& window = fw::Shared<FixedPanelWindow>();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    fw::Control& panel = *window.FindControl("Panel");
+    fw::Control& field = *window.FindControl("Field");
+    panel.SetLeft(110);  // both edges 100 right
+    panel.SetWidth(100); // the right edge back where it was
+    EXPECT_EQ(geometryOf(field), (Geometry{120, 40, 80, 22})); // LTR: left edge with the panel's
+    EXPECT_EQ(geometryOf(*window.FindControl("List")), (Geometry{120, 70, 80, 130}));
+    panel.SetTop(60); // LTB panel: its top goes down, its bottom stays
+    EXPECT_EQ(geometryOf(field), (Geometry{120, 90, 80, 22}));
+
+    // Narrower than its page's controls: what lies beyond its edge can be
+    // neither seen nor clicked.
+    panel.SetWidth(60); // right edge at 170
+    EXPECT_EQ(geometryOf(field), (Geometry{120, 90, 40, 22}));
+    field.SetWidth(80); // reaching 200
+    auto controlAt = [&](int x, int y) -> fw::Control* {
+        for (QWidget* w = window.contentArea()->childAt(x, y); w; w = w->parentWidget())
+            if (auto* c = qobject_cast<fw::Control*>(w))
+                return c;
+        return nullptr;
+    };
+    EXPECT_EQ(controlAt(150, 100), &field);
+    EXPECT_NE(controlAt(185, 100), &field);
+    // Wholly outside it, nothing shows.
+    field.SetLeft(300);
+    EXPECT_FALSE(field.isVisible());
+    field.SetLeft(120);
+    EXPECT_TRUE(field.isVisible());
+    window.Close();
+}
+
 TEST_F(WindowTest, AUserResizeRaisesResizingAtEachStepAndResizedOnceItSettles)
 {
     int resizing = 0;

@@ -15,6 +15,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <map>
+
 using namespace windowtest;
 
 namespace {
@@ -28,6 +30,40 @@ preferences::SavedSettings ReadSavedSettings(const QString& folder)
 }
 
 int ControlTop(fw::Control& c) { return c.Top(); }
+
+std::map<QString, mainwindow::Box> LayoutOf(const WindowPrincipale& w)
+{
+    std::map<QString, mainwindow::Box> boxes;
+    for (const QPointer<fw::Control>& c : w.Controls())
+        boxes[c->Name()] = {c->Left(), c->Top(), c->Width(), c->Height()};
+    return boxes;
+}
+
+// The control that a click at a point of the content area reaches.
+fw::Control* ControlAt(const WindowPrincipale& w, const QPoint& p)
+{
+    for (QWidget* wd = w.contentArea()->childAt(p); wd; wd = wd->parentWidget())
+        if (auto* c = qobject_cast<fw::Control*>(wd))
+            return c;
+    return nullptr;
+}
+
+// Names of the page controls that can be seen or clicked outside their panel.
+std::string PageControlsOutsideTheirPanels(const WindowPrincipale& w)
+{
+    QStringList outside;
+    const QSize area = w.contentArea()->size();
+    for (int y = 0; y < area.height(); y += 2) {
+        for (int x = 0; x < area.width(); x += 2) {
+            fw::Control* c = ControlAt(w, QPoint(x, y));
+            const fw::TabPanel* panel = c ? c->ParentPanel() : nullptr;
+            if (panel && !QRect(panel->Left(), panel->Top(), panel->Width(), panel->Height()).contains(x, y)
+                && !outside.contains(c->Name()))
+                outside << c->Name();
+        }
+    }
+    return outside.join(' ').toStdString();
+}
 
 } // namespace
 
@@ -491,4 +527,67 @@ TEST_F(MainWindowTest, SavedInvisibleFilesTickTheHiddenBoxAndShowDotEntries)
         fw::Shared<WindowPrincipale>().Close();
         Globals::ResetToDefaults();
     }
+}
+
+// The main splitter dragged with the mouse: the controls on both panels'
+// pages go with their panels, stay inside them, and come back to where they
+// were.
+TEST_F(MainWindowTest, MainSplitterDragKeepsEveryPageInsideItsPanel)
+{
+    WindowPrincipale& w = Open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    auto& s1 = C<ClassSeparateurVertical>("CanvasSeparateur1");
+    fw::TabPanel& left = C<fw::TabPanel>("TabPanel2");
+    fw::TabPanel& right = C<fw::TabPanel>("TabPanel1");
+    const auto before = LayoutOf(w);
+    const int start = s1.Left();
+    const int rightEdge = right.Left() + right.Width();
+    const QPoint grab(3, 10);
+    auto dragTo = [&](int splitterLeft) {
+        QTest::mousePress(&s1, Qt::LeftButton, {}, grab);
+        QTest::mouseMove(&s1, QPoint(grab.x() + splitterLeft - s1.Left(), grab.y()));
+        QTest::mouseRelease(&s1, Qt::LeftButton, {}, QPoint(grab.x() + splitterLeft - s1.Left(), grab.y()));
+        EXPECT_EQ(s1.Left(), splitterLeft);
+    };
+    auto expectInside = [&](const char* where) {
+        SCOPED_TRACE(where);
+        for (int leftPage : {1, 0}) {
+            left.SetValue(leftPage);
+            for (int rightPage : {0, 1, 2, 3}) {
+                right.SetValue(rightPage);
+                EXPECT_EQ(PageControlsOutsideTheirPanels(w), "")
+                    << "pages " << leftPage << " and " << rightPage;
+            }
+        }
+        right.SetValue(0);
+    };
+
+    dragTo(start + 100);
+    expectInside("100 pixels right");
+    // Each swatch takes a click at its centre: the colour picker comes up.
+    for (const char* name : {"RectangleCouleurPoliceTerminal", "RectangleCouleurFondTerminal", "RectangleCouleurMotif"}) {
+        SCOPED_TRACE(name);
+        const fw::Control& swatch = C<fw::Control>(name);
+        const QPoint centre(swatch.Left() + swatch.Width() / 2, swatch.Top() + swatch.Height() / 2);
+        const fw::Control* reached = ControlAt(w, centre);
+        ASSERT_EQ(reached ? reached->Name().toStdString() : "", swatch.Name().toStdString());
+        QWidget* target = w.contentArea()->childAt(centre);
+        const qsizetype asked = Messages().colorPrompts.size();
+        QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(w.contentArea(), centre));
+        EXPECT_EQ(Messages().colorPrompts.size(), asked + 1);
+    }
+
+    dragTo(rightEdge - s1.Width() - 101);
+    EXPECT_EQ(right.Width(), 101);
+    expectInside("at the right-hand limit");
+    dragTo(left.Left() + 101);
+    EXPECT_EQ(left.Width(), 101);
+    expectInside("at the left-hand limit");
+    dragTo(start);
+    const auto after = LayoutOf(w);
+    QStringList moved;
+    for (const auto& [name, box] : before)
+        if (!(after.at(name) == box))
+            moved << name;
+    EXPECT_EQ(moved.join(' ').toStdString(), "");
 }

@@ -9,8 +9,6 @@
 #include "framework/screen.h"
 
 #include <QAction>
-#include <QHash>
-#include <QSize>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
@@ -21,6 +19,7 @@
 #include <QPlainTextEdit>
 #include <QTextEdit>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -210,8 +209,52 @@ void Window::Show()
         showFullScreen();
     else
         show();
+    // The frame's size is known once the window system shows the window.
+    if (keepFrameInArea_ && !frameFitAfterShowing_ && windowHandle())
+        windowHandle()->installEventFilter(this);
     raise();
     activateWindow();
+}
+
+void Window::KeepFrameInAvailableArea()
+{
+    keepFrameInArea_ = true;
+    fitFrameInAvailableArea();
+}
+
+QMargins Window::SystemFrameMargins() const
+{
+    // Told by the window system once the window shows; nothing before.
+    const bool shown = windowHandle() && windowHandle()->isExposed();
+    if (const std::optional<QMargins> forced = SystemFrameForTesting())
+        return shown ? *forced : QMargins();
+    return windowHandle() ? windowHandle()->frameMargins() : QMargins();
+}
+
+void Window::fitFrameInAvailableArea()
+{
+    const ScreenInfo s = Screen(0);
+    QMargins frame = SystemFrameMargins();
+    frame.setTop(frame.top() + menuBarHeight());
+    const QRect fitted = FitFrameInArea(QRect(Left(), Top(), Width(), Height()), frame,
+                                        QRect(s.AvailableLeft, s.AvailableTop, s.AvailableWidth, s.AvailableHeight));
+    if (fitted == QRect(Left(), Top(), Width(), Height()))
+        return;
+    SetWidth(fitted.width());
+    SetHeight(fitted.height());
+    SetTop(fitted.top());
+    SetLeft(fitted.left());
+}
+
+bool Window::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == windowHandle() && event->type() == QEvent::Expose && keepFrameInArea_ && !frameFitAfterShowing_
+        && windowHandle()->isExposed()) {
+        frameFitAfterShowing_ = true;
+        windowHandle()->removeEventFilter(this);
+        fitFrameInAvailableArea();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void Window::ShowModal()

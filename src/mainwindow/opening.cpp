@@ -34,6 +34,9 @@ void WindowPrincipale::Event_Open()
     SetLeft(frame.left);
     SetWidth(frame.width);
     SetHeight(frame.height);
+    // Our menu bar and the window system's title bar must fit above the
+    // content as well: where they do not, the window moves down and shrinks.
+    KeepFrameInAvailableArea();
 
     TheApp().LecturePreferences();
     Traduction::TraductionFenetre();

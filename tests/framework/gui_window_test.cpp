@@ -317,6 +317,28 @@ TEST(WindowLocks, ControlsOnAPanelPageFollowThePanelMovedInCode)
     window.Close();
 }
 
+// A window with its frame (menu bar, title bar, borders) reaching past the
+// available area is moved in and made smaller, and only then.
+TEST(WindowFrame, FitFrameInArea)
+{
+    const QMargins frame(1, 39, 1, 5);
+    const QRect screen(0, 22, 1024, 746);
+    struct Case { const char* what; QRect content; QRect area; QRect fitted; };
+    const Case cases[] = {
+        {"inside already", {10, 80, 300, 200}, screen, {10, 80, 300, 200}},
+        {"frame exactly on the area's edges", {1, 61, 1022, 702}, screen, {1, 61, 1022, 702}},
+        {"title bar above the area", {0, 44, 1024, 724}, screen, {1, 61, 1022, 702}},
+        {"past the right edge", {900, 100, 300, 200}, screen, {723, 100, 300, 200}},
+        {"past the bottom edge", {50, 600, 300, 200}, screen, {50, 563, 300, 200}},
+        {"larger than the area", {-50, -50, 5000, 5000}, screen, {1, 61, 1022, 702}},
+        {"an area too small for any content", {0, 0, 100, 100}, {0, 0, 10, 10}, {1, 39, 8, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(fw::FitFrameInArea(c.content, frame, c.area), c.fitted);
+    }
+}
+
 TEST_F(WindowTest, AUserResizeRaisesResizingAtEachStepAndResizedOnceItSettles)
 {
     int resizing = 0;

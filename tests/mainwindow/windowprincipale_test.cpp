@@ -85,6 +85,36 @@ TEST_F(MainWindowTest, OpensOverTheAvailableAreaBelowTheMenuBar)
     EXPECT_TRUE(Messages().messages.isEmpty());
 }
 
+// With a window manager's title bar and borders around it (as the window
+// system reports them once the window shows), the whole window, our menu bar
+// and the title bar included, opens inside the available area.
+TEST_F(MainWindowTest, OpensWithItsWholeFrameInsideTheAvailableArea)
+{
+    struct Case { const char* what; QMargins frame; };
+    const Case cases[] = {
+        {"title bar and borders", QMargins(2, 20, 2, 5)},
+        {"a tall title bar", QMargins(4, 40, 4, 4)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fw::SetSystemFrameForTesting(c.frame);
+        WindowPrincipale& w = Open();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        const QRect outer = QRect(w.Left(), w.Top(), w.Width(), w.Height())
+                                .marginsAdded(c.frame + QMargins(0, w.menuBarHeight(), 0, 0));
+        const fw::ScreenInfo s = TestScreen();
+        EXPECT_TRUE(QRect(s.AvailableLeft, s.AvailableTop, s.AvailableWidth, s.AvailableHeight).contains(outer))
+            << outer.x() << "," << outer.y() << " " << outer.width() << " x " << outer.height();
+        // As large as the area allows.
+        EXPECT_EQ(outer.top(), s.AvailableTop);
+        EXPECT_EQ(outer.width(), s.AvailableWidth);
+        EXPECT_EQ(outer.bottom(), s.AvailableTop + s.AvailableHeight - 1);
+        // The controls followed the new size.
+        EXPECT_EQ(C<fw::Control>("TabPanel1").Left() + C<fw::Control>("TabPanel1").Width(), w.Width() - 12);
+        w.Close();
+    }
+}
+
 TEST_F(MainWindowTest, BuiltOnceWithItsSixtyControls)
 {
     WindowPrincipale& w = Open();

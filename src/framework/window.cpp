@@ -205,6 +205,17 @@ void Window::Show()
         requestGeometry();
         shownOnce_ = true;
     }
+    // Opened while a modal window is up (from that window's menus): it
+    // belongs to the modal window, which keeps it in front and lets it take
+    // input, rather than behind and blocked.
+    if (windowModality() == Qt::NonModal) {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal && modal != this && modal->windowHandle()) {
+            winId();
+            if (windowHandle())
+                windowHandle()->setTransientParent(modal->windowHandle());
+        }
+    }
     if (fullScreen_)
         showFullScreen();
     else
@@ -298,6 +309,14 @@ void Window::closeEvent(QCloseEvent* event)
     emit closed();
     if (Application* app = Application::Instance())
         app->noteWindowClosed();
+}
+
+void Window::SetTitle(const QString& title)
+{
+    title_ = title;
+    // Given an empty title, the window system shows the program's name
+    // instead: a blank shows nothing, as asked.
+    setWindowTitle(title.isEmpty() ? QStringLiteral(" ") : title);
 }
 
 // --- geometry --------------------------------------------------------------

@@ -102,8 +102,8 @@ public:
     bool IsClosed() const { return closed_; }
 
     // --- properties ---
-    QString Title() const { return windowTitle(); }
-    void SetTitle(const QString& title) { setWindowTitle(title); }
+    QString Title() const { return title_; }
+    void SetTitle(const QString& title);
     int Left() const;
     int Top() const;
     int Width() const { return contentWidth_; }
@@ -253,6 +253,7 @@ private:
     bool closed_ = false;
     bool shownOnce_ = false;
     bool applyingGeometry_ = false;
+    QString title_;
     bool keepFrameInArea_ = false;
     bool frameFitAfterShowing_ = false; // done once the window system told the frame
 };

@@ -15,6 +15,7 @@
 #include <QTabBar>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 using guitest::TestWindow;
@@ -118,6 +119,20 @@ TEST_F(WindowTest, TheWindowRecordSetsTheWindowAndItsContentSize)
     // Controls opened once each, then the window.
     EXPECT_EQ(window->controlOpens, 3);
     EXPECT_EQ(window->events, QStringList{"Window.Open"});
+}
+
+// The window system shows the program's name for an empty title: the window
+// hands it a blank instead, so an empty title shows empty.
+TEST_F(WindowTest, AnEmptyTitleShowsEmpty)
+{
+    for (const QString& title : {QString(), QStringLiteral("Test")}) {
+        window->SetTitle(title);
+        EXPECT_EQ(window->Title(), title);
+        ASSERT_NE(window->windowHandle(), nullptr);
+        const QString shown = window->windowHandle()->title();
+        EXPECT_FALSE(shown.isEmpty());
+        EXPECT_EQ(shown.trimmed(), title);
+    }
 }
 
 TEST_F(WindowTest, ATabPanelShowsExactlyTheControlsOfItsCurrentPage)

@@ -121,6 +121,13 @@ TEST(PreferencesFile, ReaderEdgeCases)
              e.fondTerminal = fw::Color::FromRGB(1, 1, 1); e.policeTerminal = fw::Color::FromRGB(2, 2, 2);
              e.motif = fw::Color::FromRGB(3, 3, 3);
          }},
+        {"the Int32 extremes themselves, in numbers and colour parts",
+         "L*\nA*\nTaille de la police *-2147483648\nOnglet du tabpane *2147483647\ntaille des vignettes *-2147483648\n"
+         "Couleur Terminal Fond  *2147483647;-2147483648;2147483647\n",
+         [](SavedSettings& e) {
+             e.langue.clear(); e.fichiersInvisibles = false; e.taillePolice = -2147483647 - 1; e.onglet = 2147483647;
+             e.miniatures = -2147483647 - 1; e.fondTerminal = fw::Color::FromRGB(255, 0, 255);
+         }},
         {"numbers beyond 32 bits are clamped",
          "L*\nA*\nTaille de la police *99999999999\nOnglet du tabpane *-99999999999\n",
          [](SavedSettings& e) {

@@ -256,7 +256,7 @@ TEST_F(MainWindowTest, LocalisationAppliesTheFontSize)
 // its value, the row height and the row icons' size stay drawable.
 TEST_F(MainWindowTest, AnyFontSizeInTheFileOpensTheMainWindow)
 {
-    for (int size : {-10, -4, 0, 9, 200, 2147483647}) {
+    for (int size : {-2147483647 - 1, -10, -4, 0, 9, 200, 2147483647}) {
         SCOPED_TRACE(size);
         preferences::SavedSettings saved;
         saved.langue = "english";
@@ -320,7 +320,7 @@ TEST_F(MainWindowTest, OpeningAppliesTheSavedColoursAndTab)
 // Only 0 to 3 name a tab; any other saved value leaves the first tab showing.
 TEST_F(MainWindowTest, SavedTabOutsideTheRangeOpensOnTheFirstTab)
 {
-    for (int bad : {4, -1, 2147483647}) {
+    for (int bad : {4, -1, 2147483647, -2147483647 - 1}) {
         SCOPED_TRACE(bad);
         preferences::SavedSettings saved;
         saved.onglet = bad;

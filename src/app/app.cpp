@@ -12,7 +12,6 @@
 #include "framework/window.h"
 #include "pictkit/pictkit.h"
 
-
 App::App()
 {
     SetMenuBar(&MenuBar1::Shared());

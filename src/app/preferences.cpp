@@ -2,7 +2,6 @@
 
 #include "app/globals.h"
 #include "app/numbers.h"
-
 #include "framework/encoding.h"
 #include "framework/savefile.h"
 #include "framework/streams.h"

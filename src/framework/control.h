@@ -87,7 +87,8 @@ public:
     // The same for a container whose edges moved by these amounts (a tab
     // panel moved or resized): a locked edge keeps its distance to the
     // container's matching edge, and a control locked on neither side of a
-    // direction goes with the container's left or top edge.
+    // direction goes with the container's left or top edge. Always re-applies
+    // the geometry (and so the clip to the panel), even when nothing moves.
     void followEdges(int dLeft, int dTop, int dRight, int dBottom);
 
     // The Visible property; the control shows when it is visible and, on a

@@ -170,17 +170,15 @@ void TabPanel::geometryApplied()
 void TabPanel::boundsChanged(int oldLeft, int oldTop, int oldWidth, int oldHeight)
 {
     // The pages' controls follow the panel by their locks, however it was
-    // moved (a window resize, a splitter, code), and show only what lies on it.
+    // moved (a window resize, a splitter, code), and are clipped to it anew.
     const int dLeft = Left() - oldLeft;
     const int dTop = Top() - oldTop;
     const int dRight = (Left() + Width()) - (oldLeft + oldWidth);
     const int dBottom = (Top() + Height()) - (oldTop + oldHeight);
     const std::vector<QPointer<Control>> children = children_;
     for (const QPointer<Control>& child : children) {
-        if (!child)
-            continue;
-        child->followEdges(dLeft, dTop, dRight, dBottom);
-        child->clipToPanel();
+        if (child)
+            child->followEdges(dLeft, dTop, dRight, dBottom);
     }
 }
 

@@ -40,7 +40,10 @@ bool ReplaceFileAtomically(const QByteArray& nativePath, const QByteArray& bytes
         else if (n == 0 || errno != EINTR)
             ok = false;
     }
-    ok = ok && ::fsync(fd) == 0;
+    // On the disk before the name moves over; a file system that cannot
+    // sync still gets the atomic rename.
+    if (ok)
+        ::fsync(fd);
     ok = ::close(fd) == 0 && ok;
     ok = ok && ::rename(temporary.constData(), nativePath.constData()) == 0;
     if (!ok)

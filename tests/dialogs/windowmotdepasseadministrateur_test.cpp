@@ -9,7 +9,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -253,31 +252,48 @@ struct PlantedProbe {
     }
 };
 
-// Whoever opens a FIFO waits for ever for the other end: after a generous
-// bound the test plays both ends to release them, and knows it had to.
-struct FifoRelease {
-    QTimer timer;
-    bool needed = false;
-    int reader = -1;
-    explicit FifoRelease(const QString& fifo)
+// Whoever opens a FIFO waits for ever for the other end, holding the whole
+// event loop: after a generous bound another thread plays both ends to
+// release it, and the test knows it had to.
+class FifoRelease {
+public:
+    explicit FifoRelease(const QString& fifo) : path_(QFile::encodeName(fifo))
     {
-        QObject::connect(&timer, &QTimer::timeout, [this, fifo] {
+        thread_ = std::thread([this] {
+            std::unique_lock<std::mutex> lock(mutex_);
+            if (done_cv_.wait_for(lock, std::chrono::seconds(20), [this] { return done_; }))
+                return;
             needed = true;
-            const QByteArray path = QFile::encodeName(fifo);
-            if (reader < 0)
-                reader = ::open(path.constData(), O_RDONLY | O_NONBLOCK);
-            const int writer = ::open(path.constData(), O_WRONLY | O_NONBLOCK);
-            if (writer >= 0)
-                ::close(writer); // a waiting reader reads the end
-            timer.setInterval(500);
+            while (!done_) {
+                if (reader_ < 0)
+                    reader_ = ::open(path_.constData(), O_RDONLY | O_NONBLOCK); // for a waiting writer
+                const int writer = ::open(path_.constData(), O_WRONLY | O_NONBLOCK);
+                if (writer >= 0)
+                    ::close(writer); // a waiting reader reads the end
+                done_cv_.wait_for(lock, std::chrono::milliseconds(200), [this] { return done_; });
+            }
         });
-        timer.start(20000);
     }
     ~FifoRelease()
     {
-        if (reader >= 0)
-            ::close(reader);
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            done_ = true;
+        }
+        done_cv_.notify_all();
+        thread_.join();
+        if (reader_ >= 0)
+            ::close(reader_);
     }
+    std::atomic<bool> needed{false};
+
+private:
+    QByteArray path_;
+    std::mutex mutex_;
+    std::condition_variable done_cv_;
+    bool done_ = false;
+    int reader_ = -1;
+    std::thread thread_;
 };
 
 const char* PlantName(Planted p)
@@ -338,50 +354,6 @@ TEST(StartWindow, AdministratorTestFailsForAnOrdinaryUser)
     }
 }
 
-namespace {
-
-// A reader blocked on a FIFO holds the whole event loop: after a generous
-// bound another thread writes the FIFO's end to release it, and the test
-// knows it had to.
-class FifoWriterRelease {
-public:
-    explicit FifoWriterRelease(const QString& fifo) : path_(QFile::encodeName(fifo))
-    {
-        thread_ = std::thread([this] {
-            std::unique_lock<std::mutex> lock(mutex_);
-            if (done_cv_.wait_for(lock, std::chrono::seconds(20), [this] { return done_; }))
-                return;
-            while (!done_) {
-                const int fd = ::open(path_.constData(), O_WRONLY | O_NONBLOCK);
-                if (fd >= 0) {
-                    needed = true;
-                    ::close(fd);
-                }
-                done_cv_.wait_for(lock, std::chrono::milliseconds(200), [this] { return done_; });
-            }
-        });
-    }
-    ~FifoWriterRelease()
-    {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            done_ = true;
-        }
-        done_cv_.notify_all();
-        thread_.join();
-    }
-    std::atomic<bool> needed{false};
-
-private:
-    QByteArray path_;
-    std::mutex mutex_;
-    std::condition_variable done_cv_;
-    bool done_ = false;
-    std::thread thread_;
-};
-
-} // namespace
-
 // Whatever bears the settings file's name but is no plain file is taken for a
 // missing file, and a large file costs no more than its first lines: the start
 // window shows on the start-up settings.
@@ -416,7 +388,7 @@ TEST(StartWindow, SettingsFileThatIsNoPlainFile)
             break;
         }
         }
-        FifoWriterRelease release(path);
+        FifoRelease release(path);
         WindowMotDePasseAdministrateur& w = f.open();
         EXPECT_FALSE(release.needed) << "the start window waited on the FIFO";
         EXPECT_TRUE(w.isVisible());

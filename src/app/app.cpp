@@ -6,12 +6,11 @@
 #include "dialogs/wabout.h"
 #include "dialogs/wpreferences.h"
 #include "framework/canvas.h"
+#include "framework/encoding.h"
 #include "framework/folderitem.h"
 #include "framework/nilobject.h"
 #include "framework/window.h"
 #include "pictkit/pictkit.h"
-
-#include <QFile>
 
 App::App()
 {
@@ -48,7 +47,7 @@ QString PreferencesFilePath()
     if (!folder)
         return QString();
     const fw::FolderItemPtr file = folder->Child(preferences::FileName());
-    return file ? QFile::decodeName(file->nativePath()) : QString();
+    return file ? fw::DecodeBytes(file->nativePath()) : QString();
 }
 
 void App::EnregistrerPreferences()

@@ -42,6 +42,6 @@ public:
 // The application object; throws fw::NilObjectException when there is none.
 App& TheApp();
 
-// The preferences file's path in the application's folder, or "" when no file
-// item can be had for it.
+// The preferences file's path in the application's folder (its bytes decoded
+// without loss), or "" when no file item can be had for it.
 QString PreferencesFilePath();

@@ -2,6 +2,9 @@
 
 #include "framework/text.h"
 
+#include <QtGlobal>
+
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -19,4 +22,15 @@ int DoubleToInt32(double v)
 int ValInt32(const QString& text)
 {
     return DoubleToInt32(fw::Val(text));
+}
+
+int DrawnTextSize(int fontSize)
+{
+    return std::clamp(fontSize, 0, kLargestDrawnSize);
+}
+
+int RowHeightForFontSize(int fontSize)
+{
+    // In 64 bits: 4 more than the largest Int32 would overflow.
+    return int(std::clamp<qint64>(qint64(fontSize) + 4, 1, kLargestDrawnSize));
 }

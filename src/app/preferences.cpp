@@ -2,15 +2,19 @@
 
 #include "app/globals.h"
 #include "app/numbers.h"
+#include "framework/encoding.h"
+#include "framework/savefile.h"
+#include "framework/streams.h"
 
-#include <QFile>
-#include <QSaveFile>
 #include <QStringList>
 
 
 namespace preferences {
 
 namespace {
+
+// The file holds eight short lines; what lies beyond this is never read.
+constexpr qint64 kLargestFileRead = 64 * 1024;
 
 const char* const kKeys[8] = {
     "Langue *",
@@ -161,23 +165,17 @@ void Decode(const QByteArray& fileBytes, SavedSettings& s)
 
 bool WriteFile(const QString& path, const SavedSettings& settings)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    const QByteArray bytes = Encode(settings);
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return fw::ReplaceFileAtomically(fw::EncodeBytes(path), Encode(settings));
 }
 
 bool ReadFile(const QString& path, SavedSettings& settings)
 {
-    QFile file(path);
-    if (!file.exists() || !file.open(QIODevice::ReadOnly))
+    // A regular file only (a FIFO or a device would block or never end), and
+    // no more of it than eight short lines can take.
+    const fw::BinaryStreamPtr file = fw::BinaryStream::Open(fw::EncodeBytes(path));
+    if (!file)
         return false;
-    Decode(file.readAll(), settings);
+    Decode(file->Read(kLargestFileRead), settings);
     return true;
 }
 

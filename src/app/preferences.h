@@ -53,13 +53,17 @@ QString LineField(const QString& line);
 // to the Int32 range); 0 when it spells none.
 int FieldToInt32(const QString& field);
 
+// Paths are decoded bytes (fw::DecodeBytes), so any folder name works.
+
 // Replaces the file atomically: a temporary file in the same folder is
-// renamed over the old one, so a failed write never loses the settings.
+// renamed over the old one, so a failed write never loses the settings; a
+// read-only file in a folder the user may write is replaced all the same.
 // Returns false (and leaves any old file intact) when it cannot write.
 bool WriteFile(const QString& path, const SavedSettings& settings);
 
 // Reads the file into the settings; false (settings untouched) when there is
-// no file or it cannot be read.
+// no regular file there (nothing, a folder, a FIFO, a device) or it cannot be
+// read. Only the first 64 KiB are read.
 bool ReadFile(const QString& path, SavedSettings& settings);
 
 } // namespace preferences

@@ -4,6 +4,7 @@
 #include "mainwindow/windowprincipale.h"
 
 #include "app/globals.h"
+#include "app/numbers.h"
 #include "browser/listingrules.h"
 #include "framework/folderitem.h"
 #include "framework/gui.h"
@@ -57,7 +58,7 @@ void WindowPrincipale::AffichageContenuDossier(const QString& path, Listbox& lis
     }
     const QString listing = sh.Result();
     list.DeleteAllRows();
-    AddRowsFromListing(list, path, listing, Globals::TaillePolice + 4);
+    AddRowsFromListing(list, path, listing, RowHeightForFontSize(Globals::TaillePolice));
 }
 
 void WindowPrincipale::AddRowsFromListing(Listbox& list, const QString& folderPath, const QString& listing,

@@ -9,6 +9,7 @@
 #include "framework/controls.h"
 #include "framework/dialogs.h"
 #include "framework/editfield.h"
+#include "framework/folderitem.h"
 #include "framework/quote.h"
 #include "framework/shell.h"
 #include "platform/dialect.h"
@@ -91,9 +92,14 @@ QString WindowMotDePasseAdministrateur::WebPageAddress()
     return QStringLiteral("https://www.example.org/pellucine/");
 }
 
+QString WindowMotDePasseAdministrateur::ProbeFolderPrefix()
+{
+    return QStringLiteral("Test_Administrateur.");
+}
+
 QStringList WindowMotDePasseAdministrateur::TestCommandLines(const QString& probeFolder, const QString& adminFolder)
 {
-    const QString probe = ShellWord(JoinPath(probeFolder, "Test_Administrateur.txt"));
+    const QString probe = ShellQuote(JoinPath(probeFolder, "Test_Administrateur.txt"));
     const QString copy = ShellWord(JoinPath(adminFolder, "Test_Administrateur.txt"));
     return {
         QLatin1Char('>') + probe + QLatin1Char(' '),
@@ -196,18 +202,29 @@ void WindowMotDePasseAdministrateur::CanvasCadreSelectionCancel1_MouseDown_Indiv
 
 void WindowMotDePasseAdministrateur::M_TestAdministrateur()
 {
-    const QStringList lines = TestCommandLines(platform::ProbeFolder(), platform::AdminFolder());
-    Shell shell;
-    shell.Execute(lines.at(0));
-    shell.Execute(lines.at(1));
-    if (shell.ErrorCode() == 0) {
+    // The probe lies in a folder of its own, made fresh in the shared folder:
+    // whatever another user left at a fixed name there (a link to some file,
+    // their own file, a FIFO) is never written, removed or waited on.
+    bool passed = false;
+    const FolderItemPtr shared = FolderItem::FromUnixPath(platform::ProbeFolder());
+    if (const FolderItemPtr folder = shared ? shared->CreatePrivateFolder(ProbeFolderPrefix()) : nullptr) {
+        const QStringList lines = TestCommandLines(folder->ShellPath(), platform::AdminFolder());
+        Shell shell;
+        shell.Execute(lines.at(0));
+        shell.Execute(lines.at(1));
+        passed = shell.ErrorCode() == 0;
         shell.Execute(lines.at(2));
-        shell.Execute(lines.at(3));
+        if (passed)
+            shell.Execute(lines.at(3));
+        if (const FolderItemPtr probe = folder->Child(QStringLiteral("Test_Administrateur.txt")))
+            probe->Delete();
+        folder->Delete();
+    }
+    if (passed) {
         // The main window first, so the application never sees itself without a window.
         OpenMainWindow();
         Close();
     } else {
-        shell.Execute(lines.at(2));
         MsgBox(QStringLiteral("Sorry, but you don't have administrator rights.\rPellucine will quit !"));
         Application::Quit(0);
     }

@@ -36,10 +36,12 @@ public:
 
     // The page the web button opens.
     static QString WebPageAddress();
-    // The test's command lines for a probe folder and an admin folder, in
-    // order: create the probe, copy it, then (passed) remove both or
-    // (failed) remove the probe.
+    // The test's command lines for the folder that holds the probe and the
+    // admin folder, in order: create the probe, copy it, remove the probe,
+    // remove the copy (passed only). The probe's folder is always quoted.
     static QStringList TestCommandLines(const QString& probeFolder, const QString& adminFolder);
+    // Prefix of the private folder made for the probe in the shared folder.
+    static QString ProbeFolderPrefix();
 
     // What a passed test opens (the main window); tests replace it.
     static void SetMainWindowOpenerForTesting(std::function<void()> opener);

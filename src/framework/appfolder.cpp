@@ -1,5 +1,6 @@
 #include "framework/appfolder.h"
 
+#include "framework/encoding.h"
 #include "platform/dialect.h"
 
 namespace fw {
@@ -22,7 +23,8 @@ QString withoutFinalSlash(QString path)
 QString ApplicationFolderPath()
 {
     const QString& forced = overridePath();
-    return withoutFinalSlash(forced.isEmpty() ? platform::DefaultApplicationFolder() : forced);
+    // Decoded without loss, so the folder's own bytes reach every file item.
+    return withoutFinalSlash(forced.isEmpty() ? DecodeBytes(platform::DefaultApplicationFolder()) : forced);
 }
 
 QString ResourcesFolderPath()

@@ -108,35 +108,34 @@ fw::Window* Control::Window() const
 
 void Control::SetLeft(int v)
 {
-    left_ = v;
-    applyGeometry();
+    SetBounds(v, top_, width_, height_);
 }
 
 void Control::SetTop(int v)
 {
-    top_ = v;
-    applyGeometry();
+    SetBounds(left_, v, width_, height_);
 }
 
 void Control::SetWidth(int v)
 {
-    width_ = v;
-    applyGeometry();
+    SetBounds(left_, top_, v, height_);
 }
 
 void Control::SetHeight(int v)
 {
-    height_ = v;
-    applyGeometry();
+    SetBounds(left_, top_, width_, v);
 }
 
 void Control::SetBounds(int left, int top, int width, int height)
 {
+    const int oldLeft = left_, oldTop = top_, oldWidth = width_, oldHeight = height_;
     left_ = left;
     top_ = top;
     width_ = width;
     height_ = height;
     applyGeometry();
+    if (left != oldLeft || top != oldTop || width != oldWidth || height != oldHeight)
+        boundsChanged(oldLeft, oldTop, oldWidth, oldHeight);
 }
 
 void Control::applyGeometry()
@@ -146,27 +145,50 @@ void Control::applyGeometry()
     setGeometry(left_, top_, std::max(0, width_), std::max(0, height_));
     if (inner_)
         inner_->setGeometry(0, 0, std::max(0, width_), std::max(0, height_));
+    clipToPanel();
     geometryApplied();
 }
 
 void Control::applyLocks(int dw, int dh)
 {
-    if (dw == 0 && dh == 0)
-        return;
+    // The content area's left and top edges never move.
+    followEdges(0, 0, dw, dh);
+}
+
+void Control::followEdges(int dLeft, int dTop, int dRight, int dBottom)
+{
     int left = left_, top = top_, width = width_, height = height_;
-    if (lockRight_) {
-        if (lockLeft_)
-            width += dw;
-        else
-            left += dw;
+    if (lockLeft_ && lockRight_) {
+        left += dLeft;
+        width += dRight - dLeft;
+    } else {
+        left += lockRight_ ? dRight : dLeft;
     }
-    if (lockBottom_) {
-        if (lockTop_)
-            height += dh;
-        else
-            top += dh;
+    if (lockTop_ && lockBottom_) {
+        top += dTop;
+        height += dBottom - dTop;
+    } else {
+        top += lockBottom_ ? dBottom : dTop;
     }
     SetBounds(left, top, width, height);
+}
+
+void Control::clipToPanel()
+{
+    const TabPanel* panel = ParentPanel();
+    const QRect own(left_, top_, std::max(0, width_), std::max(0, height_));
+    const QRect shown = panel ? own & QRect(panel->Left(), panel->Top(), std::max(0, panel->Width()),
+                                            std::max(0, panel->Height()))
+                              : own;
+    const bool away = !own.isEmpty() && shown.isEmpty();
+    if (own.isEmpty() || shown == own || away)
+        clearMask();
+    else
+        setMask(QRegion(shown.translated(-left_, -top_)));
+    if (away != clippedAway_) {
+        clippedAway_ = away;
+        updateEffectiveVisibility();
+    }
 }
 
 void Control::setInnerWidget(QWidget* inner)
@@ -201,7 +223,7 @@ void Control::setPageShown(bool shown)
 
 void Control::updateEffectiveVisibility()
 {
-    const bool show = effectivelyVisible();
+    const bool show = effectivelyVisible() && !clippedAway_;
     setVisible(show);
     effectiveVisibilityChanged();
 }
@@ -237,6 +259,7 @@ void Control::setPanel(TabPanel* panel)
     if (TabPanel* old = ParentPanel())
         old->detach(this);
     panel_ = panel;
+    clipToPanel();
     if (panel) {
         panel->attach(this);
         // Drawn above the panel it lies on, whatever the creation order.

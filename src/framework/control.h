@@ -84,6 +84,12 @@ public:
     void SetLockBottom(bool on) { lockBottom_ = on; }
     // Moves and stretches by the locks for a content-area change of (dw, dh).
     void applyLocks(int dw, int dh);
+    // The same for a container whose edges moved by these amounts (a tab
+    // panel moved or resized): a locked edge keeps its distance to the
+    // container's matching edge, and a control locked on neither side of a
+    // direction goes with the container's left or top edge. Always re-applies
+    // the geometry (and so the clip to the panel), even when nothing moves.
+    void followEdges(int dLeft, int dTop, int dRight, int dBottom);
 
     // The Visible property; the control shows when it is visible and, on a
     // tab panel, its page is the panel's current one.
@@ -156,12 +162,17 @@ public:
     // Used by the window and tab panels.
     void setPageShown(bool shown);
     void setPanel(TabPanel* panel);
+    // Shows only the part that lies on its tab panel, as a page does; called
+    // when the control or its panel moves.
+    void clipToPanel();
 
 protected:
     // Hook for classes that need to react to their text settings.
     virtual void textSettingsChanged() {}
     // Called after every geometry change, once the widget has its new size.
     virtual void geometryApplied() {}
+    // Called after Left, Top, Width or Height changed from these values.
+    virtual void boundsChanged(int oldLeft, int oldTop, int oldWidth, int oldHeight) {}
     // Called when effectivelyVisible() may have changed (tab panels pass it on).
     virtual void effectiveVisibilityChanged() {}
     // Where mouse positions are tracked for MouseX; controls forward their
@@ -189,6 +200,7 @@ private:
     bool lockBottom_ = false;
     bool visible_ = true;
     bool pageShown_ = true;
+    bool clippedAway_ = false; // wholly outside its panel
     bool enabled_ = true;
     int index_ = -2147483647 - 1;
     int tabIndex_ = 0;

@@ -169,6 +169,21 @@ void TabPanel::geometryApplied()
     bar_->setGeometry(std::max(0, (Width() - w) / 2), 0, w, h);
 }
 
+void TabPanel::boundsChanged(int oldLeft, int oldTop, int oldWidth, int oldHeight)
+{
+    // The pages' controls follow the panel by their locks, however it was
+    // moved (a window resize, a splitter, code), and are clipped to it anew.
+    const int dLeft = Left() - oldLeft;
+    const int dTop = Top() - oldTop;
+    const int dRight = (Left() + Width()) - (oldLeft + oldWidth);
+    const int dBottom = (Top() + Height()) - (oldTop + oldHeight);
+    const std::vector<QPointer<Control>> children = children_;
+    for (const QPointer<Control>& child : children) {
+        if (child)
+            child->followEdges(dLeft, dTop, dRight, dBottom);
+    }
+}
+
 void TabPanel::textSettingsChanged()
 {
     bar_->setFont(textQFont());

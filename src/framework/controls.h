@@ -58,6 +58,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void textSettingsChanged() override;
     void geometryApplied() override;
+    void boundsChanged(int oldLeft, int oldTop, int oldWidth, int oldHeight) override;
     void effectiveVisibilityChanged() override;
 
 private:

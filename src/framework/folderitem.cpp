@@ -258,6 +258,17 @@ bool FolderItem::Delete()
     return ::unlink(path_.constData()) == 0;
 }
 
+FolderItemPtr FolderItem::CreatePrivateFolder(const QString& prefix) const
+{
+    const QByteArray name = EncodeBytes(prefix) + "XXXXXX";
+    if (!isPlainName(name))
+        return nullptr;
+    QByteArray path = (path_ == "/" ? QByteArray("/") : path_ + '/') + name;
+    if (!::mkdtemp(path.data()))
+        return nullptr;
+    return FolderItemPtr(new FolderItem(path));
+}
+
 TextOutputStreamPtr FolderItem::CreateTextFile() const
 {
     return TextOutputStream::Create(path_);

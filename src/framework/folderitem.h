@@ -54,6 +54,11 @@ public:
     // Deletes a file, a link (never what it points to) or an empty folder.
     bool Delete();
 
+    // Makes a new folder inside this one, as mktemp -d does: a fresh name of
+    // prefix and six random characters that nothing stood at before, open to
+    // this user only (mode 0700). nullptr when it cannot be made.
+    FolderItemPtr CreatePrivateFolder(const QString& prefix) const;
+
     // Creates (or replaces, at Close) the file; nullptr when it cannot.
     TextOutputStreamPtr CreateTextFile() const;
     // nullptr for a folder, a missing or unreadable file, or a device.

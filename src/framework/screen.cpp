@@ -3,6 +3,8 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include <algorithm>
+
 namespace fw {
 namespace {
 
@@ -46,6 +48,37 @@ int ScreenCount()
 void SetScreenForTesting(std::optional<ScreenInfo> screen)
 {
     testScreen() = screen;
+}
+
+namespace {
+std::optional<QMargins>& testFrame()
+{
+    static std::optional<QMargins> frame;
+    return frame;
+}
+} // namespace
+
+void SetSystemFrameForTesting(std::optional<QMargins> frame)
+{
+    testFrame() = frame;
+}
+
+std::optional<QMargins> SystemFrameForTesting()
+{
+    return testFrame();
+}
+
+QRect FitFrameInArea(const QRect& content, const QMargins& frame, const QRect& area)
+{
+    if (area.contains(content.marginsAdded(frame)))
+        return content;
+    const int width = std::max(1, std::min(content.width(), area.width() - frame.left() - frame.right()));
+    const int height = std::max(1, std::min(content.height(), area.height() - frame.top() - frame.bottom()));
+    const int leftMost = area.left() + frame.left();
+    const int topMost = area.top() + frame.top();
+    const int left = std::clamp(content.left(), leftMost, std::max(leftMost, area.left() + area.width() - frame.right() - width));
+    const int top = std::clamp(content.top(), topMost, std::max(topMost, area.top() + area.height() - frame.bottom() - height));
+    return QRect(left, top, width, height);
 }
 
 } // namespace fw

@@ -10,8 +10,6 @@
 #include "framework/textview.h"
 
 #include <QAction>
-#include <QHash>
-#include <QSize>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
@@ -22,6 +20,7 @@
 #include <QPlainTextEdit>
 #include <QTextEdit>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -281,12 +280,67 @@ void Window::Show()
         requestGeometry();
         shownOnce_ = true;
     }
+    // Opened while a modal window is up (from that window's menus): it
+    // belongs to the modal window, which keeps it in front and lets it take
+    // input, rather than behind and blocked.
+    if (windowModality() == Qt::NonModal) {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal && modal != this && modal->windowHandle()) {
+            winId();
+            if (windowHandle())
+                windowHandle()->setTransientParent(modal->windowHandle());
+        }
+    }
     if (fullScreen_)
         showFullScreen();
     else
         show();
+    // The frame's size is known once the window system shows the window.
+    if (keepFrameInArea_ && !frameFitAfterShowing_ && windowHandle())
+        windowHandle()->installEventFilter(this);
     raise();
     activateWindow();
+}
+
+void Window::KeepFrameInAvailableArea()
+{
+    keepFrameInArea_ = true;
+    fitFrameInAvailableArea();
+}
+
+QMargins Window::SystemFrameMargins() const
+{
+    // Told by the window system once the window shows; nothing before.
+    const bool shown = windowHandle() && windowHandle()->isExposed();
+    if (const std::optional<QMargins> forced = SystemFrameForTesting())
+        return shown ? *forced : QMargins();
+    return windowHandle() ? windowHandle()->frameMargins() : QMargins();
+}
+
+void Window::fitFrameInAvailableArea()
+{
+    const ScreenInfo s = Screen(0);
+    QMargins frame = SystemFrameMargins();
+    frame.setTop(frame.top() + menuBarHeight());
+    const QRect fitted = FitFrameInArea(QRect(Left(), Top(), Width(), Height()), frame,
+                                        QRect(s.AvailableLeft, s.AvailableTop, s.AvailableWidth, s.AvailableHeight));
+    if (fitted == QRect(Left(), Top(), Width(), Height()))
+        return;
+    SetWidth(fitted.width());
+    SetHeight(fitted.height());
+    SetTop(fitted.top());
+    SetLeft(fitted.left());
+}
+
+bool Window::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == windowHandle() && event->type() == QEvent::Expose && keepFrameInArea_ && !frameFitAfterShowing_
+        && windowHandle()->isExposed()) {
+        frameFitAfterShowing_ = true;
+        windowHandle()->removeEventFilter(this);
+        fitFrameInAvailableArea();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void Window::ShowModal()
@@ -330,6 +384,14 @@ void Window::closeEvent(QCloseEvent* event)
     emit closed();
     if (Application* app = Application::Instance())
         app->noteWindowClosed();
+}
+
+void Window::SetTitle(const QString& title)
+{
+    title_ = title;
+    // Given an empty title, the window system shows the program's name
+    // instead: a blank shows nothing, as asked.
+    setWindowTitle(title.isEmpty() ? QStringLiteral(" ") : title);
 }
 
 // --- geometry --------------------------------------------------------------
@@ -454,39 +516,14 @@ void Window::layoutContent(bool byCode)
 void Window::applyLockRules(int dw, int dh)
 {
     // A control on the window keeps its locked edges at their distance from
-    // the window's edges; a control on a tab page keeps them at their distance
-    // from its panel's edges, so a panel of fixed width keeps its page's
-    // controls inside it. Each works from where it stands now.
-    QHash<const Control*, QSize> sizeChange;
-    std::vector<Control*> pending;
-    for (const QPointer<Control>& control : controls_) {
-        if (control)
-            pending.push_back(control.data());
-    }
-    while (!pending.empty()) {
-        std::vector<Control*> later;
-        for (Control* control : pending) {
-            const TabPanel* panel = control->ParentPanel();
-            QSize delta(dw, dh);
-            if (panel) {
-                const auto it = sizeChange.constFind(panel);
-                if (it == sizeChange.constEnd()) {
-                    later.push_back(control); // its panel moves first
-                    continue;
-                }
-                delta = *it;
-            }
-            const int w = control->Width(), h = control->Height();
-            control->applyLocks(delta.width(), delta.height());
-            sizeChange.insert(control, QSize(control->Width() - w, control->Height() - h));
-        }
-        if (later.size() == pending.size()) {
-            // A panel that is not among this window's controls: treat as the window.
-            for (Control* control : later)
-                control->applyLocks(dw, dh);
-            break;
-        }
-        pending.swap(later);
+    // the window's edges; a control on a tab page is moved by its panel,
+    // which keeps them at their distance from the panel's edges, so a panel
+    // of fixed width keeps its page's controls inside it. Each works from
+    // where it stands now.
+    const std::vector<QPointer<Control>> controls = controls_;
+    for (const QPointer<Control>& control : controls) {
+        if (control && !control->ParentPanel())
+            control->applyLocks(dw, dh);
     }
 }
 

@@ -29,6 +29,7 @@
 #include "framework/color.h"
 #include "framework/nilobject.h"
 
+#include <QMargins>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -87,6 +88,14 @@ public:
 
     // --- showing ---
     void Show();
+    // Keeps the whole window, the frame and title bar that the window system
+    // draws around it included, inside the main screen's available area:
+    // moves it and makes it smaller where it reaches past the area, now and
+    // again once the window system has told the frame's size (when the window
+    // first shows).
+    void KeepFrameInAvailableArea();
+    // The window system's frame around the window (not the menu bar inside it).
+    QMargins SystemFrameMargins() const;
     // Shows the window modal to the application and returns once it has closed.
     void ShowModal();
     void Hide();
@@ -94,8 +103,8 @@ public:
     bool IsClosed() const { return closed_; }
 
     // --- properties ---
-    QString Title() const { return windowTitle(); }
-    void SetTitle(const QString& title) { setWindowTitle(title); }
+    QString Title() const { return title_; }
+    void SetTitle(const QString& title);
     int Left() const;
     int Top() const;
     int Width() const { return contentWidth_; }
@@ -187,6 +196,7 @@ protected:
     virtual void CreateControls() {}
 
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -206,6 +216,7 @@ private:
     void applyBackground();
     void requestGeometry();
     void placeOnScreen();
+    void fitFrameInAvailableArea();
     void onMenuAction(MenuItem* item);
 
     QWidget* content_ = nullptr;
@@ -243,6 +254,9 @@ private:
     bool closed_ = false;
     bool shownOnce_ = false;
     bool applyingGeometry_ = false;
+    QString title_;
+    bool keepFrameInArea_ = false;
+    bool frameFitAfterShowing_ = false; // done once the window system told the frame
 };
 
 namespace detail {

@@ -3,6 +3,7 @@
 #include "mainwindow/windowprincipale.h"
 
 #include "app/globals.h"
+#include "app/numbers.h"
 #include "app/traduction.h"
 #include "controls/canvasavecimage.h"
 #include "framework/gui.h"
@@ -36,13 +37,15 @@ void WindowPrincipale::LocalisationWindowPrincipale()
     for (int tab = 0; tab < 4; ++tab)
         right.SetCaption(tab, W(18 + tab));
 
+    // Sizes a hand-edited file may push past what can be drawn are clamped.
+    const int textSize = DrawnTextSize(Globals::TaillePolice);
     for (const char* name : {"ListBoxListingDossier", "ListBoxListingDossier1", "ListBoxListingDossier2"}) {
         Listbox& list = Ctl<Listbox>(QLatin1String(name));
-        list.SetTextSize(Globals::TaillePolice);
-        list.SetDefaultRowHeight(Globals::TaillePolice + 4);
+        list.SetTextSize(textSize);
+        list.SetDefaultRowHeight(RowHeightForFontSize(Globals::TaillePolice));
     }
-    Ctl<EditField>("EditFieldterminal").SetTextSize(Globals::TaillePolice);
-    Ctl<CanvasAvecImage>("CanvasPlancheContact").Graphics().setTextSize(Globals::TaillePolice);
+    Ctl<EditField>("EditFieldterminal").SetTextSize(textSize);
+    Ctl<CanvasAvecImage>("CanvasPlancheContact").Graphics().setTextSize(textSize);
 
     Ctl<PushButton>("PushButtonCreerArchive").SetCaption(W(22));
     Ctl<StaticText>("StaticTextRechercher").SetText(W(23));

@@ -4,6 +4,7 @@
 
 #include "app/app.h"
 #include "app/globals.h"
+#include "app/numbers.h"
 #include "app/traduction.h"
 #include "framework/folderitem.h"
 #include "framework/gui.h"
@@ -33,6 +34,9 @@ void WindowPrincipale::Event_Open()
     SetLeft(frame.left);
     SetWidth(frame.width);
     SetHeight(frame.height);
+    // Our menu bar and the window system's title bar must fit above the
+    // content as well: where they do not, the window moves down and shrinks.
+    KeepFrameInAvailableArea();
 
     TheApp().LecturePreferences();
     Traduction::TraductionFenetre();
@@ -42,7 +46,7 @@ void WindowPrincipale::Event_Open()
     terminal.SetTextColor(Globals::CouleurPoliceTerminal);
     Ctl<fw::Rectangle>("RectangleCouleurPoliceTerminal").SetFillColor(Globals::CouleurPoliceTerminal);
     commandLine.SetTextColor(Globals::CouleurPoliceTerminal);
-    commandLine.SetTextSize(Globals::TaillePolice);
+    commandLine.SetTextSize(DrawnTextSize(Globals::TaillePolice));
     terminal.SetBackColor(Globals::CouleurFondTerminal);
     Ctl<fw::Rectangle>("RectangleCouleurFondTerminal").SetFillColor(Globals::CouleurFondTerminal);
     commandLine.SetBackColor(Globals::CouleurFondTerminal);

@@ -278,9 +278,24 @@ bool IsInvisibleName(const QString& name)
     return name.startsWith(u'.');
 }
 
-QString DefaultApplicationFolder()
+QByteArray DefaultApplicationFolder()
 {
-    return QCoreApplication::applicationDirPath();
+#ifdef Q_OS_LINUX
+    // The system's own record of the executable, taken as bytes: a folder
+    // name that is not valid UTF-8 would not survive a trip through Qt's
+    // file-name decoding.
+    QByteArray path(PATH_MAX + 1, '\0');
+    const ssize_t n = ::readlink("/proc/self/exe", path.data(), size_t(path.size()));
+    if (n > 0 && n < path.size()) {
+        path.truncate(n);
+        const qsizetype slash = path.lastIndexOf('/');
+        if (slash == 0)
+            return QByteArrayLiteral("/");
+        if (slash > 0)
+            return path.left(slash);
+    }
+#endif
+    return QFile::encodeName(QCoreApplication::applicationDirPath());
 }
 
 QString ResourcesFolderRelative()

@@ -54,9 +54,10 @@ QString BootVolumeName();
 // An invisible item's name begins with ".".
 bool IsInvisibleName(const QString& name);
 
-// The application's folder when nothing overrides it, and the name of its
-// resources folder relative to it.
-QString DefaultApplicationFolder();
+// The application's folder when nothing overrides it (the executable's
+// folder, as the exact bytes of its path, whatever their encoding), and the
+// name of its resources folder relative to it.
+QByteArray DefaultApplicationFolder();
 QString ResourcesFolderRelative();
 
 } // namespace platform

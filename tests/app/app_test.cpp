@@ -13,6 +13,8 @@
 #include <QAction>
 #include <QFile>
 #include <QTest>
+#include <QTimer>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 namespace {
@@ -254,4 +256,63 @@ TEST(AppObject, MenuItemsReachTheApplicationHandlers)
     ASSERT_TRUE(QTest::qWaitFor([window] { return window->isVisible(); }));
     EXPECT_EQ(fw::SharedIfOpen<WAbout>(), window); // no second About window
     window->Close();
+}
+
+namespace {
+
+// Which windows the application holds blocked behind a modal one.
+class BlockWatch : public QObject {
+public:
+    BlockWatch() { qApp->installEventFilter(this); }
+    bool blocked(const QObject* window) const { return blocked_.value(window); }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::WindowBlocked)
+            blocked_[watched] = true;
+        else if (event->type() == QEvent::WindowUnblocked)
+            blocked_[watched] = false;
+        return false;
+    }
+
+private:
+    QHash<const QObject*, bool> blocked_;
+};
+
+} // namespace
+
+// Chosen from the modal Preferences window's own Edit menu, About comes up in
+// front of it and takes input, whether it was open already or not; it stays
+// open once Preferences has closed.
+TEST(AppObject, AboutFromTheModalPreferencesComesUpUsable)
+{
+    testapp::AppFolder folder;
+    App& app = testapp::TheTestApp();
+    BlockWatch watch;
+    for (bool alreadyOpen : {false, true}) {
+        SCOPED_TRACE(alreadyOpen ? "About open before" : "About not open");
+        if (alreadyOpen)
+            app._AppleAboutApplication_Action();
+        bool chosen = false;
+        QTimer::singleShot(0, [&] {
+            WPreferences* prefs = fw::SharedIfOpen<WPreferences>();
+            ASSERT_NE(prefs, nullptr);
+            MenuBar1::Shared().FindItem("AppleAboutApplication")->action()->trigger();
+            chosen = true;
+            WAbout* about = fw::SharedIfOpen<WAbout>();
+            ASSERT_NE(about, nullptr);
+            EXPECT_TRUE(about->isVisible());
+            EXPECT_FALSE(watch.blocked(about));
+            // The window system keeps a window in front of the one it belongs to.
+            ASSERT_NE(about->windowHandle(), nullptr);
+            EXPECT_EQ(about->windowHandle()->transientParent(), prefs->windowHandle());
+            prefs->Close();
+        });
+        app.RunMenuHandler("EditPreferences");
+        EXPECT_TRUE(chosen);
+        WAbout* about = fw::SharedIfOpen<WAbout>();
+        ASSERT_NE(about, nullptr);
+        EXPECT_TRUE(about->isVisible());
+        EXPECT_FALSE(watch.blocked(about));
+        about->Close();
+    }
 }

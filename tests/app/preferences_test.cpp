@@ -1,11 +1,14 @@
 #include "app/globals.h"
 #include "app/preferences.h"
 #include "support/tempdir.h"
+#include "support/unprivileged.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QDir>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 using preferences::SavedSettings;
 
@@ -118,6 +121,13 @@ TEST(PreferencesFile, ReaderEdgeCases)
              e.fondTerminal = fw::Color::FromRGB(1, 1, 1); e.policeTerminal = fw::Color::FromRGB(2, 2, 2);
              e.motif = fw::Color::FromRGB(3, 3, 3);
          }},
+        {"the Int32 extremes themselves, in numbers and colour parts",
+         "L*\nA*\nTaille de la police *-2147483648\nOnglet du tabpane *2147483647\ntaille des vignettes *-2147483648\n"
+         "Couleur Terminal Fond  *2147483647;-2147483648;2147483647\n",
+         [](SavedSettings& e) {
+             e.langue.clear(); e.fichiersInvisibles = false; e.taillePolice = -2147483647 - 1; e.onglet = 2147483647;
+             e.miniatures = -2147483647 - 1; e.fondTerminal = fw::Color::FromRGB(255, 0, 255);
+         }},
         {"numbers beyond 32 bits are clamped",
          "L*\nA*\nTaille de la police *99999999999\nOnglet du tabpane *-99999999999\n",
          [](SavedSettings& e) {
@@ -206,4 +216,74 @@ TEST(PreferencesFile, GlobalsRoundTrip)
     EXPECT_EQ(Globals::CouleurFondTerminal.rgb, 0x666666u);
     EXPECT_EQ(Globals::CouleurPoliceTerminal.rgb, 0xFFFF00u);
     EXPECT_EQ(Globals::VersionLogiciel, QStringLiteral("1.0"));
+}
+
+namespace {
+
+void SetMode(const QString& path, mode_t mode)
+{
+    ::chmod(QFile::encodeName(path).constData(), mode);
+}
+
+} // namespace
+
+// A read-only settings file in a folder the user may write is replaced like
+// any other; in a folder the user may not write, the old file stays whole.
+// Run as an ordinary user: root may write anywhere.
+TEST(PreferencesFile, ReadOnlyFileIsReplacedWhereTheFolderAllowsIt)
+{
+    testsupport::TempDir dir;
+    testsupport::OpenForOthers(dir.path());
+    SavedSettings french;
+    french.langue = QStringLiteral("french");
+    const QByteArray old = preferences::Encode(Sentinel());
+
+    const QString writable = dir.makeDir("writable");
+    SetMode(writable, 0777);
+    const QString path = dir.writeFile("writable/" + preferences::FileName(), old);
+    SetMode(path, 0444);
+
+    const QString locked = dir.makeDir("locked");
+    const QString lockedPath = dir.writeFile("locked/" + preferences::FileName(), old);
+    SetMode(lockedPath, 0444);
+    SetMode(locked, 0555);
+
+    bool savedWritable = false;
+    bool savedLocked = true;
+    {
+        testsupport::AsUnprivilegedUser nobody;
+        savedWritable = preferences::WriteFile(path, french);
+        savedLocked = preferences::WriteFile(lockedPath, french);
+    }
+    EXPECT_TRUE(savedWritable);
+    EXPECT_EQ(ReadAll(path).toStdString(), preferences::Encode(french).toStdString());
+    EXPECT_EQ(QDir(writable).entryList(QDir::Files | QDir::Hidden), QStringList{preferences::FileName()});
+
+    EXPECT_FALSE(savedLocked);
+    EXPECT_EQ(ReadAll(lockedPath).toStdString(), old.toStdString());
+    EXPECT_EQ(QDir(locked).entryList(QDir::Files | QDir::Hidden), QStringList{preferences::FileName()});
+    SetMode(locked, 0755);
+}
+
+// The writer replaces whatever bears the file's name, never writing through a
+// link to the file it names; a folder of that name is left alone.
+TEST(PreferencesFile, WriterReplacesTheNameItself)
+{
+    testsupport::TempDir dir;
+    const QString victim = dir.writeFile("elsewhere", "precious");
+    const QString path = dir.filePath(preferences::FileName());
+    ASSERT_TRUE(QFile::link(victim, path));
+    SavedSettings french;
+    french.langue = QStringLiteral("french");
+    ASSERT_TRUE(preferences::WriteFile(path, french));
+    EXPECT_FALSE(QFileInfo(path).isSymLink());
+    EXPECT_EQ(ReadAll(path).toStdString(), preferences::Encode(french).toStdString());
+    EXPECT_EQ(ReadAll(victim), QByteArray("precious"));
+
+    const QString folderPath = dir.makeDir("folder") + "/" + preferences::FileName();
+    QDir().mkpath(folderPath + "/inside");
+    EXPECT_FALSE(preferences::WriteFile(folderPath, french));
+    EXPECT_TRUE(QFileInfo(folderPath + "/inside").isDir());
+    EXPECT_EQ(QDir(dir.filePath("folder")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{preferences::FileName()});
 }

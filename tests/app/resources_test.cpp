@@ -55,6 +55,26 @@ TEST(ResourcePictures, ShippedPicturesLoadWithTheSizesTheirUsersNeed)
     EXPECT_LT(on.value(), off.value());
 }
 
+// The turn buttons' arrows, head at the top: the one that turns the picture
+// to the left (BevelButton3) goes round anticlockwise, so its arc runs down
+// the right-hand side; the other mirrors it.
+TEST(ResourcePictures, TurnArrowsGoTheirButtonsWay)
+{
+    testapp::AppFolder folder;
+    auto weightOfHalves = [](const fw::PicturePtr& p) {
+        const QImage image = p->image().convertToFormat(QImage::Format_ARGB32);
+        int left = 0, right = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                (x < image.width() / 2 ? left : right) += qAlpha(image.pixel(x, y));
+        return std::make_pair(left, right);
+    };
+    const auto [leftTurnLeft, leftTurnRight] = weightOfHalves(Resources::BoutonRotationGauche());
+    EXPECT_GT(leftTurnRight, leftTurnLeft);
+    const auto [rightTurnLeft, rightTurnRight] = weightOfHalves(Resources::BoutonRotationDroite());
+    EXPECT_GT(rightTurnLeft, rightTurnRight);
+}
+
 TEST(ResourcePictures, DecomposedFileName)
 {
     const QByteArray bytes = Resources::ControleurVFileName().toUtf8();

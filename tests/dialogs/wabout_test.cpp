@@ -7,6 +7,7 @@
 
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 namespace {
@@ -29,6 +30,9 @@ TEST(WAbout, ShowsTheCreditsStyledOnce)
     w.Show(true);
     EXPECT_TRUE(w.isVisible());
     EXPECT_EQ(w.Title(), "");
+    ASSERT_NE(w.windowHandle(), nullptr);
+    EXPECT_EQ(w.windowHandle()->title().trimmed(), ""); // not the program's name
+    EXPECT_FALSE(w.windowHandle()->title().isEmpty());
     EXPECT_EQ(w.StatAppName->Text(), "Pellucine");
     EXPECT_EQ(w.StatAppVersion->Text(), "1.0");
     EXPECT_EQ(w.StatAppCopyright->Text(), WAbout::AuthorLine());

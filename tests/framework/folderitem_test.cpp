@@ -286,6 +286,24 @@ TEST(FolderItem, Delete)
     EXPECT_FALSE(folder->Child("missing")->Delete());
 }
 
+TEST(FolderItem, PrivateFolderIsFreshAndOwnersOnly)
+{
+    testsupport::TempDir dir;
+    const FolderItemPtr folder = FolderItem::FromUnixPath(dir.path());
+    const FolderItemPtr a = folder->CreatePrivateFolder("probe.");
+    const FolderItemPtr b = folder->CreatePrivateFolder("probe.");
+    ASSERT_TRUE(a && b);
+    EXPECT_NE(a->nativePath(), b->nativePath());
+    EXPECT_TRUE(a->Name().startsWith("probe."));
+    EXPECT_EQ(a->Name().size(), 12);
+    struct stat st {};
+    ASSERT_EQ(::lstat(a->nativePath().constData(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
+    EXPECT_EQ(folder->Child("missing")->CreatePrivateFolder("probe."), nullptr);
+    EXPECT_EQ(folder->CreatePrivateFolder("a/b"), nullptr);
+}
+
 TEST(FolderItem, NameThatIsNotUtf8ReachesItsOwnItem)
 {
     testsupport::TempDir dir;

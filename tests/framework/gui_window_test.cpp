@@ -17,6 +17,7 @@
 #include <QTabBar>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 using guitest::TestWindow;
@@ -120,6 +121,20 @@ TEST_F(WindowTest, TheWindowRecordSetsTheWindowAndItsContentSize)
     // Controls opened once each, then the window.
     EXPECT_EQ(window->controlOpens, 3);
     EXPECT_EQ(window->events, QStringList{"Window.Open"});
+}
+
+// The window system shows the program's name for an empty title: the window
+// hands it a blank instead, so an empty title shows empty.
+TEST_F(WindowTest, AnEmptyTitleShowsEmpty)
+{
+    for (const QString& title : {QString(), QStringLiteral("Test")}) {
+        window->SetTitle(title);
+        EXPECT_EQ(window->Title(), title);
+        ASSERT_NE(window->windowHandle(), nullptr);
+        const QString shown = window->windowHandle()->title();
+        EXPECT_FALSE(shown.isEmpty());
+        EXPECT_EQ(shown.trimmed(), title);
+    }
 }
 
 TEST_F(WindowTest, ATabPanelShowsExactlyTheControlsOfItsCurrentPage)
@@ -281,6 +296,64 @@ TEST(WindowLocks, ControlsOnAPanelPageKeepTheirDistancesToThePanel)
         EXPECT_EQ(geometryOf(*window.FindControl(QString::fromLatin1(c.name))), c.after);
     }
     window.Close();
+}
+
+// A panel moved or resized in code (as a splitter does) takes its pages'
+// controls along by their locks, and shows only what lies on it.
+TEST(WindowLocks, ControlsOnAPanelPageFollowThePanelMovedInCode)
+{
+    FixedPanelWindow& window = fw::Shared<FixedPanelWindow>();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    fw::Control& panel = *window.FindControl("Panel");
+    fw::Control& field = *window.FindControl("Field");
+    panel.SetLeft(110);  // both edges 100 right
+    panel.SetWidth(100); // the right edge back where it was
+    EXPECT_EQ(geometryOf(field), (Geometry{120, 40, 80, 22})); // LTR: left edge with the panel's
+    EXPECT_EQ(geometryOf(*window.FindControl("List")), (Geometry{120, 70, 80, 130}));
+    panel.SetTop(60); // LTB panel: its top goes down, its bottom stays
+    EXPECT_EQ(geometryOf(field), (Geometry{120, 90, 80, 22}));
+
+    // Narrower than its page's controls: what lies beyond its edge can be
+    // neither seen nor clicked.
+    panel.SetWidth(60); // right edge at 170
+    EXPECT_EQ(geometryOf(field), (Geometry{120, 90, 40, 22}));
+    field.SetWidth(80); // reaching 200
+    auto controlAt = [&](int x, int y) -> fw::Control* {
+        for (QWidget* w = window.contentArea()->childAt(x, y); w; w = w->parentWidget())
+            if (auto* c = qobject_cast<fw::Control*>(w))
+                return c;
+        return nullptr;
+    };
+    EXPECT_EQ(controlAt(150, 100), &field);
+    EXPECT_NE(controlAt(185, 100), &field);
+    // Wholly outside it, nothing shows.
+    field.SetLeft(300);
+    EXPECT_FALSE(field.isVisible());
+    field.SetLeft(120);
+    EXPECT_TRUE(field.isVisible());
+    window.Close();
+}
+
+// A window with its frame (menu bar, title bar, borders) reaching past the
+// available area is moved in and made smaller, and only then.
+TEST(WindowFrame, FitFrameInArea)
+{
+    const QMargins frame(1, 39, 1, 5);
+    const QRect screen(0, 22, 1024, 746);
+    struct Case { const char* what; QRect content; QRect area; QRect fitted; };
+    const Case cases[] = {
+        {"inside already", {10, 80, 300, 200}, screen, {10, 80, 300, 200}},
+        {"frame exactly on the area's edges", {1, 61, 1022, 702}, screen, {1, 61, 1022, 702}},
+        {"title bar above the area", {0, 44, 1024, 724}, screen, {1, 61, 1022, 702}},
+        {"past the right edge", {900, 100, 300, 200}, screen, {723, 100, 300, 200}},
+        {"past the bottom edge", {50, 600, 300, 200}, screen, {50, 563, 300, 200}},
+        {"larger than the area", {-50, -50, 5000, 5000}, screen, {1, 61, 1022, 702}},
+        {"an area too small for any content", {0, 0, 100, 100}, {0, 0, 10, 10}, {1, 39, 8, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(fw::FitFrameInArea(c.content, frame, c.area), c.fitted);
+    }
 }
 
 TEST_F(WindowTest, AUserResizeRaisesResizingAtEachStepAndResizedOnceItSettles)

@@ -15,6 +15,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <map>
+
 using namespace windowtest;
 
 namespace {
@@ -28,6 +30,40 @@ preferences::SavedSettings ReadSavedSettings(const QString& folder)
 }
 
 int ControlTop(fw::Control& c) { return c.Top(); }
+
+std::map<QString, mainwindow::Box> LayoutOf(const WindowPrincipale& w)
+{
+    std::map<QString, mainwindow::Box> boxes;
+    for (const QPointer<fw::Control>& c : w.Controls())
+        boxes[c->Name()] = {c->Left(), c->Top(), c->Width(), c->Height()};
+    return boxes;
+}
+
+// The control that a click at a point of the content area reaches.
+fw::Control* ControlAt(const WindowPrincipale& w, const QPoint& p)
+{
+    for (QWidget* wd = w.contentArea()->childAt(p); wd; wd = wd->parentWidget())
+        if (auto* c = qobject_cast<fw::Control*>(wd))
+            return c;
+    return nullptr;
+}
+
+// Names of the page controls that can be seen or clicked outside their panel.
+std::string PageControlsOutsideTheirPanels(const WindowPrincipale& w)
+{
+    QStringList outside;
+    const QSize area = w.contentArea()->size();
+    for (int y = 0; y < area.height(); y += 2) {
+        for (int x = 0; x < area.width(); x += 2) {
+            fw::Control* c = ControlAt(w, QPoint(x, y));
+            const fw::TabPanel* panel = c ? c->ParentPanel() : nullptr;
+            if (panel && !QRect(panel->Left(), panel->Top(), panel->Width(), panel->Height()).contains(x, y)
+                && !outside.contains(c->Name()))
+                outside << c->Name();
+        }
+    }
+    return outside.join(' ').toStdString();
+}
 
 } // namespace
 
@@ -47,6 +83,36 @@ TEST_F(MainWindowTest, OpensOverTheAvailableAreaBelowTheMenuBar)
     EXPECT_GT(rows, 0);
     EXPECT_EQ(C<fw::Listbox>("ListBoxListingDossier2").ListCount(), rows);
     EXPECT_TRUE(Messages().messages.isEmpty());
+}
+
+// With a window manager's title bar and borders around it (as the window
+// system reports them once the window shows), the whole window, our menu bar
+// and the title bar included, opens inside the available area.
+TEST_F(MainWindowTest, OpensWithItsWholeFrameInsideTheAvailableArea)
+{
+    struct Case { const char* what; QMargins frame; };
+    const Case cases[] = {
+        {"title bar and borders", QMargins(2, 20, 2, 5)},
+        {"a tall title bar", QMargins(4, 40, 4, 4)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fw::SetSystemFrameForTesting(c.frame);
+        WindowPrincipale& w = Open();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        const QRect outer = QRect(w.Left(), w.Top(), w.Width(), w.Height())
+                                .marginsAdded(c.frame + QMargins(0, w.menuBarHeight(), 0, 0));
+        const fw::ScreenInfo s = TestScreen();
+        EXPECT_TRUE(QRect(s.AvailableLeft, s.AvailableTop, s.AvailableWidth, s.AvailableHeight).contains(outer))
+            << outer.x() << "," << outer.y() << " " << outer.width() << " x " << outer.height();
+        // As large as the area allows.
+        EXPECT_EQ(outer.top(), s.AvailableTop);
+        EXPECT_EQ(outer.width(), s.AvailableWidth);
+        EXPECT_EQ(outer.bottom(), s.AvailableTop + s.AvailableHeight - 1);
+        // The controls followed the new size.
+        EXPECT_EQ(C<fw::Control>("TabPanel1").Left() + C<fw::Control>("TabPanel1").Width(), w.Width() - 12);
+        w.Close();
+    }
 }
 
 TEST_F(MainWindowTest, BuiltOnceWithItsSixtyControls)
@@ -186,6 +252,44 @@ TEST_F(MainWindowTest, LocalisationAppliesTheFontSize)
     }
 }
 
+// A hand-edited size of any value opens the main window: the setting keeps
+// its value, the row height and the row icons' size stay drawable.
+TEST_F(MainWindowTest, AnyFontSizeInTheFileOpensTheMainWindow)
+{
+    for (int size : {-2147483647 - 1, -10, -4, 0, 9, 200, 2147483647}) {
+        SCOPED_TRACE(size);
+        preferences::SavedSettings saved;
+        saved.langue = "english";
+        saved.taillePolice = size;
+        ASSERT_TRUE(preferences::WriteFile(appFolder.filePath(preferences::FileName()), saved));
+        WindowPrincipale& w = Open();
+        w.Event_EnableMenuItems();
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_EQ(Globals::TaillePolice, size);
+        fw::Listbox& source = C<fw::Listbox>("ListBoxListingDossier");
+        const int row = source.DefaultRowHeight();
+        EXPECT_GE(row, 1);
+        EXPECT_LT(row, 4096);
+        if (size > -4 && size < 1000) {
+            EXPECT_EQ(row, size + 4);
+        }
+        EXPECT_LT(C<fw::EditField>("EditFieldterminal").TextSize(), 4096);
+        EXPECT_LT(C<fw::EditField>("EditFieldELigneDeCommande").TextSize(), 4096);
+        // The root folder's rows carry icons of the row height.
+        int withIcon = 0;
+        for (int r = 0; r < source.ListCount(); ++r) {
+            if (const fw::PicturePtr icon = source.RowPicture(r)) {
+                EXPECT_EQ(icon->Width(), row);
+                EXPECT_EQ(icon->Height(), row);
+                ++withIcon;
+            }
+        }
+        EXPECT_GT(withIcon, 0);
+        EXPECT_TRUE(Messages().messages.isEmpty());
+        w.Close();
+    }
+}
+
 TEST_F(MainWindowTest, OpeningAppliesTheSavedColoursAndTab)
 {
     preferences::SavedSettings saved;
@@ -216,7 +320,7 @@ TEST_F(MainWindowTest, OpeningAppliesTheSavedColoursAndTab)
 // Only 0 to 3 name a tab; any other saved value leaves the first tab showing.
 TEST_F(MainWindowTest, SavedTabOutsideTheRangeOpensOnTheFirstTab)
 {
-    for (int bad : {4, -1, 2147483647}) {
+    for (int bad : {4, -1, 2147483647, -2147483647 - 1}) {
         SCOPED_TRACE(bad);
         preferences::SavedSettings saved;
         saved.onglet = bad;
@@ -453,4 +557,67 @@ TEST_F(MainWindowTest, SavedInvisibleFilesTickTheHiddenBoxAndShowDotEntries)
         fw::Shared<WindowPrincipale>().Close();
         Globals::ResetToDefaults();
     }
+}
+
+// The main splitter dragged with the mouse: the controls on both panels'
+// pages go with their panels, stay inside them, and come back to where they
+// were.
+TEST_F(MainWindowTest, MainSplitterDragKeepsEveryPageInsideItsPanel)
+{
+    WindowPrincipale& w = Open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    auto& s1 = C<ClassSeparateurVertical>("CanvasSeparateur1");
+    fw::TabPanel& left = C<fw::TabPanel>("TabPanel2");
+    fw::TabPanel& right = C<fw::TabPanel>("TabPanel1");
+    const auto before = LayoutOf(w);
+    const int start = s1.Left();
+    const int rightEdge = right.Left() + right.Width();
+    const QPoint grab(3, 10);
+    auto dragTo = [&](int splitterLeft) {
+        QTest::mousePress(&s1, Qt::LeftButton, {}, grab);
+        QTest::mouseMove(&s1, QPoint(grab.x() + splitterLeft - s1.Left(), grab.y()));
+        QTest::mouseRelease(&s1, Qt::LeftButton, {}, QPoint(grab.x() + splitterLeft - s1.Left(), grab.y()));
+        EXPECT_EQ(s1.Left(), splitterLeft);
+    };
+    auto expectInside = [&](const char* where) {
+        SCOPED_TRACE(where);
+        for (int leftPage : {1, 0}) {
+            left.SetValue(leftPage);
+            for (int rightPage : {0, 1, 2, 3}) {
+                right.SetValue(rightPage);
+                EXPECT_EQ(PageControlsOutsideTheirPanels(w), "")
+                    << "pages " << leftPage << " and " << rightPage;
+            }
+        }
+        right.SetValue(0);
+    };
+
+    dragTo(start + 100);
+    expectInside("100 pixels right");
+    // Each swatch takes a click at its centre: the colour picker comes up.
+    for (const char* name : {"RectangleCouleurPoliceTerminal", "RectangleCouleurFondTerminal", "RectangleCouleurMotif"}) {
+        SCOPED_TRACE(name);
+        const fw::Control& swatch = C<fw::Control>(name);
+        const QPoint centre(swatch.Left() + swatch.Width() / 2, swatch.Top() + swatch.Height() / 2);
+        const fw::Control* reached = ControlAt(w, centre);
+        ASSERT_EQ(reached ? reached->Name().toStdString() : "", swatch.Name().toStdString());
+        QWidget* target = w.contentArea()->childAt(centre);
+        const qsizetype asked = Messages().colorPrompts.size();
+        QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(w.contentArea(), centre));
+        EXPECT_EQ(Messages().colorPrompts.size(), asked + 1);
+    }
+
+    dragTo(rightEdge - s1.Width() - 101);
+    EXPECT_EQ(right.Width(), 101);
+    expectInside("at the right-hand limit");
+    dragTo(left.Left() + 101);
+    EXPECT_EQ(left.Width(), 101);
+    expectInside("at the left-hand limit");
+    dragTo(start);
+    const auto after = LayoutOf(w);
+    QStringList moved;
+    for (const auto& [name, box] : before)
+        if (!(after.at(name) == box))
+            moved << name;
+    EXPECT_EQ(moved.join(' ').toStdString(), "");
 }

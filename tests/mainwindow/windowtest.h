@@ -58,6 +58,7 @@ protected:
         ASSERT_TRUE(appFolder.isValid());
         fw::SetApplicationFolderForTesting(appFolder.path());
         fw::SetScreenForTesting(TestScreen());
+        fw::SetSystemFrameForTesting(QMargins()); // no window manager
         Globals::ResetToDefaults();
         dialogs = std::make_unique<fw::testing::ScopedScriptedDialogs>();
     }
@@ -68,6 +69,7 @@ protected:
             w->Close();
         dialogs.reset();
         fw::SetScreenForTesting(std::nullopt);
+        fw::SetSystemFrameForTesting(std::nullopt);
         fw::SetApplicationFolderForTesting(QString());
         Globals::ResetToDefaults();
     }

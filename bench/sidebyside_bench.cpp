@@ -229,7 +229,9 @@ QString MakeListingFolder(const QString& root, int n)
             QFile::setPermissions(path + ".sh", QFile::permissions(path + ".sh") | QFile::ExeOwner | QFile::ExeGroup
                                                     | QFile::ExeOther);
             break;
-        case 7: QFile::link(stem + ".txt", path + ".lnk"); break; // relative link
+        case 7: // a relative link to the ".txt" file made above
+            QFile::link(QStringLiteral("entry-%1.txt").arg(i - 7, 6, 10, QChar('0')), path + ".lnk");
+            break;
         case 8: WriteFile(path + ".png", "x"); break;
         case 9: QDir().mkdir(path); break;
         }

@@ -9,7 +9,9 @@
 //                    [--only WORD[,WORD...]]
 //
 // DIR is an empty scratch folder: every file is made there, deterministically,
-// and nothing outside it is written. Start-up is timed only with --program and
+// and nothing outside it is written. --only keeps the workloads whose name
+// holds one of the words: listing, search, hex formatter, ascii, hexa, sheet,
+// delete, start-up. Start-up is timed only with --program and
 // --display (an X server such as Xvfb): from the program's start to its start
 // window showing its painted content.
 

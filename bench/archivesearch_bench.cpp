@@ -72,8 +72,10 @@ const char* const kMotifs[] = {"Rare", "dossier-1999", ".jpg"};
 
 void BM_GrepF(benchmark::State& state)
 {
+    // Its counts go into the shell's pipe: written to /dev/null, GNU grep
+    // would stop at the first match.
     const QString line = QStringLiteral("LC_ALL=C grep -F -c -- ") + fw::ShellQuote(kMotifs[state.range(0)]) + " "
-        + fw::ShellQuote(AppFolder() + "/Pellucine Archives") + "/*.txt > /dev/null";
+        + fw::ShellQuote(AppFolder() + "/Pellucine Archives") + "/*.txt";
     for (auto _ : state) {
         fw::Shell sh;
         sh.Execute(line);

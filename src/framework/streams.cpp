@@ -69,8 +69,21 @@ bool FileReader::refill()
 void FileReader::read(QByteArray& into, qint64 count)
 {
     while (count != 0) {
-        if (pos_ >= end_ && !refill())
-            return;
+        if (pos_ >= end_) {
+            // A large read goes straight into its destination, not through
+            // the buffer.
+            const qint64 want = count > 0 ? count : size() - position();
+            if (want >= BufferSize) {
+                const qint64 got = readDirect(into, want);
+                if (got <= 0)
+                    return;
+                if (count > 0)
+                    count -= got;
+                continue;
+            }
+            if (!refill())
+                return;
+        }
         qint64 take = end_ - pos_;
         if (count > 0 && take > count)
             take = count;
@@ -79,6 +92,28 @@ void FileReader::read(QByteArray& into, qint64 count)
         if (count > 0)
             count -= take;
     }
+}
+
+qint64 FileReader::readDirect(QByteArray& into, qint64 count)
+{
+    if (fd_ < 0)
+        return 0;
+    bufferStart_ += end_;
+    pos_ = end_ = 0;
+    const qsizetype before = into.size();
+    into.resize(before + count);
+    qint64 got = 0;
+    while (got < count) {
+        const ssize_t n = ::read(fd_, into.data() + before + got, size_t(count - got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += n;
+    }
+    into.resize(before + got);
+    bufferStart_ += got;
+    return got;
 }
 
 bool FileReader::readLine(QByteArray& into)

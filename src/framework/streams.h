@@ -55,6 +55,9 @@ public:
 private:
     explicit FileReader(int fd);
     bool refill();
+    // Reads up to count bytes past the (empty) buffer straight onto into's
+    // end; the number read.
+    qint64 readDirect(QByteArray& into, qint64 count);
 
     int fd_ = -1;
     QByteArray buffer_;

@@ -6,7 +6,6 @@
 #include <QFileDevice>
 #include <QHash>
 #include <QIcon>
-#include <QMimeDatabase>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStandardPaths>
@@ -78,7 +77,6 @@ QStringList iconNames(const FileType& t)
 
 FileType fileTypeOf(const QByteArray& nativePath)
 {
-    static const QMimeDatabase mimes;
     FileType t;
     // The exact bytes of the name reach the file system: a name that is not
     // valid UTF-8 still finds its own item.
@@ -97,8 +95,7 @@ FileType fileTypeOf(const QByteArray& nativePath)
     const QString name = QString::fromUtf8(nativePath.mid(nativePath.lastIndexOf('/') + 1));
     // The name alone decides: reading every file's first bytes would make a
     // large listing wait on the disk once per row.
-    const QList<QMimeType> byName = mimes.mimeTypesForFileName(name);
-    const QMimeType mime = byName.isEmpty() ? mimes.mimeTypeForName(QStringLiteral("application/octet-stream")) : byName.front();
+    const QMimeType mime = MimeTypeForFileName(name);
     t.key = mime.name();
     t.mime = mime;
     return t;

@@ -7,6 +7,8 @@
 #include "framework/picture.h"
 
 #include <QByteArray>
+#include <QMimeType>
+#include <QString>
 
 namespace fw {
 class FolderItem;
@@ -42,5 +44,13 @@ fw::PicturePtr IconMask(const fw::FolderItem& item, int width);
 // them); what IconImage/IconMask use.
 fw::PicturePtr IconImageForPath(const QByteArray& nativePath, int width);
 fw::PicturePtr IconMaskForPath(const QByteArray& nativePath, int width);
+
+// The type that a file's name alone gives in the desktop's MIME database
+// (application/octet-stream when no pattern matches). The answer found for an
+// ending serves every later name with that ending; names that a whole-name
+// pattern (such as "Makefile") may match are looked up each time.
+QMimeType MimeTypeForFileName(const QString& name);
+// The database asked directly, every time.
+QMimeType MimeTypeForFileNameUncached(const QString& name);
 
 } // namespace pictkit

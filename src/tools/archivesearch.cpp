@@ -3,7 +3,6 @@
 #include "framework/encoding.h"
 #include "framework/folderitem.h"
 #include "framework/streams.h"
-#include "tools/byteview.h"
 
 #include <cstring>
 
@@ -44,10 +43,10 @@ const char* Scanner::find(const char* from, const char* end) const
     return searchable_ ? FindBytes(from, end, pattern_) : nullptr;
 }
 
-void Scanner::header(const char* line, const char* end)
+void Scanner::enter(const char* line, const char* end)
 {
     // The header's path with "//" made "/" (left to right, without overlap),
-    // then a final "/". Written in place: there is one header per folder.
+    // then a final "/".
     const char* colon = end - 1;
     current_.resize(colon - line + 1);
     char* const start = current_.data();
@@ -59,8 +58,14 @@ void Scanner::header(const char* line, const char* end)
     }
     *out++ = '/';
     current_.truncate(out - start);
+}
+
+void Scanner::header(const char* line, const char* end)
+{
+    enter(line, end);
     // The folder's own name: between the "/" before the final one and the final one.
-    const char* nameEnd = out - 1;
+    const char* const start = current_.constData();
+    const char* nameEnd = start + current_.size() - 1;
     const char* name = nameEnd;
     while (name > start && name[-1] != '/')
         --name;
@@ -70,30 +75,52 @@ void Scanner::header(const char* line, const char* end)
     }
 }
 
+void Scanner::enterLastHeader(const char* data, const char* from, const char* to, const char* end)
+{
+    // A header line is one whose last character is ":", the last line too
+    // when it has no line end.
+    for (const char* p = to; p > from;) {
+        const char* colon = static_cast<const char*>(::memrchr(from, ':', size_t(p - from)));
+        if (!colon)
+            return;
+        if (colon + 1 == end || colon[1] == '\n') {
+            const char* nl = static_cast<const char*>(::memrchr(data, '\n', size_t(colon - data)));
+            enter(nl ? nl + 1 : data, colon + 1);
+            return;
+        }
+        p = colon;
+    }
+}
+
 void Scanner::Scan(const char* data, qsizetype size)
 {
-    const char* p = data;
     const char* const end = data + size;
-    // The first occurrence at or after the current line: lines before it
-    // need no search of their own.
-    const char* hit = find(p, end);
-    const qsizetype length = pattern_.size();
-    for (;;) {
-        const char* nl = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p)));
-        const char* lineEnd = nl ? nl : end;
-        if (lineEnd > p && lineEnd[-1] == ':') {
-            header(p, lineEnd);
-        } else if (hit && hit < lineEnd && hit + length <= lineEnd && lineEnd[-1] != '/') {
-            files_.append(current_);
-            files_.append(p, lineEnd - p);
-            files_.append('\n');
+    // The motif is sought over the whole text; only a line that holds it is
+    // looked at, and its folder is found by walking back to the last header
+    // since the line looked at before. Lines never hold a line end, so
+    // neither does an occurrence in one.
+    const char* seen = data; // every header before this has been entered
+    const char* hit = pattern_.contains('\n') ? nullptr : find(data, end);
+    while (hit) {
+        const char* nl = static_cast<const char*>(::memrchr(data, '\n', size_t(hit - data)));
+        const char* const line = nl ? nl + 1 : data;
+        nl = static_cast<const char*>(std::memchr(hit, '\n', size_t(end - hit)));
+        const char* const lineEnd = nl ? nl : end;
+        if (lineEnd[-1] == ':') {
+            header(line, lineEnd);
+        } else {
+            enterLastHeader(data, seen, line, end);
+            if (lineEnd[-1] != '/') {
+                files_.append(current_);
+                files_.append(line, lineEnd - line);
+                files_.append('\n');
+            }
         }
-        if (!nl)
-            break;
-        p = nl + 1;
-        if (hit && hit < p)
-            hit = find(p, end);
+        seen = lineEnd;
+        hit = nl ? find(nl + 1, end) : nullptr;
     }
+    // The next archive's lines before its first header belong to this one's last folder.
+    enterLastHeader(data, seen, end, end);
 }
 
 namespace {
@@ -139,6 +166,20 @@ Report MakeReport(const Scanner& scanner)
     return r;
 }
 
+namespace {
+
+// The whole file, read at once into one buffer.
+QByteArray ReadWhole(fw::BinaryStream& stream)
+{
+    QByteArray bytes = stream.Read(stream.Length() - stream.Position());
+    // The rest of a file that grew meanwhile.
+    while (!stream.Eof())
+        bytes += stream.Read(fw::detail::FileReader::BufferSize);
+    return bytes;
+}
+
+} // namespace
+
 Report SearchArchives(const std::shared_ptr<fw::FolderItem>& archivesFolder, const QString& motif)
 {
     Scanner scanner(motif);
@@ -152,7 +193,7 @@ Report SearchArchives(const std::shared_ptr<fw::FolderItem>& archivesFolder, con
             const fw::BinaryStreamPtr stream = item->OpenAsBinaryFile(false);
             if (!stream)
                 continue;
-            scanner.Scan(byteview::ReadAll(*stream));
+            scanner.Scan(ReadWhole(*stream));
         }
     }
     return MakeReport(scanner);

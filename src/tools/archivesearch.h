@@ -2,9 +2,10 @@
 
 // Searching the archive listing files by name.
 //
-// Each archive is read once as bytes and scanned in one pass: the motif is
-// sought in Mac Roman, where one byte is one character, so a hit in the bytes
-// is a hit in the text. Letter case counts, as in file names.
+// Each archive is read once as bytes and the motif sought over the whole
+// text, in Mac Roman, where one byte is one character, so a hit in the bytes
+// is a hit in the text; only the lines that hold it are looked at. Letter case
+// counts, as in file names.
 
 #include <QByteArray>
 #include <QString>
@@ -45,7 +46,13 @@ public:
     const QString& Motif() const { return motif_; }
 
 private:
+    // The header line [line, end) (its ":" last) becomes the current folder.
+    void enter(const char* line, const char* end);
+    // The same, and the folder is listed when its own name holds the motif.
     void header(const char* line, const char* end);
+    // Enters the last header line whose ":" lies in [from, to), if any; data
+    // and end bound the whole text.
+    void enterLastHeader(const char* data, const char* from, const char* to, const char* end);
     // The next occurrence at or after from, or nullptr.
     const char* find(const char* from, const char* end) const;
 

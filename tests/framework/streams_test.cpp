@@ -227,6 +227,39 @@ TEST(BinaryStream, LargeFileByteByByteAcrossBuffers)
     EXPECT_EQ(n, content.size());
 }
 
+// Reads larger than the buffer, mixed with small ones and seeks, give the
+// file's bytes in order and keep the position.
+TEST(BinaryStream, LargeAndSmallReadsMixed)
+{
+    testsupport::TempDir dir;
+    QByteArray content(5 * 64 * 1024 + 123, Qt::Uninitialized);
+    for (qsizetype i = 0; i < content.size(); ++i)
+        content[i] = char((i * 13 + i / 251) & 0xFF);
+    auto bs = BinaryStream::Open(native(dir.writeFile("mixed.bin", content)));
+    ASSERT_TRUE(bs);
+    EXPECT_EQ(bs->ReadByte(), quint8(content[0]));
+    EXPECT_EQ(bs->Read(100), content.mid(1, 100));
+    EXPECT_EQ(bs->Read(2 * 64 * 1024), content.mid(101, 2 * 64 * 1024));
+    EXPECT_EQ(bs->Position(), 101 + 2 * 64 * 1024);
+    EXPECT_EQ(bs->ReadByte(), quint8(content[101 + 2 * 64 * 1024]));
+    bs->SetPosition(7);
+    EXPECT_EQ(bs->Read(content.size()), content.mid(7));
+    EXPECT_EQ(bs->Position(), content.size());
+    EXPECT_TRUE(bs->Eof());
+    bs->SetPosition(content.size() - 64 * 1024 - 1);
+    EXPECT_EQ(bs->Read(10 * 64 * 1024), content.right(64 * 1024 + 1));
+
+    // A whole text file read at once, then again line by line.
+    const QByteArray text = content.toBase64() + "\nlast";
+    auto in = TextInputStream::Open(native(dir.writeFile("text.txt", text)));
+    ASSERT_TRUE(in);
+    EXPECT_EQ(in->ReadAll(), QString::fromLatin1(text));
+    EXPECT_EQ(in->PositionB(), text.size());
+    in->SetPositionB(0);
+    EXPECT_EQ(in->ReadLine(), QString::fromLatin1(content.toBase64()));
+    EXPECT_EQ(in->ReadLine(), "last");
+}
+
 TEST(BinaryStream, NoneForFoldersMissingFilesAndDevices)
 {
     testsupport::TempDir dir;

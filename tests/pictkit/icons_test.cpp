@@ -3,6 +3,8 @@
 #include "support/tempdir.h"
 
 #include <QFile>
+
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -112,4 +114,36 @@ TEST(PictKitIcons, MissingItemsStillGetAnIconAndBadArgumentsNone)
     EXPECT_EQ(pictkit::IconImageForPath(f.text, 0), nullptr);
     EXPECT_EQ(pictkit::IconMaskForPath(f.text, -4), nullptr);
     EXPECT_EQ(pictkit::IconImageForPath(QByteArray(), 16), nullptr);
+}
+
+// The type kept for an ending is the one the database gives for each name:
+// endings of several dots, names matched whole or by their start, names
+// without a dot, and the same names again once everything is kept.
+TEST(PictKitIcons, TypeKeptForAnEndingIsTheDatabasesOwn)
+{
+    const QStringList names{
+        "notes.txt", "other.txt", "NOTES.TXT", "notes.txt~", "backup~", "a~",
+        "single.gz", "archive.tar.gz", "tar.gz", "x.tar.gz", "photo.backup.tar.gz", "foo.tar.bz2",
+        "photo.jpg", "photo.JPG", "photo.jpeg", "IMG_2023.01.05.jpg", "IMG_2023.01.06.jpg",
+        "Makefile", "makefile", "GNUmakefile", "Makefile.am", "x.am", "Makefile.in", "x.in",
+        "README", "README.md", "x.md", "readme.first", "x.first", "README.txt",
+        "CMakeLists.txt", "meson.build", "x.build", "pom.xml", "x.xml",
+        "libc.so.6", "libfoo.so.1.2.3", "x.so", "a.1.2.3", "b.2.3", "x.6", "page.3", "so.6",
+        "file,v", "x,v", "100%", "x%", "core", "xcore", "x.core",
+        "123.vdr", "abc.vdr", "entry-000013", "entry-000023", "entry-000113",
+        ".bashrc", "x.bashrc", ".hidden.txt", "a.", "a..b", "..", "x.C", "x.c", "x.desktop",
+        "name with spaces.pdf", "été.png", "x.PNG", "no_suffix_here", "Rakefile", "x.rake",
+    };
+    for (int pass = 0; pass < 3; ++pass) {
+        QStringList order = names;
+        if (pass == 1)
+            std::reverse(order.begin(), order.end());
+        for (const QString& name : order)
+            EXPECT_EQ(pictkit::MimeTypeForFileName(name).name().toStdString(),
+                      pictkit::MimeTypeForFileNameUncached(name).name().toStdString())
+                << name.toStdString() << " pass " << pass;
+    }
+    // Several dots really count: the two are told apart.
+    EXPECT_NE(pictkit::MimeTypeForFileName("x.tar.gz").name(), pictkit::MimeTypeForFileName("x.gz").name());
+    EXPECT_NE(pictkit::MimeTypeForFileName("Makefile").name(), pictkit::MimeTypeForFileName("x.am").name());
 }

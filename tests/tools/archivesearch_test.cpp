@@ -11,6 +11,8 @@
 #include <QTextBlock>
 #include <QTextCursor>
 
+#include <random>
+
 using namespace windowtest;
 using archive::Range;
 
@@ -92,6 +94,75 @@ TEST(ArchiveScan, HitsStayInsideOneLine)
     // A last line without a line end, and the root folder's header ":".
     EXPECT_EQ(ScanAll("end", {":\nthe end"}).Files(), "/the end\n");
     EXPECT_EQ(ScanAll("end", {":\nthe end"}).Folders(), "");
+}
+
+// Each found line takes the folder of the last header above it, however far
+// back and whatever lies between.
+TEST(ArchiveScan, EachFoundLineUnderTheLastHeaderAboveIt)
+{
+    const struct {
+        std::initializer_list<QByteArray> archives;
+        QByteArray folders;
+        QByteArray files;
+    } cases[] = {
+        // Headers without a hit between hits; a ":" inside a name is no header.
+        {{"/A:\nhit 1\n/B:\nx\n\n/C:\na:b\nc:\\d\nhit 2\nhit 3\n"}, "", "/A/hit 1\n/C/hit 2\n/C/hit 3\n"},
+        // The motif in a header's path only, then in an entry of that folder.
+        {{"/hit/F:\nx\nthe hit\n"}, "", "/hit/F/the hit\n"},
+        // Several occurrences in one line give one entry; a folder found by its name.
+        {{"/F:\nhit hit hit\n/F//hits:\nx\nhit\n"}, "/F/hits/\n", "/F/hit hit hit\n/F/hits/hit\n"},
+        // The last header of an archive, after its last hit and even without a
+        // line end, carries over to the next archive's first lines.
+        {{"/A:\nhit\n/B:\nx\n", "hit 2\n/C:\n"}, "", "/A/hit\n/B/hit 2\n"},
+        {{"/A:\n/B:", "hit\n"}, "", "/B/hit\n"},
+        // The text's first line a header holding the motif; a sub-folder's entry is never a file.
+        {{"/hit:\nhit/\nhit*\n"}, "/hit/\n", "/hit/hit*\n"},
+    };
+    for (const auto& c : cases) {
+        archive::Scanner s("hit");
+        for (const QByteArray& a : c.archives)
+            s.Scan(a);
+        EXPECT_EQ(s.Folders(), c.folders) << c.archives.begin()->constData();
+        EXPECT_EQ(s.Files(), c.files) << c.archives.begin()->constData();
+    }
+}
+
+// Texts made of the characters that matter, against the rule applied line
+// by line.
+TEST(ArchiveScan, SameAsLineByLineOnMixedTexts)
+{
+    const auto lineByLine = [](const std::vector<QByteArray>& archives, const QByteArray& motif) {
+        QByteArray folders, files, current;
+        for (const QByteArray& a : archives) {
+            for (const QByteArray& line : a.split('\n')) {
+                if (line.endsWith(':')) {
+                    current = line.chopped(1).replace("//", "/") + '/';
+                    const QByteArray name = current.chopped(1).mid(current.chopped(1).lastIndexOf('/') + 1);
+                    if (name.contains(motif))
+                        folders += current + '\n';
+                } else if (line.contains(motif) && !line.endsWith('/')) {
+                    files += current + line + '\n';
+                }
+            }
+        }
+        return std::make_pair(folders, files);
+    };
+    std::mt19937 random(7);
+    const char alphabet[] = "ab/:\n\n";
+    for (int round = 0; round < 300; ++round) {
+        std::vector<QByteArray> archives(1 + random() % 3);
+        for (QByteArray& a : archives)
+            for (int i = int(random() % 60); i > 0; --i)
+                a += alphabet[random() % (sizeof alphabet - 1)];
+        for (const QByteArray motif : {"a", "ab", "b/", "a:"}) {
+            archive::Scanner s(QString::fromLatin1(motif));
+            for (const QByteArray& a : archives)
+                s.Scan(a);
+            const auto expected = lineByLine(archives, motif);
+            ASSERT_EQ(s.Folders(), expected.first) << round << " " << motif.constData();
+            ASSERT_EQ(s.Files(), expected.second) << round << " " << motif.constData();
+        }
+    }
 }
 
 TEST(ArchiveScan, AccentsMatchTheirMacRomanBytesAndNothingElse)

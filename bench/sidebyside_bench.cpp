@@ -1,0 +1,1035 @@
+// Side by side: each workload as the user meets it in Pellucine (the real
+// handler on the real main window, offscreen, with the rows shown, the text
+// set or the sheet drawn) against the command-line tool that does the same
+// work, started as a separate process as a user would start it, on the same
+// data. The two run in turn, round after round (one warm-up round first), and
+// the table gives each side's median, their ratio and the goal.
+//
+//   sidebyside_bench --data DIR [--rounds N] [--program PELLUCINE --display :N]
+//                    [--only WORD[,WORD...]]
+//
+// DIR is an empty scratch folder: every file is made there, deterministically,
+// and nothing outside it is written. --only keeps the workloads whose name
+// holds one of the words: listing, search, hex formatter, ascii, hexa, sheet,
+// delete, start-up. Start-up is timed only with --program and
+// --display (an X server such as Xvfb): from the program's start to its start
+// window showing its painted content.
+
+#include "app/app.h"
+#include "app/globals.h"
+#include "commands/folderdelete.h"
+#include "controls/canvasavecimage.h"
+#include "dialogs/windowconfirmation.h"
+#include "framework/appfolder.h"
+#include "framework/controls.h"
+#include "framework/editfield.h"
+#include "framework/gui.h"
+#include "framework/listbox.h"
+#include "framework/screen.h"
+#include "framework/streams.h"
+#include "framework/testing.h"
+#include "mainwindow/windowprincipale.h"
+#include "tools/byteview.h"
+
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QColor>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QPainter>
+#include <QRadialGradient>
+#include <QTimer>
+
+#include <xcb/xcb.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+struct WindowPrincipaleTestAccess {
+    static void List(WindowPrincipale& w, const QString& path, fw::Listbox& list)
+    {
+        w.AffichageContenuDossier(path, list);
+    }
+};
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double SecondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// ---- options ------------------------------------------------------------
+
+struct Options {
+    QString data;
+    int rounds = 5;
+    QString program;
+    QString display;
+    QStringList only;
+};
+
+bool Wanted(const Options& o, const QString& key)
+{
+    if (o.only.isEmpty())
+        return true;
+    for (const QString& w : o.only)
+        if (key.contains(w))
+            return true;
+    return false;
+}
+
+// ---- a peer as a separate process --------------------------------------
+
+enum class Output { Pipe, DevNull };
+
+// This process's environment without the variables named in drop, plus add.
+std::vector<QByteArray> Environment(const std::vector<QByteArray>& drop, const std::vector<QByteArray>& add)
+{
+    std::vector<QByteArray> env;
+    for (char** e = environ; *e; ++e) {
+        const QByteArray entry(*e);
+        const bool dropped = std::any_of(drop.begin(), drop.end(),
+                                         [&](const QByteArray& name) { return entry.startsWith(name + '='); });
+        if (!dropped)
+            env.push_back(entry);
+    }
+    env.insert(env.end(), add.begin(), add.end());
+    return env;
+}
+
+// Starts argv[0] (looked up in PATH) in cwd with the environment given,
+// standard input from /dev/null, standard output to stdoutFd (or /dev/null
+// when it is -1), standard error to /dev/null. The child's id, or -1.
+pid_t Spawn(const QStringList& args, const QString& cwd, int stdoutFd, std::vector<QByteArray> env)
+{
+    std::vector<QByteArray> bytes;
+    for (const QString& a : args)
+        bytes.push_back(QFile::encodeName(a));
+    std::vector<char*> argv;
+    for (QByteArray& b : bytes)
+        argv.push_back(b.data());
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (QByteArray& e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    if (stdoutFd >= 0)
+        posix_spawn_file_actions_adddup2(&actions, stdoutFd, 1);
+    else
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    const QByteArray dir = QFile::encodeName(cwd);
+    if (!cwd.isEmpty())
+        posix_spawn_file_actions_addchdir_np(&actions, dir.constData());
+    pid_t pid = -1;
+    const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    return rc == 0 ? pid : -1;
+}
+
+// Runs a peer as a user would, in cwd; its standard output goes into a pipe
+// that is read to its end, as a terminal would, or to /dev/null. The seconds
+// from start to exit, or nullopt when it could not start or exited with
+// another status than 0.
+std::optional<double> RunProcess(const QStringList& args, const QString& cwd, Output output)
+{
+    int pipeFds[2] = {-1, -1};
+    if (output == Output::Pipe && ::pipe2(pipeFds, O_CLOEXEC) != 0)
+        return std::nullopt;
+    const Clock::time_point start = Clock::now();
+    const pid_t pid = Spawn(args, cwd, pipeFds[1], Environment({}, {}));
+    if (output == Output::Pipe) {
+        ::close(pipeFds[1]);
+        static char sink[1 << 16];
+        ssize_t got;
+        while (pid > 0 && (got = ::read(pipeFds[0], sink, sizeof sink)) != 0) {
+            if (got < 0 && errno != EINTR)
+                break;
+        }
+        ::close(pipeFds[0]);
+    }
+    if (pid < 0)
+        return std::nullopt;
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    const double seconds = SecondsSince(start);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return std::nullopt;
+    return seconds;
+}
+
+// ---- the data -------------------------------------------------------------
+
+// A small fast generator: the same numbers on every machine.
+struct XorShift {
+    quint64 s;
+    explicit XorShift(quint64 seed) : s(seed * 0x9E3779B97F4A7C15ull + 1) {}
+    quint64 next()
+    {
+        s ^= s << 13;
+        s ^= s >> 7;
+        s ^= s << 17;
+        return s;
+    }
+    int below(int n) { return int(next() % quint64(n)); }
+};
+
+void WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        std::exit(1);
+    }
+}
+
+// A folder of n mixed entries: plain files of several types (some with two
+// suffixes, some without any), executables, links and folders.
+QString MakeListingFolder(const QString& root, int n)
+{
+    const QString dir = root + QStringLiteral("/listing-%1").arg(n);
+    QDir().mkpath(dir);
+    for (int i = 0; i < n; ++i) {
+        const QString stem = QStringLiteral("entry-%1").arg(i, 6, 10, QChar('0'));
+        const QString path = dir + '/' + stem;
+        switch (i % 10) {
+        case 0: WriteFile(path + ".txt", "x"); break;
+        case 1: WriteFile(path + ".jpg", "x"); break;
+        case 2: WriteFile(path + ".tar.gz", "x"); break;
+        case 3: WriteFile(path, "x"); break; // no suffix
+        case 4: WriteFile(path + ".c", "x"); break;
+        case 5: WriteFile(path + ".pdf", "x"); break;
+        case 6:
+            WriteFile(path + ".sh", "#!/bin/sh\n");
+            QFile::setPermissions(path + ".sh", QFile::permissions(path + ".sh") | QFile::ExeOwner | QFile::ExeGroup
+                                                    | QFile::ExeOther);
+            break;
+        case 7: // a relative link to the ".txt" file made above
+            QFile::link(QStringLiteral("entry-%1.txt").arg(i - 7, 6, 10, QChar('0')), path + ".lnk");
+            break;
+        case 8: WriteFile(path + ".png", "x"); break;
+        case 9: QDir().mkdir(path); break;
+        }
+    }
+    return dir + '/';
+}
+
+constexpr const char* kMotif = "rapport";
+
+// An application folder whose "Pellucine Archives" holds four archives of
+// `lines` lines in all, shaped as `ls -RF` writes them; about 1,000 file
+// entries and a few folders hold the motif, whatever the size.
+QString MakeArchives(const QString& root, const QString& name, int lines, const QString& resources)
+{
+    const QString app = root + '/' + name;
+    const QString archives = app + QStringLiteral("/Pellucine Archives");
+    QDir().mkpath(archives);
+    QFile::link(resources, app + QStringLiteral("/Resources"));
+    constexpr int kArchives = 4;
+    constexpr int kBlock = 17; // blank line, header and 15 entries
+    const int foldersPerArchive = lines / kArchives / kBlock;
+    const int hitEvery = std::max(1, foldersPerArchive * kArchives / 1000);
+    int folder = 0;
+    for (int a = 0; a < kArchives; ++a) {
+        QByteArray text;
+        text.reserve(qsizetype(lines / kArchives) * 24);
+        text += "/Volumes/Disque " + QByteArray::number(a) + ":\n";
+        for (int f = 0; f < foldersPerArchive; ++f, ++folder) {
+            const bool hit = folder % hitEvery == 0;
+            const bool folderHit = folder % (hitEvery * 100) == 50;
+            text += "\n/Volumes/Disque " + QByteArray::number(a) + "//" + (folderHit ? "rapports-" : "dossier-")
+                + QByteArray::number(f) + ":\n";
+            for (int i = 0; i < 11; ++i)
+                text += "photo-" + QByteArray::number(f) + '-' + QByteArray::number(i) + (i % 3 ? ".jpg\n" : ".txt\n");
+            text += "script*\nlien@\nsous-dossier/\n";
+            text += hit ? "rapport annuel " + QByteArray::number(folder) + ".pdf\n" : QByteArray("notes.md\n");
+        }
+        WriteFile(archives + QStringLiteral("/Disque %1.txt").arg(a), text);
+    }
+    return app;
+}
+
+// Bytes of every kind, as a program file or a picture holds them.
+QString MakeBinaryFile(const QString& root, qsizetype size)
+{
+    const QString path = root + QStringLiteral("/bytes-16MB.bin");
+    QByteArray bytes(size, Qt::Uninitialized);
+    XorShift r(16);
+    for (qsizetype i = 0; i < size; i += 8) {
+        const quint64 v = r.next();
+        std::memcpy(bytes.data() + i, &v, size_t(std::min<qsizetype>(8, size - i)));
+    }
+    // A third of it text-like, as in most files.
+    for (qsizetype i = 0; i < size / 3; ++i)
+        bytes[i] = char(32 + (quint8(bytes[i]) % 95));
+    WriteFile(path, bytes);
+    return path;
+}
+
+// Photos made by a program: a smooth landscape of colours, shapes, lines and
+// grain, different for each picture, so the codec has real work to do.
+QString MakePhotos(const QString& root, int count)
+{
+    const QString dir = root + QStringLiteral("/photos");
+    QDir().mkpath(dir);
+    for (int n = 0; n < count; ++n) {
+        XorShift r(1000 + quint64(n));
+        // Colour fields: a coarse grid of colours blown up smoothly.
+        QImage coarse(8 + r.below(8), 5 + r.below(5), QImage::Format_RGB32);
+        for (int y = 0; y < coarse.height(); ++y)
+            for (int x = 0; x < coarse.width(); ++x)
+                coarse.setPixel(x, y, QColor::fromHsv(r.below(360), 80 + r.below(170), 60 + r.below(190)).rgb());
+        QImage img = coarse.scaled(1920, 1080, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing);
+        for (int k = 0; k < 40; ++k) {
+            const QPointF c(r.below(1920), r.below(1080));
+            const int radius = 20 + r.below(300);
+            QRadialGradient g(c, radius);
+            g.setColorAt(0, QColor::fromHsv(r.below(360), r.below(256), r.below(256), 200));
+            g.setColorAt(1, QColor(0, 0, 0, 0));
+            p.setPen(Qt::NoPen);
+            p.setBrush(g);
+            p.drawEllipse(c, radius, radius * (0.5 + r.below(100) / 100.0));
+        }
+        for (int k = 0; k < 60; ++k) {
+            p.setPen(QPen(QColor::fromHsv(r.below(360), r.below(256), r.below(256), 160), 1 + r.below(6)));
+            p.drawLine(r.below(1920), r.below(1080), r.below(1920), r.below(1080));
+        }
+        p.end();
+        // Grain, as a sensor gives.
+        for (int y = 0; y < img.height(); ++y) {
+            QRgb* line = reinterpret_cast<QRgb*>(img.scanLine(y));
+            for (int x = 0; x < img.width(); ++x) {
+                const int d = int(r.next() & 15) - 8;
+                const QRgb v = line[x];
+                line[x] = qRgb(qBound(0, qRed(v) + d, 255), qBound(0, qGreen(v) + d, 255), qBound(0, qBlue(v) + d, 255));
+            }
+        }
+        img.save(dir + QStringLiteral("/photo-%1.jpg").arg(n, 3, 10, QChar('0')), "JPG", 88);
+    }
+    return dir + '/';
+}
+
+// 2,000 files in 100 folders: 10 folders of 9 folders each, 20 files in every
+// folder but the top one. A smaller tree of the same shape with fewer outer
+// folders.
+void MakeTree(const QString& top, int outerFolders = 10)
+{
+    QDir().mkpath(top);
+    for (int a = 0; a < outerFolders; ++a) {
+        const QString outer = top + QStringLiteral("/dossier %1").arg(a);
+        QDir().mkdir(outer);
+        for (int f = 0; f < 20; ++f)
+            WriteFile(outer + QStringLiteral("/fichier %1.txt").arg(f), "x");
+        for (int b = 0; b < 9; ++b) {
+            const QString inner = outer + QStringLiteral("/sous-dossier %1").arg(b);
+            QDir().mkdir(inner);
+            for (int f = 0; f < 20; ++f)
+                WriteFile(inner + QStringLiteral("/fichier %1.txt").arg(f), "x");
+        }
+    }
+}
+
+// The delete's own lines for the tree above: every file's rm, then each
+// folder's rmdir once it is empty, the deepest first.
+QStringList TreeDeleteLines(const QString& top)
+{
+    QStringList lines;
+    std::function<void(const QString&)> walk = [&](const QString& folder) {
+        const QDir d(folder);
+        for (const QFileInfo& fi : d.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System,
+                                                   QDir::Name | QDir::Reversed)) {
+            if (fi.isDir() && !fi.isSymLink())
+                walk(fi.filePath() + '/');
+            else
+                lines << commands::RemoveFileLine(folder, fi.fileName());
+        }
+        lines << commands::RemoveFolderLine(folder);
+    };
+    walk(top + '/');
+    return lines;
+}
+
+// ---- measuring --------------------------------------------------------------
+
+struct Measured {
+    std::vector<double> ours;
+    std::vector<double> peer;
+    QString error;
+};
+
+double Median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// One round is prepare, our side, prepare, the peer; round 0 is the warm-up.
+// Each side returns its seconds, or nullopt with the reason in error.
+Measured Interleave(int rounds, const std::function<void(int round)>& prepare,
+                    const std::function<std::optional<double>(QString& error)>& ours,
+                    const std::function<std::optional<double>(QString& error)>& peer)
+{
+    Measured m;
+    for (int r = 0; r <= rounds && m.error.isEmpty(); ++r) {
+        if (prepare)
+            prepare(r);
+        const std::optional<double> a = ours(m.error);
+        if (!a)
+            break;
+        std::optional<double> b;
+        if (peer) {
+            if (prepare)
+                prepare(r);
+            b = peer(m.error);
+            if (!b) {
+                if (m.error.isEmpty())
+                    m.error = QStringLiteral("the peer failed");
+                break;
+            }
+        }
+        if (r == 0)
+            continue;
+        m.ours.push_back(*a);
+        if (b)
+            m.peer.push_back(*b);
+    }
+    return m;
+}
+
+QString Duration(double s)
+{
+    if (s >= 10)
+        return QString::number(s, 'f', 1) + " s";
+    if (s >= 1)
+        return QString::number(s, 'f', 2) + " s";
+    if (s >= 0.01)
+        return QString::number(s * 1000, 'f', 0) + " ms";
+    return QString::number(s * 1000, 'f', 1) + " ms";
+}
+
+struct TableRow {
+    QString workload;
+    QString peerName;
+    Measured m;
+    // Ratio goal (ours / peer) or, without a peer, seconds.
+    double goal = 0;
+    QString goalText;
+};
+
+std::vector<TableRow> gTable;
+
+struct GrowthRow {
+    QString workload;
+    QString size;
+    double units = 0;
+    Measured m;
+};
+std::vector<GrowthRow> gGrowth;
+
+void Report(const TableRow& row)
+{
+    std::fprintf(stderr, "  %-58s", qPrintable(row.workload));
+    if (!row.m.error.isEmpty()) {
+        std::fprintf(stderr, " error: %s\n", qPrintable(row.m.error));
+        return;
+    }
+    std::fprintf(stderr, " %s", qPrintable(Duration(Median(row.m.ours))));
+    if (!row.m.peer.empty())
+        std::fprintf(stderr, " vs %s", qPrintable(Duration(Median(row.m.peer))));
+    std::fprintf(stderr, "\n");
+}
+
+void PrintTable()
+{
+    std::printf("| workload | Pellucine (median) | peer | peer (median) | ratio | goal | met |\n");
+    std::printf("|---|---|---|---|---|---|---|\n");
+    for (const TableRow& row : gTable) {
+        if (!row.m.error.isEmpty()) {
+            std::printf("| %s | error: %s | %s | | | %s | no |\n", qPrintable(row.workload), qPrintable(row.m.error),
+                        qPrintable(row.peerName), qPrintable(row.goalText));
+            continue;
+        }
+        const double ours = Median(row.m.ours);
+        if (row.m.peer.empty()) {
+            const QString met = row.goal > 0 ? (ours <= row.goal ? "yes" : "no") : "—";
+            std::printf("| %s | %s | — | — | — | %s | %s |\n", qPrintable(row.workload), qPrintable(Duration(ours)),
+                        qPrintable(row.goalText), qPrintable(met));
+            continue;
+        }
+        const double peer = Median(row.m.peer);
+        const double ratio = peer > 0 ? ours / peer : 0;
+        const QString met = row.goal > 0 ? (ratio <= row.goal ? "yes" : "no") : "—";
+        std::printf("| %s | %s | %s | %s | %.2f | %s | %s |\n", qPrintable(row.workload), qPrintable(Duration(ours)),
+                    qPrintable(row.peerName), qPrintable(Duration(peer)), ratio, qPrintable(row.goalText),
+                    qPrintable(met));
+    }
+}
+
+void PrintGrowth()
+{
+    std::printf("\nHow the cost grows with the size:\n\n");
+    std::printf("| workload | size | Pellucine (median) | per 1,000 | peer (median) | per 1,000 | ratio |\n");
+    std::printf("|---|---|---|---|---|---|---|\n");
+    for (const GrowthRow& g : gGrowth) {
+        if (!g.m.error.isEmpty()) {
+            std::printf("| %s | %s | error: %s | | | | |\n", qPrintable(g.workload), qPrintable(g.size),
+                        qPrintable(g.m.error));
+            continue;
+        }
+        const double ours = Median(g.m.ours), peer = Median(g.m.peer);
+        std::printf("| %s | %s | %s | %.3f ms | %s | %.3f ms | %.2f |\n", qPrintable(g.workload), qPrintable(g.size),
+                    qPrintable(Duration(ours)), ours * 1e6 / g.units, qPrintable(Duration(peer)),
+                    peer * 1e6 / g.units, peer > 0 ? ours / peer : 0);
+    }
+    // From the smallest to the largest size of each workload.
+    std::printf("\n");
+    for (size_t i = 0; i < gGrowth.size(); ++i) {
+        size_t last = i;
+        while (last + 1 < gGrowth.size() && gGrowth[last + 1].workload == gGrowth[i].workload)
+            ++last;
+        const GrowthRow& a = gGrowth[i];
+        const GrowthRow& b = gGrowth[last];
+        if (last > i && a.m.error.isEmpty() && b.m.error.isEmpty()) {
+            std::printf("%s: %.0f× the size costs Pellucine %.1f× and the peer %.1f×.\n", qPrintable(a.workload),
+                        b.units / a.units, Median(b.m.ours) / Median(a.m.ours), Median(b.m.peer) / Median(a.m.peer));
+        }
+        i = last;
+    }
+}
+
+// ---- Pellucine's side ---------------------------------------------------------
+
+// Paints what the user would now see of a control: the control and every
+// scrolling view inside it.
+void Shown(QWidget& control)
+{
+    control.repaint();
+    if (auto* area = qobject_cast<QAbstractScrollArea*>(&control))
+        area->viewport()->repaint();
+    for (QAbstractScrollArea* area : control.findChildren<QAbstractScrollArea*>())
+        area->viewport()->repaint();
+    QCoreApplication::processEvents();
+}
+
+template <class F>
+std::optional<double> Timed(F&& work)
+{
+    const Clock::time_point start = Clock::now();
+    work();
+    return SecondsSince(start);
+}
+
+WindowPrincipale& Window()
+{
+    return fw::Shared<WindowPrincipale>();
+}
+
+void UseAppFolder(const QString& path)
+{
+    fw::SetApplicationFolderForTesting(path);
+}
+
+// ---- the workloads ----------------------------------------------------------
+
+void Listing(const Options& o, const QString& folder, int entries, const QString& label, bool inTable, double goal)
+{
+    const QStringList lsArgs{QStringLiteral("ls"), QStringLiteral("-F")};
+    WindowPrincipale& w = Window();
+    fw::Listbox& list = w.Ctl<fw::Listbox>(QStringLiteral("ListBoxListingDossier"));
+    Measured m = Interleave(
+        o.rounds, nullptr,
+        [&](QString& error) -> std::optional<double> {
+            const auto t = Timed([&] {
+                WindowPrincipaleTestAccess::List(w, folder, list);
+                Shown(list);
+            });
+            if (list.ListCount() != entries) {
+                error = QStringLiteral("%1 rows for %2 entries").arg(list.ListCount()).arg(entries);
+                return std::nullopt;
+            }
+            return t;
+        },
+        [&](QString&) { return RunProcess(lsArgs, folder, Output::Pipe); });
+    if (inTable) {
+        gTable.push_back({label, QStringLiteral("`ls -F`"), m, goal, QStringLiteral("≤ %1").arg(goal)});
+        Report(gTable.back());
+    }
+    gGrowth.push_back({QStringLiteral("folder listing"), QStringLiteral("%L1 entries").arg(entries), double(entries), m});
+}
+
+void Search(const Options& o, const QString& app, int lines, const QString& label, bool inTable, double goal)
+{
+    WindowPrincipale& w = Window();
+    fw::EditField& pane = w.Ctl<fw::EditField>(QStringLiteral("EditFieldterminal"));
+    const QString archives = app + QStringLiteral("/Pellucine Archives");
+    QStringList grepArgs{QStringLiteral("grep"), QStringLiteral("-c"), QString::fromLatin1(kMotif)};
+    for (const QString& f : QDir(archives).entryList(QDir::Files, QDir::Name))
+        grepArgs << f;
+    Measured m = Interleave(
+        o.rounds, [&](int) { UseAppFolder(app); },
+        [&](QString& error) -> std::optional<double> {
+            w.Ctl<fw::EditField>(QStringLiteral("EditFieldMotifFind")).SetText(QString::fromLatin1(kMotif));
+            const auto t = Timed([&] {
+                w.PushButtonLancerRecherche_Action();
+                Shown(pane);
+            });
+            const int found = int(pane.Text().count(QLatin1String("rapport annuel")));
+            if (found < 900 || found > 1100) {
+                error = QStringLiteral("%1 entries found").arg(found);
+                return std::nullopt;
+            }
+            return t;
+        },
+        [&](QString&) { return RunProcess(grepArgs, archives, Output::Pipe); });
+    if (inTable) {
+        gTable.push_back({label, QStringLiteral("`grep -c`"), m, goal, QStringLiteral("≤ %1").arg(goal)});
+        Report(gTable.back());
+    }
+    gGrowth.push_back({QStringLiteral("archive search"), QStringLiteral("%L1 lines").arg(lines), double(lines), m});
+}
+
+void ByteViews(const Options& o, const QString& file, qsizetype size)
+{
+    WindowPrincipale& w = Window();
+    w.Ctl<fw::TabPanel>(QStringLiteral("TabPanel1")).SetValue(3);
+    w.Ctl<fw::EditField>(QStringLiteral("EditFieldElementChoisiSource")).SetText(file);
+
+    if (Wanted(o, QStringLiteral("hex formatter"))) {
+        Measured m = Interleave(
+            o.rounds, nullptr,
+            [&](QString& error) -> std::optional<double> {
+                qsizetype length = 0;
+                const auto t = Timed([&] {
+                    const fw::BinaryStreamPtr s = fw::BinaryStream::Open(QFile::encodeName(file));
+                    const QString text = s ? byteview::HexText(byteview::ReadAll(*s), 0) : QString();
+                    length = text.size();
+                });
+                if (length < size * 3) {
+                    error = QStringLiteral("formatted text too short");
+                    return std::nullopt;
+                }
+                return t;
+            },
+            [&](QString&) { return RunProcess({QStringLiteral("xxd"), file}, QString(), Output::DevNull); });
+        gTable.push_back({QStringLiteral("hexadecimal formatter alone, 16 MB file"), QStringLiteral("`xxd` > /dev/null"),
+                          m, 0.5, QStringLiteral("≤ 0.5")});
+        Report(gTable.back());
+    }
+
+    const auto view = [&](const QString& label, const QString& key, void (WindowPrincipale::*press)(),
+                          const QString& field, const QStringList& peerArgs, qsizetype minimum) {
+        if (!Wanted(o, key))
+            return;
+        fw::EditField& edit = w.Ctl<fw::EditField>(field);
+        Measured m = Interleave(
+            o.rounds,
+            [&](int) {
+                edit.SetText(QString());
+                QCoreApplication::processEvents();
+            },
+            [&](QString& error) -> std::optional<double> {
+                const auto t = Timed([&] {
+                    (w.*press)();
+                    Shown(edit);
+                });
+                if (edit.Text().size() < minimum) {
+                    error = QStringLiteral("view not filled");
+                    return std::nullopt;
+                }
+                return t;
+            },
+            [&](QString&) { return RunProcess(peerArgs, QString(), Output::Pipe); });
+        gTable.push_back({label, QStringLiteral("`%1`").arg(peerArgs.join(' ').replace(file, QStringLiteral("file"))),
+                          m, 0, QStringLiteral("—")});
+        Report(gTable.back());
+    };
+    view(QStringLiteral("ASCII view of a 16 MB file (press, text set, shown)"), QStringLiteral("ascii"),
+         &WindowPrincipale::BevelButton17_Action, QStringLiteral("EditFieldTexte"),
+         {QStringLiteral("cat"), QStringLiteral("-v"), file}, size);
+    view(QStringLiteral("HEXA view of a 16 MB file (press, text set, shown)"), QStringLiteral("hexa"),
+         &WindowPrincipale::BevelButton18_Action, QStringLiteral("EditFieldHexadecimal"),
+         {QStringLiteral("xxd"), file}, size * 3);
+}
+
+void ContactSheet(const Options& o, const QString& photos, int count)
+{
+    WindowPrincipale& w = Window();
+    w.Ctl<fw::EditField>(QStringLiteral("EditFieldElementChoisiSource")).SetText(photos);
+    w.Ctl<fw::TabPanel>(QStringLiteral("TabPanel1")).SetValue(2);
+    auto& canvas = w.Ctl<CanvasAvecImage>(QStringLiteral("CanvasPlancheContact"));
+    const QString out = QDir(photos).filePath(QStringLiteral("../thumbnails"));
+    QDir().mkpath(out);
+    QStringList vips{QStringLiteral("vipsthumbnail"), QStringLiteral("-s"), QStringLiteral("128"), QStringLiteral("-o"),
+                     QDir::cleanPath(out) + QStringLiteral("/tn_%s.jpg")};
+    for (const QString& f : QDir(photos).entryList({QStringLiteral("*.jpg")}, QDir::Files, QDir::Name))
+        vips << f;
+    Measured m = Interleave(
+        o.rounds, nullptr,
+        [&](QString& error) -> std::optional<double> {
+            canvas.ImageFond.reset();
+            const auto t = Timed([&] {
+                w.BevelButton13_Action(); // the size button "128"
+                Shown(canvas);
+            });
+            if (!canvas.ImageFond || Globals::LargeurHauteurMiniatures != 128) {
+                error = QStringLiteral("no sheet was drawn");
+                return std::nullopt;
+            }
+            return t;
+        },
+        [&](QString&) { return RunProcess(vips, photos, Output::Pipe); });
+    gTable.push_back({QStringLiteral("contact sheet of %1 JPEG photos 1920 × 1080, size 128").arg(count),
+                      QStringLiteral("`vipsthumbnail -s 128`"), m, 0.2, QStringLiteral("keep ≤ 0.2")});
+    Report(gTable.back());
+}
+
+// Presses "OUI" as soon as the confirmation window shows.
+class Confirmer : public QObject {
+public:
+    Confirmer()
+    {
+        connect(&timer_, &QTimer::timeout, this, [] {
+            WindowConfirmation* c = fw::SharedIfOpen<WindowConfirmation>();
+            if (c && c->isVisible())
+                c->PushButton2->Push();
+        });
+        timer_.start(1);
+    }
+
+private:
+    QTimer timer_;
+};
+
+void FolderDelete(const Options& o, const QString& root)
+{
+    const QString top = root + QStringLiteral("/tree");
+    WindowPrincipale& w = Window();
+    w.LocalisationWindowPrincipale(); // the command menu's rows
+    QStringList lines;
+    Measured m = Interleave(
+        o.rounds,
+        [&](int round) {
+            // Some 40 s a side: the warm-up deletes a tenth of the tree.
+            QDir(top).removeRecursively();
+            MakeTree(top, round == 0 ? 1 : 10);
+            lines = TreeDeleteLines(top);
+        },
+        [&](QString& error) -> std::optional<double> {
+            w.Ctl<fw::EditField>(QStringLiteral("EditFieldElementChoisiSource")).SetText(top + '/');
+            Confirmer yes;
+            const auto t = Timed([&] {
+                w.Ctl<fw::BevelButton>(QStringLiteral("BevelButton1")).ChooseRow(4); // delete folder
+                Shown(w.Ctl<fw::EditField>(QStringLiteral("EditFieldterminal")));
+            });
+            if (QFileInfo::exists(top)) {
+                error = QStringLiteral("the folder is still there");
+                return std::nullopt;
+            }
+            return t;
+        },
+        [&](QString& error) -> std::optional<double> {
+            const Clock::time_point start = Clock::now();
+            for (const QString& line : lines) {
+                if (!RunProcess({QStringLiteral("sh"), QStringLiteral("-c"), line}, QString(), Output::Pipe)) {
+                    error = QStringLiteral("peer line failed: ") + line;
+                    return std::nullopt;
+                }
+            }
+            if (QFileInfo::exists(top)) {
+                error = QStringLiteral("the peer left the folder");
+                return std::nullopt;
+            }
+            return SecondsSince(start);
+        });
+    QDir(top).removeRecursively();
+    gTable.push_back({QStringLiteral("folder delete: 2,000 files in 100 folders"),
+                      QStringLiteral("the same `rm`/`rmdir` lines, one `sh -c` each"), m, 1.3,
+                      QStringLiteral("keep ≤ 1.3")});
+    Report(gTable.back());
+}
+
+// ---- start-up under an X server -----------------------------------------------
+
+// One connection to the X server for every round: the server resets when its
+// last client leaves, and refuses connections meanwhile.
+struct XServer {
+    xcb_connection_t* conn = nullptr;
+    xcb_window_t root = XCB_NONE;
+};
+
+std::optional<XServer> Connect(const QString& display, QString& error)
+{
+    int screenNumber = 0;
+    XServer x;
+    x.conn = xcb_connect(display.toLocal8Bit().constData(), &screenNumber);
+    if (xcb_connection_has_error(x.conn)) {
+        error = QStringLiteral("no X server at ") + display;
+        xcb_disconnect(x.conn);
+        return std::nullopt;
+    }
+    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(x.conn));
+    for (int i = 0; i < screenNumber; ++i)
+        xcb_screen_next(&it);
+    x.root = it.data->root;
+    const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    xcb_change_window_attributes(x.conn, x.root, XCB_CW_EVENT_MASK, &mask);
+    xcb_flush(x.conn);
+    return x;
+}
+
+// Seconds from starting the program to its first top-level window showing
+// painted content (not one colour all over), watched from outside on the X
+// server; nullopt with the reason in error.
+std::optional<double> StartUpOnce(const XServer& x, const QString& program, const QString& display, QString& error)
+{
+    xcb_connection_t* conn = x.conn;
+    // What earlier rounds left behind.
+    while (xcb_generic_event_t* ev = xcb_poll_for_event(conn))
+        std::free(ev);
+
+    const Clock::time_point start = Clock::now();
+    pid_t pid = Spawn({program}, QString(), -1,
+                      Environment({"DISPLAY", "QT_QPA_PLATFORM"}, {"DISPLAY=" + display.toLocal8Bit()}));
+    if (pid < 0) {
+        error = QStringLiteral("cannot start ") + program;
+        return std::nullopt;
+    }
+
+    const double limit = 30;
+    std::optional<double> result;
+    xcb_window_t window = XCB_NONE;
+    while (!result && error.isEmpty()) {
+        if (SecondsSince(start) > limit) {
+            error = QStringLiteral("no painted window within %1 s").arg(limit);
+            break;
+        }
+        int status = 0;
+        if (::waitpid(pid, &status, WNOHANG) == pid) {
+            error = QStringLiteral("the program ended before its window showed");
+            pid = -1;
+            break;
+        }
+        if (xcb_connection_has_error(conn)) {
+            error = QStringLiteral("lost the X server");
+            break;
+        }
+        if (window == XCB_NONE) {
+            pollfd pfd{xcb_get_file_descriptor(conn), POLLIN, 0};
+            ::poll(&pfd, 1, 5);
+            while (xcb_generic_event_t* ev = xcb_poll_for_event(conn)) {
+                if ((ev->response_type & 0x7f) == XCB_MAP_NOTIFY) {
+                    auto* map = reinterpret_cast<xcb_map_notify_event_t*>(ev);
+                    if (!map->override_redirect && map->event == x.root && window == XCB_NONE)
+                        window = map->window;
+                }
+                std::free(ev);
+            }
+            continue;
+        }
+        xcb_get_geometry_reply_t* geo = xcb_get_geometry_reply(conn, xcb_get_geometry(conn, window), nullptr);
+        if (!geo) {
+            window = XCB_NONE;
+            continue;
+        }
+        xcb_get_image_reply_t* img = xcb_get_image_reply(
+            conn, xcb_get_image(conn, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0, geo->width, geo->height, ~0u), nullptr);
+        std::free(geo);
+        if (img) {
+            const uint8_t* data = xcb_get_image_data(img);
+            const int length = xcb_get_image_data_length(img);
+            bool uniform = true;
+            for (int i = 4; i + 4 <= length && uniform; i += 4)
+                uniform = std::memcmp(data, data + i, 3) == 0;
+            std::free(img);
+            if (!uniform && length > 0) {
+                result = SecondsSince(start);
+                break;
+            }
+        }
+        ::usleep(1000);
+    }
+    if (pid > 0) {
+        ::kill(pid, SIGTERM);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+    }
+    return result;
+}
+
+void StartUp(const Options& o)
+{
+    QString error;
+    const std::optional<XServer> x = Connect(o.display, error);
+    Measured m;
+    if (x) {
+        m = Interleave(
+            o.rounds, nullptr, [&](QString& e) { return StartUpOnce(*x, o.program, o.display, e); }, nullptr);
+        xcb_disconnect(x->conn);
+    } else {
+        m.error = error;
+    }
+    gTable.push_back({QStringLiteral("start-up to the start window painted (X server)"), QString(), m, 0.3,
+                      QStringLiteral("keep ≤ 0.3 s")});
+    Report(gTable.back());
+}
+
+Options ParseOptions(const QStringList& args)
+{
+    Options o;
+    for (int i = 1; i < args.size(); ++i) {
+        const QString& a = args[i];
+        const QString next = i + 1 < args.size() ? args[i + 1] : QString();
+        if (a == "--data")
+            o.data = next, ++i;
+        else if (a == "--rounds")
+            o.rounds = std::max(1, next.toInt()), ++i;
+        else if (a == "--program")
+            o.program = next, ++i;
+        else if (a == "--display")
+            o.display = next, ++i;
+        else if (a == "--only")
+            o.only = next.split(',', Qt::SkipEmptyParts), ++i;
+        else {
+            std::fprintf(stderr, "unknown option %s\n", qPrintable(a));
+            std::exit(2);
+        }
+    }
+    if (o.data.isEmpty() || !QFileInfo(o.data).isDir()) {
+        std::fprintf(stderr, "usage: sidebyside_bench --data EMPTY_FOLDER [--rounds N] [--program PELLUCINE "
+                             "--display :N] [--only WORD,...]\n");
+        std::exit(2);
+    }
+    o.data = QFileInfo(o.data).absoluteFilePath();
+    return o;
+}
+
+// The offscreen platform says, for every confirmation window, that it cannot
+// raise it; nothing else is held back.
+void QuietMessages(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    if (text.contains(QLatin1String("does not support raise()")))
+        return;
+    std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, text)));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qInstallMessageHandler(QuietMessages);
+    QApplication qapp(argc, argv);
+    const Options o = ParseOptions(QCoreApplication::arguments());
+    const QString data = o.data;
+    const QString resources = o.program.isEmpty()
+        ? QString()
+        : QFileInfo(o.program).absolutePath() + QStringLiteral("/Resources");
+
+    std::fprintf(stderr, "Making the data in %s ...\n", qPrintable(data));
+    const Clock::time_point made = Clock::now();
+    const QString app = data + QStringLiteral("/app");
+    QDir().mkpath(app);
+    if (!resources.isEmpty())
+        QFile::link(resources, app + QStringLiteral("/Resources"));
+
+    struct Size {
+        int n;
+        bool inTable;
+    };
+    const Size listingSizes[] = {{5000, false}, {20000, true}, {80000, false}};
+    const Size searchSizes[] = {{250000, false}, {1000000, true}, {4000000, true}};
+    std::vector<std::pair<Size, QString>> listings, searches;
+    if (Wanted(o, QStringLiteral("listing")))
+        for (const Size& s : listingSizes)
+            listings.push_back({s, MakeListingFolder(data, s.n)});
+    if (Wanted(o, QStringLiteral("search")))
+        for (const Size& s : searchSizes)
+            searches.push_back({s, MakeArchives(data, QStringLiteral("search-%1").arg(s.n), s.n, resources)});
+    constexpr qsizetype kBytes = 16 * 1024 * 1024;
+    const bool bytesWanted = Wanted(o, QStringLiteral("hex formatter")) || Wanted(o, QStringLiteral("ascii"))
+        || Wanted(o, QStringLiteral("hexa"));
+    const QString binary = bytesWanted ? MakeBinaryFile(data, kBytes) : QString();
+    constexpr int kPhotos = 200;
+    const QString photos = Wanted(o, QStringLiteral("sheet")) ? MakePhotos(data, kPhotos) : QString();
+    std::fprintf(stderr, "  made in %s\n", qPrintable(Duration(SecondsSince(made))));
+
+    // The real application object and main window, as after start-up, on a
+    // screen of a common size.
+    UseAppFolder(app);
+    fw::ScreenInfo screen;
+    screen.Width = 1280;
+    screen.Height = 800;
+    screen.AvailableTop = 24;
+    screen.AvailableWidth = 1280;
+    screen.AvailableHeight = 776;
+    fw::SetScreenForTesting(screen);
+    fw::testing::ScopedScriptedDialogs dialogs(true);
+    App application;
+    Window();
+    QCoreApplication::processEvents();
+
+    std::fprintf(stderr, "Measuring, %d rounds after one warm-up:\n", o.rounds);
+    // First, while the program holds no large text or list: each command of
+    // the delete starts a process, whose cost grows with the program's memory.
+    if (Wanted(o, QStringLiteral("delete")))
+        FolderDelete(o, data);
+    for (const auto& [size, folder] : listings) {
+        UseAppFolder(app);
+        Listing(o, folder, size.n,
+                QStringLiteral("folder listing, %L1 mixed entries (rows, icons, colours shown)").arg(size.n),
+                size.inTable, 3);
+    }
+    for (const auto& [size, folder] : searches)
+        Search(o, folder, size.n,
+               QStringLiteral("archive search, %L1 lines, ~1,000 hits (report coloured, shown)").arg(size.n),
+               size.inTable, 3);
+    UseAppFolder(app);
+    if (bytesWanted)
+        ByteViews(o, binary, kBytes);
+    if (!photos.isEmpty())
+        ContactSheet(o, photos, kPhotos);
+    if (Wanted(o, QStringLiteral("start-up")) && !o.program.isEmpty() && !o.display.isEmpty())
+        StartUp(o);
+
+    std::printf("\n");
+    PrintTable();
+    if (!gGrowth.empty())
+        PrintGrowth();
+    std::fflush(stdout);
+
+    Window().Close();
+    fw::SetScreenForTesting(std::nullopt);
+    return 0;
+}

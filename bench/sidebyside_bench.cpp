@@ -359,7 +359,8 @@ void MakeTree(const QString& top, int outerFolders = 10)
 }
 
 // The delete's own lines for the tree above: every file's rm, then each
-// folder's rmdir once it is empty, the deepest first.
+// folder's rmdir once it is empty, the deepest first. The folder check is a
+// shell built-in that needs the program's open folder, so here it is `true`.
 QStringList TreeDeleteLines(const QString& top)
 {
     QStringList lines;
@@ -370,9 +371,11 @@ QStringList TreeDeleteLines(const QString& top)
             if (fi.isDir() && !fi.isSymLink())
                 walk(fi.filePath() + '/');
             else
-                lines << commands::RemoveFileLine(folder, fi.fileName());
+                lines << commands::RemoveFileLine(folder, QStringLiteral("true"), fi.fileName());
         }
-        lines << commands::RemoveFolderLine(folder);
+        const QString parent = folder.left(folder.lastIndexOf(u'/', -2) + 1);
+        const QString name = folder.mid(parent.size(), folder.size() - parent.size() - 1);
+        lines << commands::RemoveFolderLine(parent, QStringLiteral("true"), name);
     };
     walk(top + '/');
     return lines;
@@ -633,8 +636,8 @@ void ByteViews(const Options& o, const QString& file, qsizetype size)
                 qsizetype length = 0;
                 const auto t = Timed([&] {
                     const fw::BinaryStreamPtr s = fw::BinaryStream::Open(QFile::encodeName(file));
-                    const QString text = s ? byteview::HexText(byteview::ReadAll(*s), 0) : QString();
-                    length = text.size();
+                    const std::optional<QString> text = s ? byteview::HexTextOf(*s, 0) : std::nullopt;
+                    length = text ? text->size() : 0;
                 });
                 if (length < size * 3) {
                     error = QStringLiteral("formatted text too short");
@@ -672,7 +675,7 @@ void ByteViews(const Options& o, const QString& file, qsizetype size)
             },
             [&](QString&) { return RunProcess(peerArgs, QString(), Output::Pipe); });
         gTable.push_back({label, QStringLiteral("`%1`").arg(peerArgs.join(' ').replace(file, QStringLiteral("file"))),
-                          m, 0, QStringLiteral("—")});
+                          m, 2, QStringLiteral("≤ 2")});
         Report(gTable.back());
     };
     view(QStringLiteral("ASCII view of a 16 MB file (press, text set, shown)"), QStringLiteral("ascii"),

@@ -11,11 +11,18 @@
 #include "framework/picture.h"
 #include "framework/shell.h"
 #include "framework/text.h"
+#include "framework/encoding.h"
+#include "platform/dialect.h"
 #include "pictkit/pictkit.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QHash>
+
+#include <optional>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace fw;
 
@@ -61,11 +68,55 @@ void WindowPrincipale::AffichageContenuDossier(const QString& path, Listbox& lis
     AddRowsFromListing(list, path, listing, RowHeightForFontSize(Globals::TaillePolice));
 }
 
+namespace {
+
+// The entries of the listed folder, looked up by name relative to the folder
+// held open, so no row walks the whole path again.
+class ListedFolder {
+public:
+    explicit ListedFolder(const QByteArray& path)
+        : path_(path), fd_(::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+    {
+    }
+    ~ListedFolder()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    ListedFolder(const ListedFolder&) = delete;
+    ListedFolder& operator=(const ListedFolder&) = delete;
+
+    // The stat mode of the entry of that name, links followed or not; none
+    // when nothing is there.
+    std::optional<unsigned> mode(const QByteArray& name, bool followLinks) const
+    {
+        if (name.isEmpty() || name.contains('/'))
+            return std::nullopt;
+        struct stat st {};
+        const int flags = followLinks ? 0 : AT_SYMLINK_NOFOLLOW;
+        const int found = fd_ >= 0 ? ::fstatat(fd_, name.constData(), &st, flags)
+                                   : ::fstatat(AT_FDCWD, (path_ + name).constData(), &st, flags);
+        if (found != 0)
+            return std::nullopt;
+        return unsigned(st.st_mode);
+    }
+
+private:
+    QByteArray path_; // ends in "/"
+    int fd_ = -1;
+};
+
+} // namespace
+
 void WindowPrincipale::AddRowsFromListing(Listbox& list, const QString& folderPath, const QString& listing,
                                           int iconSize)
 {
-    const std::vector<browser::ListingRow> rows = browser::RowsFromListing(listing, folderPath);
-    const QString bootName = BootVolumeName();
+    QByteArray folderBytes = EncodeBytes(folderPath);
+    if (!folderBytes.endsWith('/'))
+        folderBytes += '/';
+    const ListedFolder folder(folderBytes);
+    const std::vector<browser::ListingRow> rows = browser::RowsFromListing(
+        listing, [&folder](const QString& name) { return folder.mode(EncodeBytes(name), false); });
     QElapsedTimer sinceYield;
     sinceYield.start();
     for (const browser::ListingRow& row : rows) {
@@ -76,10 +127,18 @@ void WindowPrincipale::AddRowsFromListing(Listbox& list, const QString& folderPa
         const int added = list.LastIndex();
         list.SetCell(added, 1, folderPath);
         if (browser::RowWantsIcon(row.text)) {
-            const FolderItemPtr item
-                = GetFolderItem(browser::UnixPathToMacPath(folderPath + row.text, bootName), 0);
-            if (item && item->Exists() && item->Visible())
-                list.SetRowPicture(added, GetIcon(*item, iconSize));
+            QByteArray name = EncodeBytes(row.text);
+            if (row.folder)
+                name.chop(1);
+            // One lstat a row, none where the row rule already made it.
+            std::optional<unsigned> mode = row.mode ? row.mode : folder.mode(name, false);
+            const QString shownName = DecodeBytes(name);
+            if (mode && !platform::IsInvisibleName(shownName)) {
+                // The icon shows what a link leads to.
+                if (S_ISLNK(*mode))
+                    mode = folder.mode(name, true);
+                list.SetRowPicture(added, RowIcon(mode, shownName, iconSize));
+            }
         }
         // A long listing keeps the window painting without taking user input.
         if (sinceYield.elapsed() >= kYieldEveryMs) {
@@ -118,15 +177,23 @@ PicturePtr PictureOf(const DrawnIcon& drawn)
 
 PicturePtr WindowPrincipale::GetIcon(const FolderItem& f, int size)
 {
+    struct stat st {};
+    const std::optional<unsigned> mode
+        = ::stat(f.nativePath().constData(), &st) == 0 ? std::optional<unsigned>(st.st_mode) : std::nullopt;
+    return RowIcon(mode, DecodeBytes(f.nativePath().mid(f.nativePath().lastIndexOf('/') + 1)), size);
+}
+
+PicturePtr WindowPrincipale::RowIcon(std::optional<unsigned> mode, const QString& name, int size)
+{
     const int w = browser::IconWidthFor(size);
-    const PicturePtr icon = pictkit::IconImage(f, w);
+    const PicturePtr icon = pictkit::IconImageForMode(mode, name, w);
     const QPair<qint64, int> key(icon ? icon->image().cacheKey() : 0, size);
     if (icon) {
         const auto it = DrawnIcons().constFind(key);
         if (it != DrawnIcons().constEnd())
             return PictureOf(*it);
     }
-    const PicturePtr mask = pictkit::IconMask(f, w);
+    const PicturePtr mask = pictkit::IconMaskForMode(mode, name, w);
     PicturePtr pic = NotNil(NewPicture(size, size, 32));
     // The last column and row are not drawn on.
     const int inner = size - 1;

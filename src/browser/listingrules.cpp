@@ -44,9 +44,13 @@ std::vector<ListingRow> RowsFromListing(const QString& listing, const EntryLooku
             const QString bare = line.left(line.size() - 1);
             if (!lookup) {
                 line = bare;
-            } else if (!named.contains(bare) && TakesMark(lookup(bare), line.back())) {
-                named.insert(bare);
-                line = bare;
+            } else if (!named.contains(bare)) {
+                const std::optional<unsigned> mode = lookup(bare);
+                if (TakesMark(mode, line.back())) {
+                    named.insert(bare);
+                    line = bare;
+                    row.mode = mode;
+                }
             }
         }
         row.text = std::move(line);

@@ -15,6 +15,9 @@ namespace browser {
 struct ListingRow {
     QString text;        // column 0: "/" kept for folders, one "*" or "@" removed
     bool folder = false; // added as an expandable row
+    // The item's lstat mode where the rule already looked it up (a mark it
+    // removed), so the listing need not ask the file system again.
+    std::optional<unsigned> mode;
 };
 
 // What is on disk under a name of the listed folder: its lstat mode, none

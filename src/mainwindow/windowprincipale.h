@@ -14,6 +14,7 @@
 
 #include <QString>
 #include <memory>
+#include <optional>
 
 namespace fw {
 class Control;
@@ -105,6 +106,9 @@ public:
     void RadioButtonSource_Action();
 
     fw::PicturePtr GetIcon(const fw::FolderItem& f, int size);
+    // The drawn row icon of an item of that stat mode (links followed; none
+    // when nothing is there) and name.
+    fw::PicturePtr RowIcon(std::optional<unsigned> mode, const QString& name, int size);
     QString UnixPathToMacPath(const QString& path);
 
     // ---- commands/: command menu, folder delete, command line, search, swatches ----

@@ -10,6 +10,8 @@
 #include <QPainterPath>
 #include <QStandardPaths>
 
+#include <optional>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -75,30 +77,41 @@ QStringList iconNames(const FileType& t)
     return names;
 }
 
-FileType fileTypeOf(const QByteArray& nativePath)
+// `mode`: the item's stat mode, links followed; none when nothing is there.
+FileType fileTypeOf(std::optional<unsigned> mode, const QString& name)
 {
     FileType t;
-    // The exact bytes of the name reach the file system: a name that is not
-    // valid UTF-8 still finds its own item.
-    struct stat st {};
-    const bool exists = ::stat(nativePath.constData(), &st) == 0;
-    if (exists && S_ISDIR(st.st_mode)) {
+    if (mode && S_ISDIR(*mode)) {
         t.kind = Kind::Folder;
         t.key = QStringLiteral("inode/directory");
         return t;
     }
-    if (exists && S_ISREG(st.st_mode) && (st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH))) {
+    if (mode && S_ISREG(*mode) && (*mode & (S_IXUSR | S_IXGRP | S_IXOTH))) {
         t.kind = Kind::Executable;
         t.key = QStringLiteral("application/x-executable");
         return t;
     }
-    const QString name = QString::fromUtf8(nativePath.mid(nativePath.lastIndexOf('/') + 1));
     // The name alone decides: reading every file's first bytes would make a
     // large listing wait on the disk once per row.
     const QMimeType mime = MimeTypeForFileName(name);
     t.key = mime.name();
     t.mime = mime;
     return t;
+}
+
+std::optional<unsigned> followedMode(const QByteArray& nativePath)
+{
+    // The exact bytes of the name reach the file system: a name that is not
+    // valid UTF-8 still finds its own item.
+    struct stat st {};
+    if (::stat(nativePath.constData(), &st) != 0)
+        return std::nullopt;
+    return unsigned(st.st_mode);
+}
+
+QString nameOf(const QByteArray& nativePath)
+{
+    return QString::fromUtf8(nativePath.mid(nativePath.lastIndexOf('/') + 1));
 }
 
 // A plain drawing for a machine without any icon theme, so every item has an icon.
@@ -167,10 +180,10 @@ QImage themeIcon(const FileType& type, int width)
 
 // Icons are looked up once per type and width; a listing of thousands of
 // files of a few types costs a few lookups.
-const QImage& cachedIcon(const QByteArray& nativePath, int width)
+const QImage& cachedIcon(std::optional<unsigned> mode, const QString& name, int width)
 {
     static QHash<QString, QImage> cache;
-    const FileType type = fileTypeOf(nativePath);
+    const FileType type = fileTypeOf(mode, name);
     const QString key = type.key + QLatin1Char('@') + QString::number(width);
     auto it = cache.find(key);
     if (it == cache.end()) {
@@ -184,21 +197,21 @@ const QImage& cachedIcon(const QByteArray& nativePath, int width)
 
 } // namespace
 
-fw::PicturePtr IconImageForPath(const QByteArray& nativePath, int width)
+fw::PicturePtr IconImageForMode(std::optional<unsigned> mode, const QString& name, int width)
 {
-    if (width < 1 || nativePath.isEmpty())
+    if (width < 1)
         return nullptr;
-    const QImage& img = cachedIcon(nativePath, width);
+    const QImage& img = cachedIcon(mode, name, width);
     if (img.isNull())
         return nullptr;
     return std::make_shared<fw::Picture>(img);
 }
 
-fw::PicturePtr IconMaskForPath(const QByteArray& nativePath, int width)
+fw::PicturePtr IconMaskForMode(std::optional<unsigned> mode, const QString& name, int width)
 {
-    if (width < 1 || nativePath.isEmpty())
+    if (width < 1)
         return nullptr;
-    const QImage& img = cachedIcon(nativePath, width);
+    const QImage& img = cachedIcon(mode, name, width);
     if (img.isNull())
         return nullptr;
     QImage mask(img.size(), QImage::Format_ARGB32);
@@ -211,6 +224,20 @@ fw::PicturePtr IconMaskForPath(const QByteArray& nativePath, int width)
         }
     }
     return std::make_shared<fw::Picture>(mask);
+}
+
+fw::PicturePtr IconImageForPath(const QByteArray& nativePath, int width)
+{
+    if (nativePath.isEmpty())
+        return nullptr;
+    return IconImageForMode(followedMode(nativePath), nameOf(nativePath), width);
+}
+
+fw::PicturePtr IconMaskForPath(const QByteArray& nativePath, int width)
+{
+    if (nativePath.isEmpty())
+        return nullptr;
+    return IconMaskForMode(followedMode(nativePath), nameOf(nativePath), width);
 }
 
 } // namespace pictkit

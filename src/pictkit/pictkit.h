@@ -10,6 +10,8 @@
 #include <QMimeType>
 #include <QString>
 
+#include <optional>
+
 namespace fw {
 class FolderItem;
 }
@@ -44,6 +46,11 @@ fw::PicturePtr IconMask(const fw::FolderItem& item, int width);
 // them); what IconImage/IconMask use.
 fw::PicturePtr IconImageForPath(const QByteArray& nativePath, int width);
 fw::PicturePtr IconMaskForPath(const QByteArray& nativePath, int width);
+
+// The same for an item already looked at: `mode` is its stat mode with links
+// followed (none when nothing is there), `name` its name.
+fw::PicturePtr IconImageForMode(std::optional<unsigned> mode, const QString& name, int width);
+fw::PicturePtr IconMaskForMode(std::optional<unsigned> mode, const QString& name, int width);
 
 // The type that a file's name alone gives in the desktop's MIME database
 // (application/octet-stream when no pattern matches). The answer found for an

@@ -251,3 +251,40 @@ TEST_F(FolderListingTest, NameThatIsNotUtf8KeepsItsItem)
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(item->nativePath(), raw);
 }
+
+// Each row's icon is the one its own item gets, whatever the row's kind:
+// links show what they lead to, a dangling link its name's type, twins
+// their own items.
+TEST_F(FolderListingTest, EachRowShowsItsOwnItemsIcon)
+{
+    testsupport::TempDir dir;
+    dir.writeFile("notes.txt", "text");
+    dir.writeFile("photo.png", "not really");
+    dir.writeFile("archive.tar.gz", "");
+    const QString run = dir.writeFile("run", "#!/bin/sh\n");
+    QFile::setPermissions(run, QFile::permissions(run) | QFileDevice::ExeOwner);
+    dir.makeDir("sub");
+    QFile::link(dir.filePath("sub"), dir.filePath("to-sub"));
+    QFile::link(dir.filePath("run"), dir.filePath("to-run"));
+    QFile::link(dir.filePath("missing.png"), dir.filePath("dangling.png"));
+    QFile::link(dir.filePath("sub"), dir.filePath("x"));
+    dir.writeFile("x@", "a plain file beside the link x");
+    const QByteArray raw = QFile::encodeName(dir.path()) + "/odd\xff.png";
+    const int fd = ::open(raw.constData(), O_WRONLY | O_CREAT, 0644);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+
+    WindowPrincipale& w = Open();
+    fw::Listbox& source = C<fw::Listbox>("ListBoxListingDossier");
+    WindowPrincipaleTestAccess::List(w, dir.path() + "/", source);
+    ASSERT_EQ(source.ListCount(), 11);
+    const int size = source.RowPicture(0)->Width();
+    for (int row = 0; row < source.ListCount(); ++row) {
+        SCOPED_TRACE(source.Cell(row, 0).toStdString());
+        const fw::FolderItemPtr item
+            = fw::GetFolderItem(w.UnixPathToMacPath(source.Cell(row, 1) + source.Cell(row, 0)), 0);
+        ASSERT_NE(item, nullptr);
+        ASSERT_NE(source.RowPicture(row), nullptr);
+        EXPECT_EQ(source.RowPicture(row)->toImage(), w.GetIcon(*item, size)->toImage());
+    }
+}

@@ -70,6 +70,18 @@ void ExpectRows(fw::Listbox& list, const std::vector<Expected>& expected, const 
         EXPECT_EQ(list.Cell(row, 1), column1);
 }
 
+// An empty file under a name given as bytes (which need not be UTF-8); its
+// path, or nothing when it could not be made.
+QByteArray MakeFileNamed(const testsupport::TempDir& dir, const QByteArray& name)
+{
+    const QByteArray raw = QFile::encodeName(dir.path()) + '/' + name;
+    const int fd = ::open(raw.constData(), O_WRONLY | O_CREAT, 0644);
+    if (fd < 0)
+        return QByteArray();
+    ::close(fd);
+    return raw;
+}
+
 } // namespace
 
 class FolderListingTest : public MainWindowTest {};
@@ -237,10 +249,8 @@ TEST_F(FolderListingTest, IconPictureIsTheSizeAsked)
 TEST_F(FolderListingTest, NameThatIsNotUtf8KeepsItsItem)
 {
     testsupport::TempDir dir;
-    const QByteArray raw = QFile::encodeName(dir.path()) + "/bad\xff\xfe.txt";
-    const int fd = ::open(raw.constData(), O_WRONLY | O_CREAT, 0644);
-    ASSERT_GE(fd, 0);
-    ::close(fd);
+    const QByteArray raw = MakeFileNamed(dir, "bad\xff\xfe.txt");
+    ASSERT_FALSE(raw.isEmpty());
     WindowPrincipale& w = Open();
     fw::Listbox& source = C<fw::Listbox>("ListBoxListingDossier");
     WindowPrincipaleTestAccess::List(w, dir.path() + "/", source);
@@ -269,10 +279,7 @@ TEST_F(FolderListingTest, EachRowShowsItsOwnItemsIcon)
     QFile::link(dir.filePath("missing.png"), dir.filePath("dangling.png"));
     QFile::link(dir.filePath("sub"), dir.filePath("x"));
     dir.writeFile("x@", "a plain file beside the link x");
-    const QByteArray raw = QFile::encodeName(dir.path()) + "/odd\xff.png";
-    const int fd = ::open(raw.constData(), O_WRONLY | O_CREAT, 0644);
-    ASSERT_GE(fd, 0);
-    ::close(fd);
+    ASSERT_FALSE(MakeFileNamed(dir, "odd\xff.png").isEmpty());
 
     WindowPrincipale& w = Open();
     fw::Listbox& source = C<fw::Listbox>("ListBoxListingDossier");

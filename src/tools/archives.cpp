@@ -62,6 +62,7 @@ void WindowPrincipale::M_CreerUneArchive(const QString& name)
     const FolderItemPtr file = folder && !fileName.isEmpty() ? folder->Child(fileName) : nullptr;
 
     Shell sh;
+    sh.SetOutputBound(Shell::kUnbounded); // the archive holds the whole listing
     sh.Execute(archive::ListingCommand(source));
 
     // Created only now that the listing is done; it replaces an older archive

@@ -65,9 +65,9 @@ void EditField::rebuildEditor(const QString& text)
     text_ = nullptr;
     view_ = nullptr;
     if (multiline_ && (largeText_ || shownApart_)) {
+        // The text comes last: each setting below would lay it out again.
         view_ = new TextView(this);
         view_->setObjectName(QStringLiteral("editor"));
-        view_->setText(text);
         setInnerWidget(view_);
     } else if (multiline_) {
         text_ = new QPlainTextEdit(this);
@@ -107,6 +107,8 @@ void EditField::rebuildEditor(const QString& text)
     SetAlignment(alignment_);
     applyColors();
     textSettingsChanged();
+    if (view_)
+        view_->setText(text);
     if (!isHidden())
         innerWidget()->show();
     if (hadFocus)

@@ -189,15 +189,23 @@ QByteArray SingleQuoted(QByteArray bytes)
     return '\'' + bytes.replace('\'', "'\\''") + '\'';
 }
 
-// What the object's shell is given for one line. The line runs in a
-// sub-shell, so nothing of it holds for the next line, and as text handed to
-// eval, so no line, however malformed, can reach past its own end; ":" makes
-// an empty line or a lone comment a valid list. Its status goes to
-// descriptor 3, which the line itself does not get.
+// What the object's shell is given for one line: the line as text handed to
+// eval, so that no line, however malformed, reaches past its own end, with
+// standard input from /dev/null and without descriptor 3, on which its status
+// follows; then back to the folder the shell started in. (A sub-shell would
+// keep each line's variables to itself too, but would start each command
+// with a fork of the shell and an exec rather than the shell's quicker
+// vfork.)
 QByteArray LineScript(const QByteArray& line)
 {
-    return "eval " + SingleQuoted("( :; " + line + "\n\n) </dev/null 3>&-") + "; echo $? >&3\n";
+    return "eval " + SingleQuoted(line) + " </dev/null 3>&-; echo $? >&3; cd -P -- \"$pellucine_start\" 2>/dev/null\n";
 }
+
+// Said once to a new shell: where it starts, and what a stop does. On SIGINT
+// it waits for the line's command, which takes SIGINT itself, and then ends,
+// so the rest of the line does not run; a command that ignores SIGINT holds
+// it until SIGKILL ends both.
+const QByteArray kSessionStart = "pellucine_start=$PWD; trap 'exit 130' INT\n";
 
 // The length of `bytes` without an incomplete UTF-8 sequence at its end.
 qsizetype WholeCharacters(const char* bytes, qsizetype n)
@@ -293,10 +301,7 @@ public:
                              false);
         if (s->pid_ <= 0)
             return nullptr;
-        // The shell outlives a SIGINT sent to stop a line, so that it reports
-        // the line's status, and waits for a line that ignores SIGINT until
-        // SIGKILL ends both; its sub-shells take SIGINT as it comes.
-        if (!s->Send("trap : INT\n"))
+        if (!s->Send(kSessionStart))
             return nullptr;
         return s;
     }
@@ -346,7 +351,7 @@ public:
         int status = 0;
         bool stopped = false; // by the user
         bool cut = false;
-        bool ended = false; // the shell has ended (and has been reaped)
+        bool ended = false; // the shell takes no further line
     };
 
     // Waits for the line sent to end, keeping its output.
@@ -355,7 +360,7 @@ public:
         Outcome outcome;
         Kept kept(output, errors, bound);
         QByteArray told;
-        bool finished = false;
+        int ended = -1; // the shell's wait status once it has ended
         const quint64 stopsBefore = UserStopCount();
         {
             RunningCommand running(pid_);
@@ -363,6 +368,10 @@ public:
             QSocketNotifier outReady(out_.get(), QSocketNotifier::Read);
             QSocketNotifier errReady(err_.get(), QSocketNotifier::Read);
             QSocketNotifier statusReady(status_.get(), QSocketNotifier::Read);
+            // Once the shell has closed descriptor 3 it has ended, or has
+            // handed its process to a command (exec): waited for in the loop.
+            QTimer reap;
+            reap.setInterval(10);
             const auto stopReading = [&] {
                 // The line is stopped (the shell first, so that it reports
                 // the stop rather than what the closed pipes do), and closed
@@ -389,20 +398,29 @@ public:
                 const ssize_t n = ::read(status_.get(), buffer, sizeof buffer);
                 if (n > 0) {
                     told.append(buffer, n);
-                    if (!told.contains('\n'))
-                        return;
-                } else if (n < 0 && (errno == EINTR || errno == EAGAIN)) {
-                    return;
+                    if (told.contains('\n'))
+                        loop.quit();
+                } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+                    statusReady.setEnabled(false);
+                    reap.start();
                 }
-                // A whole status, or the shell has ended.
-                statusReady.setEnabled(false);
-                finished = true;
-                loop.quit();
+            });
+            QObject::connect(&reap, &QTimer::timeout, &loop, [&] {
+                int status = 0;
+                if (WaitFor(pid_, &status, WNOHANG) == pid_) {
+                    ended = status;
+                    pid_ = -1;
+                    loop.quit();
+                }
             });
             loop.exec();
-            // Ended from outside (the program quits): the line goes with it.
-            if (!finished && pid_ > 0)
+            if (!told.contains('\n') && ended < 0) {
+                // Ended from outside (the program quits): the line goes with it.
                 ::kill(-pid_, SIGKILL);
+                int status = 0;
+                ended = WaitFor(pid_, &status, 0) == pid_ ? status : 0;
+                pid_ = -1;
+            }
             outReady.setEnabled(false);
             errReady.setEnabled(false);
             // Everything the line wrote before it ended is in the pipes by now.
@@ -410,21 +428,13 @@ public:
                 if (fd->get() >= 0 && ReadAvailable(fd->get(), *into, kept, kReadSlice * 4) == ReadEnd::Full)
                     fd->reset();
             }
+            // A shell sent SIGINT ends as soon as it has taken it, whether or
+            // not the line was over by then: it is given no further line.
+            outcome.ended = pid_ < 0 || running.StopRequested() || kept.Cut();
         }
         outcome.cut = kept.Cut();
         outcome.stopped = UserStopCount() != stopsBefore;
-        if (told.contains('\n')) {
-            outcome.status = told.left(told.indexOf('\n')).toInt();
-            // Its output pipes are closed after a cut: it takes no more lines.
-            outcome.ended = outcome.cut;
-            return outcome;
-        }
-        // The shell itself has ended (SIGKILL after a stop, or a line that
-        // ended it): its status as its parent shell would report it.
-        int status = 0;
-        outcome.status = WaitFor(pid_, &status, 0) == pid_ ? StatusOf(status) : -1;
-        outcome.ended = true;
-        pid_ = -1;
+        outcome.status = told.contains('\n') ? told.left(told.indexOf('\n')).toInt() : StatusOf(ended);
         return outcome;
     }
 

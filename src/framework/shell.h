@@ -22,11 +22,12 @@ public:
 
     // Runs the line to its end. The object's shell process (/bin/sh, started
     // with posix_spawn at the first line, in a process group of its own, with
-    // every signal at its default) runs each line as a sub-shell given the
-    // line's exact bytes (see EncodeBytes), standard input from /dev/null; no
-    // folder change or variable of one line holds for the next. A line
-    // holding a NUL character would reach the shell cut short, so it is not
-    // run (ErrorCode 2).
+    // every signal at its default) runs its lines one after the other, as
+    // lines of one script, each given as its exact bytes (see EncodeBytes),
+    // with standard input from /dev/null, and each starting in the folder the
+    // shell started in. A line that ends the shell (exit) has a new one for
+    // the next line. A line holding a NUL character would reach the shell
+    // cut short, so it is not run (ErrorCode 2).
     //
     // While it runs, windows repaint but take no user input; Ctrl+C or
     // closing a window stops it (see runningcommand.h).

@@ -276,6 +276,7 @@ struct Timed {
     qint64 ms = 0;
     int status = 0;
     bool stopped = false;
+    QString output;
 };
 Timed RunWith(const QString& line, int afterMs, const std::function<void()>& during)
 {
@@ -284,7 +285,7 @@ Timed RunWith(const QString& line, int afterMs, const std::function<void()>& dur
     clock.start();
     Shell shell;
     shell.Execute(line);
-    return Timed{clock.elapsed(), shell.ErrorCode(), shell.Stopped()};
+    return Timed{clock.elapsed(), shell.ErrorCode(), shell.Stopped(), shell.Result()};
 }
 
 // Ctrl+C in any window of the program stops the command: SIGINT to its
@@ -295,10 +296,11 @@ TEST(Shell, CtrlCStopsTheRunningCommand)
     InputWindow first;
     InputWindow second;
     testsupport::Rescue rescue(8);
-    const Timed stopped = RunWith("sleep 600", 300, [&] { CtrlC(second.handle()); });
+    const Timed stopped = RunWith("sleep 600; echo rest", 300, [&] { CtrlC(second.handle()); });
     EXPECT_LT(stopped.ms, 3000);
     EXPECT_EQ(stopped.status, 130);
     EXPECT_TRUE(stopped.stopped);
+    EXPECT_EQ(stopped.output, ""); // the rest of the line does not run
 
     const Timed stubborn = RunWith("trap '' INT; sleep 600", 300, [&] { CtrlC(first.handle()); });
     EXPECT_GE(stubborn.ms, 2000);
@@ -382,24 +384,26 @@ TEST(Shell, ClosingAWindowStopsTheCommandAndClosesItAfterwards)
 }
 
 // The object's lines all run in one shell process, in a process group of its
-// own; each line starts afresh (no folder or variable kept), standard input
-// from /dev/null, and keeps only its own output.
+// own; each line starts in the shell's first folder, standard input from
+// /dev/null, and keeps only its own output.
 TEST(Shell, OneShellProcessRunsEveryLineOfTheObject)
 {
     Shell shell;
-    shell.Execute("echo $$; cut -d ' ' -f 5 /proc/$$/stat; cd /; X=set; echo later >&2 &");
+    shell.Execute("echo $$; cut -d ' ' -f 5 /proc/$$/stat; cd /; echo later >&2 &");
     ASSERT_EQ(shell.ErrorCode(), 0) << shell.ErrorText().toStdString();
     const QStringList first = shell.Result().split('\n', Qt::SkipEmptyParts);
     ASSERT_EQ(first.size(), 2);
     EXPECT_EQ(first[0], first[1]) << "the shell leads its own process group";
     EXPECT_NE(first[1].toLongLong(), qint64(::getpgrp()));
     QTest::qWait(100); // the background job's output comes meanwhile
-    shell.Execute("echo $$; pwd; echo \"[$X]\"; readlink /proc/self/fd/0");
-    EXPECT_EQ(shell.Result(), first[0] + "\n" + QDir::currentPath() + "\n[]\n/dev/null\n");
+    shell.Execute("echo $$; pwd; readlink /proc/self/fd/0");
+    EXPECT_EQ(shell.Result(), first[0] + "\n" + QDir::currentPath() + "\n/dev/null\n");
     EXPECT_EQ(shell.ErrorText(), "");
 
-    // A shell that ends (exit in the line's own sub-shell does not) is
-    // replaced by a new one for the next line.
+    // A shell that ends is replaced by a new one for the next line; one that
+    // hands its process to a command is waited for as that command.
+    shell.Execute("exec sh -c 'exit 6'");
+    EXPECT_EQ(shell.ErrorCode(), 6);
     shell.Execute("exit 4");
     EXPECT_EQ(shell.ErrorCode(), 4);
     shell.Execute("kill -KILL $$");

@@ -727,15 +727,19 @@ void ContactSheet(const Options& o, const QString& photos, int count)
     Report(gTable.back());
 }
 
-// Presses "OUI" as soon as the confirmation window shows.
+// Presses "OUI" as soon as the confirmation window shows, and then stops
+// looking, so as not to wake the program a thousand times a second while it
+// works.
 class Confirmer : public QObject {
 public:
     Confirmer()
     {
-        connect(&timer_, &QTimer::timeout, this, [] {
+        connect(&timer_, &QTimer::timeout, this, [this] {
             WindowConfirmation* c = fw::SharedIfOpen<WindowConfirmation>();
-            if (c && c->isVisible())
+            if (c && c->isVisible()) {
+                timer_.stop();
                 c->PushButton2->Push();
+            }
         });
         timer_.start(1);
     }

@@ -33,6 +33,18 @@ protected:
         window->Build();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     }
+    // A field as the terminal pane: multi-line, styled, yellow on grey.
+    fw::EditField* AddTerminal()
+    {
+        auto* field = window->AddControl<fw::EditField>("EditFieldterminal");
+        field->ApplyRecord(guitest::ControlRecord("EditField", "EditFieldterminal", 10, 10, 400, 300, "LTRB")
+                               .Bool("Multiline", true)
+                               .Bool("Styled", true)
+                               .Col("TextColor", fw::Color(0xFFFF00))
+                               .Col("BackColor", fw::Color(0x666666))
+                               .Int("TextSize", 10));
+        return field;
+    }
     fw::Window* window = nullptr;
 };
 
@@ -76,13 +88,7 @@ TEST_F(ControlsTest, APopupMenuHasNoChosenRowAfterDeleteAllRowsAndAfterAdding)
 
 TEST_F(ControlsTest, TheStyledFieldsSelectionRules)
 {
-    auto* field = window->AddControl<fw::EditField>("EditFieldterminal");
-    field->ApplyRecord(guitest::ControlRecord("EditField", "EditFieldterminal", 10, 10, 400, 300, "LTRB")
-                           .Bool("Multiline", true)
-                           .Bool("Styled", true)
-                           .Col("TextColor", fw::Color(0xFFFF00))
-                           .Col("BackColor", fw::Color(0x666666))
-                           .Int("TextSize", 10));
+    fw::EditField* field = AddTerminal();
     int textChanges = 0;
     field->TextChange = [&] { ++textChanges; };
     show();
@@ -204,12 +210,7 @@ TEST_F(ControlsTest, AMultiMegabyteTextComesBackUnchanged)
 // new text raises the change event.
 TEST_F(ControlsTest, ATextTooLongToLayOutShowsInTheLargeTextView)
 {
-    auto* field = window->AddControl<fw::EditField>("EditFieldterminal");
-    field->ApplyRecord(guitest::ControlRecord("EditField", "EditFieldterminal", 10, 10, 400, 300, "LTRB")
-                           .Bool("Multiline", true)
-                           .Bool("Styled", true)
-                           .Col("TextColor", fw::Color(0xFFFF00))
-                           .Col("BackColor", fw::Color(0x666666)));
+    fw::EditField* field = AddTerminal();
     int changes = 0;
     field->TextChange = [&changes] { ++changes; };
     show();

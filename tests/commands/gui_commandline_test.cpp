@@ -266,7 +266,7 @@ TEST_F(CommandLineTest, EndlessOutputIsCutAtTheBound)
     clock.start();
     Execute();
     EXPECT_LT(clock.elapsed(), 3000);
-    EXPECT_LT(testsupport::PeakMemoryMiB(), 300);
+    EXPECT_LT(testsupport::PeakMemoryMiB(), testsupport::PeakMemoryBoundMiB(300));
     EXPECT_FALSE(rescue.Fired());
     const QString text = Field("EditFieldterminal").Text();
     const QString cut = fw::OutputCutLine(fw::kOutputBound, 1);

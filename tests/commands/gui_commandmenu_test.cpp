@@ -731,7 +731,7 @@ TEST_F(CommandMenuTest, ShowContentsOfAHugeFileIsCutAtTheBound)
     clock.start();
     Choose(1);
     EXPECT_LT(clock.elapsed(), 3000);
-    EXPECT_LT(testsupport::PeakMemoryMiB(), 300);
+    EXPECT_LT(testsupport::PeakMemoryMiB(), testsupport::PeakMemoryBoundMiB(300));
     EXPECT_FALSE(rescue.Fired());
     EXPECT_EQ(CommandLine(), "cat " + Q(file));
     const QString text = Terminal();

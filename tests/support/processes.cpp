@@ -94,6 +94,24 @@ qint64 PeakMemoryMiB()
     return -1;
 }
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PELLUCINE_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define PELLUCINE_ASAN 1
+#endif
+
+qint64 PeakMemoryBoundMiB(qint64 released)
+{
+#ifdef PELLUCINE_ASAN
+    return released + 256;
+#else
+    return released;
+#endif
+}
+
 void ResetPeakMemory()
 {
     QFile clear(QStringLiteral("/proc/self/clear_refs"));

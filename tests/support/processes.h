@@ -44,6 +44,10 @@ std::vector<pid_t> Descendants(pid_t ancestor);
 
 // The highest resident memory of this process since the last reset, in MiB.
 qint64 PeakMemoryMiB();
+// A bound on that peak for a build as released; under AddressSanitizer, which
+// keeps freed memory in quarantine (256 MiB by default) before reusing it,
+// that quarantine more.
+qint64 PeakMemoryBoundMiB(qint64 released);
 // Starts the peak afresh from what the process holds now.
 void ResetPeakMemory();
 

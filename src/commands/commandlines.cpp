@@ -186,8 +186,8 @@ QString GuardedRunLine(const MenuPlan& plan, const std::vector<HeldItem>& items)
     const HeldItem& source = items.front();
     QStringList checks;
     checks << QStringLiteral("cd -P ") + q(source.Folder()) << source.Test(QStringLiteral("."), q(source.InFolder()));
-    for (size_t i = 1; i < items.size() && i < plan.named.size(); ++i)
-        checks << items[i].Test(q(items[i].Folder()), q(plan.named[i].path));
+    for (size_t i = 1; i < items.size(); ++i)
+        checks << items[i].Test(q(items[i].Folder()), q(items[i].Path()));
     for (const QString& path : plan.linkFreePaths)
         checks << QStringLiteral("[ ! -h ") + q(path) + QStringLiteral(" ]");
     return checks.join(QStringLiteral(" && ")) + QStringLiteral(" || exit ") + Str(kRefusedStatus)

@@ -6,6 +6,10 @@
 // Every path and every motif goes into a line through fw::ShellQuote, so the
 // shell receives it as one literal word whatever characters it holds; a path
 // without '"', '$', '`' or '\' gives the plain double-quoted form.
+//
+// Other users may write in the folders a command acts on: what the
+// confirmation question names is held (HeldItem) until the command runs, and
+// the line that runs checks in the shell that it still is the same.
 
 #include <QString>
 #include <QStringList>
@@ -82,6 +86,7 @@ public:
     HeldItem& operator=(const HeldItem&) = delete;
     HeldItem& operator=(HeldItem&&) = delete;
 
+    const QString& Path() const { return path_; }
     // The path up to its last component, ending in "/"; the last component
     // as the path spells it (a final "/" kept), named from inside that folder.
     const QString& Folder() const { return folder_; }
@@ -119,6 +124,7 @@ bool StillNamed(const std::vector<HeldItem>& items);
 // destination and its folder are still the held items and no link stands at
 // a link-free name, and then runs the plan's command on the source named
 // inside its folder. Otherwise it runs nothing and ends with kRefusedStatus.
+// With no held items (no question asked), the plan's run line as it is.
 QString GuardedRunLine(const MenuPlan& plan, const std::vector<HeldItem>& items);
 
 // The plan of row `menuValue` for source S and destination D, in the language

@@ -60,8 +60,8 @@ void WindowPrincipale::BevelButton1_Action()
         return;
     // Refused before anything is shown, asked or run; asked again once the
     // question is answered, as the disk may have changed meanwhile.
-    const auto refused = [&plan, language](bool otherItems) {
-        if (!otherItems && !commands::Refused(plan))
+    const auto refused = [&plan, language](bool itemsChanged) {
+        if (!itemsChanged && !commands::Refused(plan))
             return false;
         MsgBox(commands::FailureMessage(commands::kRefusedStatus, language));
         return true;
@@ -92,7 +92,7 @@ void WindowPrincipale::BevelButton1_Action()
         if (plan.opensItem)
             sh.ExecuteOpener(plan.runLine, source); // returns once the application has started
         else
-            sh.Execute(items.empty() ? plan.runLine : commands::GuardedRunLine(plan, items));
+            sh.Execute(commands::GuardedRunLine(plan, items));
         status = sh.ErrorCode();
         if (plan.outputToTerminal)
             terminal.SetText(commands::TerminalText(sh.Result(), sh.ErrorText()));

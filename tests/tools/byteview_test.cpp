@@ -682,15 +682,21 @@ TEST_F(ByteViewWindowTest, AFileChangedWhileShownNeverBreaksTheView)
 {
     Open();
     ShowPage(3);
-    const QByteArray bytes = Random(20 * 1024 * 1024, 6);
-    const QString path = files.writeFile("changing.bin", bytes);
+    // Sparse, and long enough that neither view has read all of it.
+    SparseFile file;
+    file.path = files.filePath("changing.bin");
+    file.size = 100 * 1024 * 1024;
+    file.runs = {{0, Random(1000, 6)}, {file.size - 100, Random(100, 7)}};
+    ASSERT_TRUE(file.Make());
+    const QString path = file.path;
+    const QByteArray bytes = file.BytesAt(0, 1000);
     SetSource(path);
     Click("BevelButton17");
     Click("BevelButton18");
     fw::TextView* characters = C<fw::EditField>("EditFieldTexte").textView();
     fw::TextView* hex = C<fw::EditField>("EditFieldHexadecimal").textView();
-    const qint64 hexLength = byteview::HexLength(bytes.size(), 1).value();
-    ASSERT_EQ(characters->length(), bytes.size());
+    const qint64 hexLength = byteview::HexLength(file.size, 1).value();
+    ASSERT_EQ(characters->length(), file.size);
     ASSERT_EQ(hex->length(), hexLength);
 
     {
@@ -702,9 +708,9 @@ TEST_F(ByteViewWindowTest, AFileChangedWhileShownNeverBreaksTheView)
         view->setFocus();
         QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
     }
-    EXPECT_EQ(characters->position(), bytes.size());
+    EXPECT_EQ(characters->position(), file.size);
     EXPECT_EQ(hex->position(), hexLength);
-    EXPECT_EQ(characters->textRange(bytes.size() - 100, bytes.size()), byteview::CharacterText(bytes.right(100)));
+    EXPECT_EQ(characters->textRange(file.size - 100, file.size), file.Characters(file.size - 100, file.size));
 
     ASSERT_TRUE(QFile::resize(path, 1000));
     for (fw::TextView* view : {characters, hex}) {

@@ -25,6 +25,8 @@ constexpr size_t kMaxPages = 128;   // 16 MiB of text at most
 constexpr size_t kMaxSegments = 8;
 // The longer texts' scroll bar takes at most this many values.
 constexpr qint64 kBarValues = qint64(1) << 30;
+// How far before a grid position a segment's cut looks for a blank.
+constexpr qint64 kBlankLookBack = 256;
 
 class StringSource : public TextSource {
 public:
@@ -73,7 +75,7 @@ void TextView::setSource(std::shared_ptr<TextSource> source)
     pages_.clear();
     lastPage_ = nullptr;
     segments_.clear();
-    gridStarts_.clear();
+    segmentCuts_.clear();
     shrinkNoticed_ = false;
     anchor_ = position_ = 0;
     desiredX_ = -1;
@@ -170,7 +172,7 @@ void TextView::followShrunkSource()
     pages_.clear();
     lastPage_ = nullptr;
     segments_.clear();
-    gridStarts_.clear();
+    segmentCuts_.clear();
     anchor_ = std::min(anchor_, length_);
     position_ = std::min(position_, length_);
     top_ = std::min(top_, length_);
@@ -269,7 +271,7 @@ TextView::Line TextView::lineFrom(qint64 start) const
 }
 
 // Where a line from `start` must stop: the text's end, or for a text in
-// segments the next grid position that starts one.
+// segments the next segment's start past the grid.
 qint64 TextView::limitAfter(qint64 start) const
 {
     if (counted_)
@@ -277,21 +279,33 @@ qint64 TextView::limitAfter(qint64 start) const
     const qint64 next = start / kSegmentUnits + 1;
     if (next > (length_ - 1) / kSegmentUnits)
         return length_;
-    const qint64 grid = next * kSegmentUnits;
-    return gridStartsSegment(grid) ? grid : length_;
+    // A start at or past that break is a line away at least from the next one.
+    const qint64 cut = segmentCutNear(next * kSegmentUnits);
+    return cut > start ? cut : length_;
 }
 
-// A grid position starts a segment unless a line end comes shortly before
-// it: so short lines (a hexadecimal dump's) are never cut, and a run without
-// line ends is cut every kSegmentUnits.
-bool TextView::gridStartsSegment(qint64 grid) const
+// Where the segment at a grid position starts: nowhere when a line end comes
+// shortly before it (so short lines, a hexadecimal dump's, are never cut);
+// else just after the last blank shortly before it, so the cut falls
+// between words, or at the grid position itself when there is none.
+qint64 TextView::segmentCutNear(qint64 grid) const
 {
-    const auto it = gridStarts_.constFind(grid);
-    if (it != gridStarts_.constEnd())
+    const auto it = segmentCuts_.constFind(grid);
+    if (it != segmentCuts_.constEnd())
         return *it;
-    const bool starts = lastLineEndIn(std::max<qint64>(0, grid - kSegmentLookBack), grid) < 0;
-    gridStarts_.insert(grid, starts);
-    return starts;
+    qint64 cut = -1;
+    if (lastLineEndIn(std::max<qint64>(0, grid - kSegmentLookBack), grid) < 0) {
+        cut = grid;
+        for (qint64 i = grid - 1; i >= 0 && i >= grid - kBlankLookBack; --i) {
+            const char16_t c = unitAt(i);
+            if (c == u' ' || c == u'\t') {
+                cut = i + 1;
+                break;
+            }
+        }
+    }
+    segmentCuts_.insert(grid, cut);
+    return cut;
 }
 
 qint64 TextView::lastLineEndIn(qint64 from, qint64 to) const
@@ -314,6 +328,13 @@ qint64 TextView::segmentStart(qint64 position) const
     for (const Region& r : segments_)
         if (position >= r.start && (position < r.end || (position == r.end && r.last)))
             return r.start;
+    // The cut for the grid position above may lie just before it.
+    const qint64 above = position / kSegmentUnits + 1;
+    if (above <= (length_ - 1) / kSegmentUnits) {
+        const qint64 cut = segmentCutNear(above * kSegmentUnits);
+        if (cut >= 0 && cut <= position)
+            return cut;
+    }
     qint64 to = position;
     qint64 grid = (position / kSegmentUnits) * kSegmentUnits;
     for (;;) {
@@ -322,8 +343,11 @@ qint64 TextView::segmentStart(qint64 position) const
             return lineEnd + 1;
         if (grid == 0)
             return 0;
-        if (grid < length_ && gridStartsSegment(grid))
-            return grid;
+        if (grid < length_) {
+            const qint64 cut = segmentCutNear(grid);
+            if (cut >= 0)
+                return cut;
+        }
         to = grid;
         grid -= kSegmentUnits;
     }

@@ -10,9 +10,10 @@
 // 64th line is kept, any line is reached by measuring at most 63 lines, and
 // the vertical scroll bar counts lines (its value is the first line shown).
 // A longer text is never wrapped as a whole: it is cut into segments that
-// wrap on their own, each from a start known from the text alone (after a
-// line end, or at a multiple of kSegmentUnits that no line end comes shortly
-// before), and only the segments in sight are wrapped. The scroll bar then
+// wrap on their own, each from a start known from the text around it alone
+// (after a line end; or near each multiple of kSegmentUnits that no line end
+// comes shortly before, after the last blank shortly before it, else right
+// there), and only the segments in sight are wrapped. The scroll bar then
 // follows positions (its value is the first position shown, divided by a
 // fixed step), while lines, keys and the wheel still move exactly a line.
 //
@@ -51,7 +52,7 @@ public:
     // Texts up to this length are wrapped as a whole, with lines counted.
     static constexpr qint64 kExactUnits = qint64(64) * 1024 * 1024;
     // Longer texts: the segment grid, and how far before a grid position a
-    // line end makes that position an ordinary one.
+    // line end makes it cut nothing.
     static constexpr qint64 kSegmentUnits = qint64(4) * 1024 * 1024;
     static constexpr qint64 kSegmentLookBack = 4096;
     // The most a line holds, so that characters without width (or blanks,
@@ -161,7 +162,7 @@ private:
     // The line starting at a line start.
     Line lineFrom(qint64 start) const;
     qint64 limitAfter(qint64 start) const;
-    bool gridStartsSegment(qint64 grid) const;
+    qint64 segmentCutNear(qint64 grid) const;
     qint64 lastLineEndIn(qint64 from, qint64 to) const;
     qint64 segmentStart(qint64 position) const;
     Region wrap(qint64 start, bool whole) const;
@@ -208,7 +209,7 @@ private:
     bool counted_ = true;
     Region whole_;                        // counted lines: the whole text
     mutable std::vector<Region> segments_; // longer texts: the segments last wrapped
-    mutable QHash<qint64, bool> gridStarts_;
+    mutable QHash<qint64, qint64> segmentCuts_; // by grid position; -1 for none
 
     qint64 top_ = 0;
     qint64 lastTop_ = 0;                  // the top that shows the last line at the bottom

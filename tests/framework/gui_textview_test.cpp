@@ -278,20 +278,22 @@ TEST_F(TextViewTest, AParagraphOfFourGiCharactersShowsItsFirstAndLastLinesAtOnce
 }
 
 // Lines are the same whichever way they are reached: from the start of the
-// text, from a position far into it, or going back up; a run of characters
-// without line ends is cut at the segment grid, and lines with short
+// text, from a position far into it, or going back up. A run of characters
+// without line ends is cut near each multiple of the segment grid, after the
+// last blank shortly before it when there is one; lines with short
 // paragraphs are never cut.
 TEST_F(TextViewTest, AVeryLongTextWrapsTheSameWhereverItIsReached)
 {
     const qint64 grid = fw::TextView::kSegmentUnits;
+    enum Cut { AtTheGrid, AfterTheLastBlank, None };
     const struct {
         const char* what;
         QString pattern;
-        bool cutAtTheGrid;
+        Cut cut;
     } texts[] = {
-        {"words, no line end", QStringLiteral("alpha beta gamma delta "), true},
-        {"no blank, no line end", QStringLiteral("WWiiMMllx"), true},
-        {"short paragraphs", QStringLiteral("0A 1B 2C 3D 4E 5F 60 71 82 93 A4 B5 C6 D7 E8 F9 0A 1B 2C\n"), false},
+        {"words, no line end", QStringLiteral("alpha beta gamma delta "), AfterTheLastBlank},
+        {"no blank, no line end", QStringLiteral("WWiiMMllx"), AtTheGrid},
+        {"short paragraphs", QStringLiteral("0A 1B 2C 3D 4E 5F 60 71 82 93 A4 B5 C6 D7 E8 F9 0A 1B 2C\n"), None},
     };
     for (const auto& t : texts) {
         SCOPED_TRACE(t.what);
@@ -314,8 +316,26 @@ TEST_F(TextViewTest, AVeryLongTextWrapsTheSameWhereverItIsReached)
             }
             ExpectAWrappedLine(s, *source);
         }
-        EXPECT_EQ(view.lineStartOf(grid) == grid, t.cutAtTheGrid);
-        // The lines from the start reach the grid exactly as lineStartOf finds them there.
+        for (const qint64 g : {grid, 5 * grid}) {
+            qint64 cut = g;
+            while (t.cut == AfterTheLastBlank && source->Unit(cut - 1) != u' ')
+                --cut;
+            if (t.cut == None) {
+                // The lines there are those of the paragraph holding it.
+                qint64 s = g;
+                while (source->Unit(s - 1) != u'\n')
+                    --s;
+                while (view.lineAfter(s) >= 0 && view.lineAfter(s) <= g)
+                    s = view.lineAfter(s);
+                EXPECT_EQ(view.lineStartOf(g), s);
+                continue;
+            }
+            EXPECT_EQ(view.lineStartOf(cut), cut) << g;
+            EXPECT_EQ(view.lineAfter(view.lineBefore(cut)), cut) << g;
+            EXPECT_GT(cut, g - 256);
+        }
+        // The lines from before a grid position reach past it exactly as
+        // lineStartOf finds them there.
         qint64 s = view.lineStartOf(grid - 2000);
         while (s >= 0 && s < grid + 2000) {
             EXPECT_EQ(view.lineStartOf(s), s);

@@ -24,6 +24,9 @@
 #include "mainwindow/windowprincipale.h"
 #include "tools/byteview.h"
 
+// Header only, shared with the tests.
+#include "../tests/support/peakmemory.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -68,29 +71,9 @@ double ToolMs(const QString& line)
     });
 }
 
-long StatusKb(const char* key)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith(key))
-            return line.mid(int(qstrlen(key))).trimmed().split(' ').first().toLong();
-    return 0;
-}
-
 long RssKb()
 {
-    return StatusKb("VmRSS:");
-}
-
-// What the process holds now; the peak starts again from there.
-long MarkPeakKb()
-{
-    QFile f(QStringLiteral("/proc/self/clear_refs"));
-    if (f.open(QIODevice::WriteOnly))
-        f.write("5");
-    return RssKb();
+    return testsupport::StatusKb("VmRSS:");
 }
 
 struct Row {
@@ -275,7 +258,7 @@ int main(int argc, char** argv)
         for (int r = 0; r <= kRounds; ++r) {
             view.SetText(QString());
             QCoreApplication::processEvents();
-            const long before = MarkPeakKb();
+            const long before = testsupport::MarkPeakKb();
             const double a = TimeMs([&] {
                 (w.*handler)();
                 view.textView()->viewport()->repaint();
@@ -289,7 +272,7 @@ int main(int argc, char** argv)
                 continue;
             first.push_back(a);
             last.push_back(b);
-            growth = std::max(growth, double(StatusKb("VmHWM:") - before) / 1024);
+            growth = std::max(growth, double(testsupport::StatusKb("VmHWM:") - before) / 1024);
         }
         std::printf("| %s | %.1f | %.1f | %.1f | 200 ms, 200 ms, 100 MB |\n", field, Median(first), Median(last), growth);
     }

@@ -33,6 +33,9 @@
 #include "mainwindow/windowprincipale.h"
 #include "tools/byteview.h"
 
+// Header only, shared with the tests.
+#include "../tests/support/peakmemory.h"
+
 #include <QKeyEvent>
 
 #include <QAbstractScrollArea>
@@ -704,26 +707,6 @@ struct MemoryRow {
 };
 std::vector<MemoryRow> gMemory;
 
-long StatusKb(const char* key)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith(key))
-            return line.mid(int(qstrlen(key))).trimmed().split(' ').first().toLong();
-    return 0;
-}
-
-// What the process holds now; its peak starts again from there.
-long MarkPeakKb()
-{
-    QFile f(QStringLiteral("/proc/self/clear_refs"));
-    if (f.open(QIODevice::WriteOnly))
-        f.write("5");
-    return StatusKb("VmRSS:");
-}
-
 // A sparse file of 4 GiB in each view: the press until the first screen
 // shows, Ctrl+End until the last line shows, and the memory both take.
 void HugeByteViews(const Options& o, const QString& file)
@@ -749,7 +732,7 @@ void HugeByteViews(const Options& o, const QString& file)
         Measured first = Interleave(
             o.rounds, empty,
             [&](QString& error) -> std::optional<double> {
-                before = MarkPeakKb();
+                before = testsupport::MarkPeakKb();
                 const auto t = Timed([&] {
                     (w.*press)();
                     Shown(edit);
@@ -765,7 +748,7 @@ void HugeByteViews(const Options& o, const QString& file)
             o.rounds,
             [&](int) {
                 empty(0);
-                before = MarkPeakKb();
+                before = testsupport::MarkPeakKb();
                 (w.*press)();
                 Shown(edit);
             },
@@ -775,7 +758,7 @@ void HugeByteViews(const Options& o, const QString& file)
                     QCoreApplication::sendEvent(view, &key);
                     Shown(edit);
                 });
-                growthMb = std::max(growthMb, double(StatusKb("VmHWM:") - before) / 1024);
+                growthMb = std::max(growthMb, double(testsupport::StatusKb("VmHWM:") - before) / 1024);
                 if (view->position() != length) {
                     error = QStringLiteral("Ctrl+End did not reach the end");
                     return std::nullopt;

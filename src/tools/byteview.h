@@ -37,13 +37,12 @@ QString HexText(const QByteArray& bytes, int separatorCode);
 QByteArray ReadAll(fw::BinaryStream& stream);
 
 // The plain formatters, a chunk at a time into a buffer the caller sized
-// (CharacterLength / HexLength of the chunk): each writes the text of `size`
+// (one unit a byte / HexLength of the chunk): each writes the text of `size`
 // bytes at `out` and returns the end of what it wrote. For the hexadecimal
 // text every chunk but the last holds a multiple of 16 bytes, so lines and
 // groups fall as in the whole text.
 char16_t* WriteCharacterText(const char* data, qsizetype size, char16_t* out);
 char16_t* WriteHexText(const char* data, qsizetype size, QStringView separator, char16_t* out);
-inline qint64 CharacterLength(qint64 size) { return size; }
 // Units of the hexadecimal text of `size` bytes; nothing when that many do
 // not fit in 64 bits (files past about 10^18 bytes).
 std::optional<qint64> HexLength(qint64 size, qint64 separatorUnits);

@@ -5,6 +5,7 @@
 #include "gui_testwindow.h"
 
 #include "framework/textview.h"
+#include "support/peakmemory.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -49,25 +50,6 @@ private:
     qint64 length_;
     QString pattern_;
 };
-
-// The memory the process holds now, and the most it held since the mark.
-long StatusKb(const char* key)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith(key))
-            return line.mid(int(qstrlen(key))).trimmed().split(' ').first().toLong();
-    return 0;
-}
-long MarkPeakKb()
-{
-    QFile f(QStringLiteral("/proc/self/clear_refs"));
-    if (f.open(QIODevice::WriteOnly))
-        f.write("5"); // the peak starts again from what is held now
-    return StatusKb("VmRSS:");
-}
 
 class TextViewTest : public ::testing::Test {
 protected:
@@ -234,7 +216,7 @@ TEST_F(TextViewTest, AParagraphOfFourGiCharactersShowsItsFirstAndLastLinesAtOnce
 {
     const qint64 length = qint64(4) << 30;
     auto source = std::make_shared<PatternSource>(length, QStringLiteral("lorem ipsum dolor sit amet, "));
-    const long before = MarkPeakKb();
+    const long before = testsupport::MarkPeakKb();
     view.setSource(source);
     view.setFocus();
     EXPECT_FALSE(view.linesCounted());
@@ -274,7 +256,7 @@ TEST_F(TextViewTest, AParagraphOfFourGiCharactersShowsItsFirstAndLastLinesAtOnce
     EXPECT_FALSE(view.viewport()->grab().isNull());
 
     EXPECT_LT(source->unitsRead, qint64(64) << 20);
-    EXPECT_LT(StatusKb("VmHWM:") - before, 100 * 1024) << "kB";
+    EXPECT_LT(testsupport::StatusKb("VmHWM:") - before, 100 * 1024) << "kB";
 }
 
 // Lines are the same whichever way they are reached: from the start of the

@@ -1,4 +1,5 @@
 #include "mainwindow/windowtest.h"
+#include "support/peakmemory.h"
 
 #include "app/menubar1.h"
 #include "framework/streams.h"
@@ -126,25 +127,6 @@ QByteArray Random(int n, quint32 seed)
     for (char& c : b)
         c = char(gen.bounded(256));
     return b;
-}
-
-long StatusKb(const char* key)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith(key))
-            return line.mid(int(qstrlen(key))).trimmed().split(' ').first().toLong();
-    return 0;
-}
-// What the process holds now; its peak starts again from there.
-long MarkPeakKb()
-{
-    QFile f(QStringLiteral("/proc/self/clear_refs"));
-    if (f.open(QIODevice::WriteOnly))
-        f.write("5");
-    return StatusKb("VmRSS:");
 }
 
 } // namespace
@@ -423,6 +405,34 @@ protected:
     QString Hexa() { return C<fw::EditField>("EditFieldHexadecimal").Text(); }
     void SetSource(const QString& path) { C<fw::EditField>("EditFieldElementChoisiSource").SetText(path); }
     void ShowPage(int page) { C<fw::TabPanel>("TabPanel1").SetValue(page); }
+    // The first line and the last lines of a view, reached by the keys and
+    // selected as the user does, hold the text's own start and end; the last
+    // line alone (empty after a final line end) goes to *last.
+    void ExpectFirstAndLastLines(fw::EditField& field, qint64 length,
+                                 const std::function<QString(qint64, qint64)>& text, QString* last = nullptr)
+    {
+        fw::TextView* view = field.textView();
+        ASSERT_NE(view, nullptr);
+        view->setFocus();
+        QTest::keyClick(view, Qt::Key_Home, Qt::ControlModifier);
+        QTest::keyClick(view, Qt::Key_End, Qt::ShiftModifier);
+        const QString first = field.SelText();
+        ASSERT_GT(first.size(), 8);
+        EXPECT_EQ(first, text(0, first.size()));
+        QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+        EXPECT_EQ(view->position(), length);
+        QTest::keyClick(view, Qt::Key_Home, Qt::ShiftModifier);
+        const QString lastLine = field.SelText();
+        EXPECT_EQ(lastLine, text(length - lastLine.size(), length));
+        if (last)
+            *last = lastLine;
+        QTest::keyClick(view, Qt::Key_Up, Qt::ShiftModifier);
+        QTest::keyClick(view, Qt::Key_Up, Qt::ShiftModifier);
+        const QString lastLines = field.SelText();
+        ASSERT_GT(lastLines.size(), lastLine.size() + 8);
+        EXPECT_EQ(lastLines, text(length - lastLines.size(), length));
+        EXPECT_FALSE(view->viewport()->grab().isNull());
+    }
 
     testsupport::TempDir files;
 };
@@ -542,7 +552,7 @@ TEST_F(ByteViewWindowTest, AFourGiBFileShowsItsFirstAndLastLinesInBothViews)
                  {file.size - 300, Random(290, 3) + "the end..."}};
     ASSERT_TRUE(file.Make());
     SetSource(file.path);
-    const long before = MarkPeakKb();
+    const long before = testsupport::MarkPeakKb();
     Click("BevelButton17");
     Click("BevelButton18");
     EXPECT_TRUE(Messages().messages.isEmpty());
@@ -565,25 +575,9 @@ TEST_F(ByteViewWindowTest, AFourGiBFileShowsItsFirstAndLastLinesInBothViews)
         ASSERT_NE(view, nullptr);
         Open().activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&Open()));
-        view->setFocus();
-
-        QTest::keyClick(view, Qt::Key_Home, Qt::ControlModifier);
-        QTest::keyClick(view, Qt::Key_End, Qt::ShiftModifier);
-        const QString first = field.SelText();
-        ASSERT_GT(first.size(), 8);
-        EXPECT_EQ(first, v.text(0, first.size()));
-
-        QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
-        EXPECT_EQ(view->position(), v.length);
-        QTest::keyClick(view, Qt::Key_Home, Qt::ShiftModifier);
-        const QString last = field.SelText();
-        ASSERT_FALSE(last.isEmpty());
-        EXPECT_EQ(last, v.text(v.length - last.size(), v.length));
-        QTest::keyClick(view, Qt::Key_Up, Qt::ShiftModifier);
-        QTest::keyClick(view, Qt::Key_Up, Qt::ShiftModifier);
-        const QString lastLines = field.SelText();
-        EXPECT_GT(lastLines.size(), last.size());
-        EXPECT_EQ(lastLines, v.text(v.length - lastLines.size(), v.length));
+        QString last;
+        ExpectFirstAndLastLines(field, v.length, v.text, &last);
+        EXPECT_FALSE(last.isEmpty()); // neither text ends with a line end
 
         field.SetSelStart(int(v.megabyte - 500));
         field.SetSelLength(1000);
@@ -599,7 +593,7 @@ TEST_F(ByteViewWindowTest, AFourGiBFileShowsItsFirstAndLastLinesInBothViews)
                   QStringList(QStringLiteral("The selected text is too long for the clipboard (at most 134217728 characters).")));
         Messages().messages.clear();
     }
-    EXPECT_LT(StatusKb("VmHWM:") - before, 100 * 1024) << "kB";
+    EXPECT_LT(testsupport::StatusKb("VmHWM:") - before, 100 * 1024) << "kB";
 }
 
 // Files of 2^40, 2^62 and 2^63 - 1 bytes (sparse, where a file system here
@@ -652,22 +646,7 @@ TEST_F(ByteViewWindowTest, SizesUpToTheLargestFileShowInBothViews)
         };
         for (const auto& v : views) {
             SCOPED_TRACE(v.field);
-            fw::EditField& field = C<fw::EditField>(v.field);
-            fw::TextView* view = field.textView();
-            view->setFocus();
-            QTest::keyClick(view, Qt::Key_Home, Qt::ControlModifier);
-            QTest::keyClick(view, Qt::Key_End, Qt::ShiftModifier);
-            const QString first = field.SelText();
-            ASSERT_GT(first.size(), 8);
-            EXPECT_EQ(first, v.text(0, first.size()));
-            QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
-            EXPECT_EQ(view->position(), v.length);
-            QTest::keyClick(view, Qt::Key_Up, Qt::ShiftModifier);
-            QTest::keyClick(view, Qt::Key_Up, Qt::ShiftModifier);
-            const QString last = field.SelText();
-            ASSERT_GT(last.size(), 8);
-            EXPECT_EQ(last, v.text(v.length - last.size(), v.length));
-            EXPECT_FALSE(view->viewport()->grab().isNull());
+            ExpectFirstAndLastLines(C<fw::EditField>(v.field), v.length, v.text);
         }
         QFile::remove(file.path);
     }

@@ -737,6 +737,7 @@ void HugeByteViews(const Options& o, const QString& file)
                     (w.*press)();
                     Shown(edit);
                 });
+                growthMb = std::max(growthMb, double(testsupport::StatusKb("VmHWM:") - before) / 1024);
                 if (view->length() != length) {
                     error = QStringLiteral("view not filled");
                     return std::nullopt;
@@ -772,7 +773,8 @@ void HugeByteViews(const Options& o, const QString& file)
         gTable.push_back({QStringLiteral("%1 view of a 4 GiB file: Ctrl+End, last line shown").arg(name), QString(),
                           last, 0.2, QStringLiteral("≤ 0.2 s")});
         Report(gTable.back());
-        gMemory.push_back({QStringLiteral("%1 view of a 4 GiB file, first screen and Ctrl+End").arg(name), growthMb, 100});
+        gMemory.push_back({QStringLiteral("%1 view of a 4 GiB file, first screen and Ctrl+End (the first press included)").arg(name),
+                           growthMb, 100});
     }
 }
 
@@ -1126,10 +1128,12 @@ int main(int argc, char** argv)
                QStringLiteral("archive search, %L1 lines, ~1,000 hits (report coloured, shown)").arg(size.n),
                size.inTable, 3);
     UseAppFolder(app);
-    if (bytesWanted)
-        ByteViews(o, binary, kBytes);
+    // The 4 GiB file first, so that its memory row counts what the views
+    // take, not memory the 16 MB file's views took and gave back.
     if (hugeWanted)
         HugeByteViews(o, huge);
+    if (bytesWanted)
+        ByteViews(o, binary, kBytes);
     if (!photos.isEmpty())
         ContactSheet(o, photos, kPhotos);
     if (Wanted(o, QStringLiteral("start-up")) && !o.program.isEmpty() && !o.display.isEmpty())

@@ -1,5 +1,7 @@
 #include "framework/textview.h"
 
+#include "framework/largepages.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QFontMetricsF>
@@ -21,7 +23,7 @@ namespace {
 constexpr int kCheckpointEvery = 64;
 constexpr int kMargin = 4;
 constexpr qint64 kPageUnits = 64 * 1024;
-constexpr size_t kMaxPages = 128;   // 16 MiB of text at most
+constexpr qint64 kMaxPages = 128;   // 16 MiB of text at most
 constexpr size_t kMaxSegments = 8;
 // The longer texts' scroll bar takes at most this many values.
 constexpr qint64 kBarValues = qint64(1) << 30;
@@ -74,6 +76,14 @@ void TextView::setSource(std::shared_ptr<TextSource> source)
     length_ = source_ ? std::max<qint64>(0, source_->length()) : 0;
     pages_.clear();
     lastPage_ = nullptr;
+    // One block for the pages, kept from one text to the next: a long text
+    // fills it a page at a time, and large pages spare thousands of faults.
+    const size_t needed = size_t(std::min<qint64>(kMaxPages, length_ / kPageUnits + 1));
+    if (needed > storePages_) {
+        store_.reset(new char16_t[needed * size_t(kPageUnits)]);
+        storePages_ = needed;
+        AdviseLargePages(store_.get(), needed * size_t(kPageUnits) * sizeof(char16_t));
+    }
     segments_.clear();
     segmentCuts_.clear();
     shrinkNoticed_ = false;
@@ -90,32 +100,32 @@ const char16_t* TextView::pageAt(qint64 position, qint64* pageStart) const
     *pageStart = index * kPageUnits;
     if (lastPage_ && lastPage_->index == index) {
         lastPage_->used = ++clock_;
-        return lastPage_->units.get();
+        return lastPage_->units;
     }
     Page* slot = nullptr;
     for (Page& page : pages_) {
         if (page.index == index) {
             page.used = ++clock_;
             lastPage_ = &page;
-            return page.units.get();
+            return page.units;
         }
         if (!slot || page.used < slot->used)
             slot = &page;
     }
-    if (pages_.size() < kMaxPages) {
+    if (pages_.size() < storePages_) {
         pages_.reserve(kMaxPages); // pages never move: lastPage_ points into them
         pages_.emplace_back();
         slot = &pages_.back();
-        slot->units.reset(new char16_t[size_t(kPageUnits)]);
+        slot->units = store_.get() + (pages_.size() - 1) * size_t(kPageUnits);
     }
     lastPage_ = slot;
     slot->index = index;
     slot->used = ++clock_;
     const qint64 count = std::min(kPageUnits, length_ - *pageStart);
     if (source_ && count > 0)
-        source_->read(*pageStart, count, slot->units.get());
+        source_->read(*pageStart, count, slot->units);
     noteSourceLength();
-    return slot->units.get();
+    return slot->units;
 }
 
 char16_t TextView::unitAt(qint64 position) const

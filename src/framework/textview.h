@@ -53,7 +53,7 @@ public:
     static constexpr qint64 kExactUnits = qint64(64) * 1024 * 1024;
     // Longer texts: the segment grid, and how far before a grid position a
     // line end makes it cut nothing.
-    static constexpr qint64 kSegmentUnits = qint64(4) * 1024 * 1024;
+    static constexpr qint64 kSegmentUnits = qint64(1) * 1024 * 1024;
     static constexpr qint64 kSegmentLookBack = 4096;
     // The most a line holds, so that characters without width (or blanks,
     // which hang past the edge) never make one line of a whole file.
@@ -132,7 +132,7 @@ private:
     struct Page {
         qint64 index = -1;
         quint64 used = 0;
-        std::unique_ptr<char16_t[]> units;
+        char16_t* units = nullptr; // in store_
     };
     // One line: where it starts, where what it shows ends, and where the next
     // line starts (-1 for the last line of the text).
@@ -201,6 +201,8 @@ private:
     std::vector<int> latin1Advances_;
     mutable QHash<char32_t, int> otherAdvances_;
 
+    std::unique_ptr<char16_t[]> store_;
+    size_t storePages_ = 0;
     mutable std::vector<Page> pages_;
     mutable Page* lastPage_ = nullptr;
     mutable quint64 clock_ = 0;

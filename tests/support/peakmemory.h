@@ -9,6 +9,10 @@
 #include <QFile>
 #include <QList>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace testsupport {
 
 // A line of /proc/self/status in kB ("VmRSS:", "VmHWM:"); 0 where there is none.
@@ -23,9 +27,13 @@ inline long StatusKb(const char* key)
     return 0;
 }
 
-// What the process holds now; its peak starts again from there.
+// What the process holds now; its peak starts again from there. Free heap
+// memory is given back first, so that memory taken again counts as taken.
 inline long MarkPeakKb()
 {
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
     QFile f(QStringLiteral("/proc/self/clear_refs"));
     if (f.open(QIODevice::WriteOnly))
         f.write("5");

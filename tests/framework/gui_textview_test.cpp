@@ -431,7 +431,7 @@ TEST_F(TextViewTest, LengthsUpToTheLargestPosition)
 // where the text now ends, and goes on working.
 TEST_F(TextViewTest, FollowsATextThatBecameShorter)
 {
-    for (const qint64 length : {qint64(20) << 20, qint64(1) << 32}) {
+    for (const qint64 length : {qint64(10) << 20, qint64(1) << 32}) {
         SCOPED_TRACE(length);
         auto source = std::make_shared<PatternSource>(length, QStringLiteral("abc def "));
         view.setSource(source);
@@ -439,8 +439,9 @@ TEST_F(TextViewTest, FollowsATextThatBecameShorter)
         QTest::keyClick(&view, Qt::Key_End, Qt::ControlModifier);
         view.selectAll();
         source->Shorten(1000);
-        // The view learns it when it next reads what it has not read yet.
-        view.verticalScrollBar()->setValue(view.verticalScrollBar()->maximum() / 2);
+        // The view learns it when it next reads the text: near its start,
+        // which the wrapping read first and no longer keeps.
+        view.verticalScrollBar()->setValue(view.verticalScrollBar()->maximum() / 8);
         view.scrollLines(-3);
         EXPECT_FALSE(view.viewport()->grab().isNull());
         ASSERT_TRUE(QTest::qWaitFor([&] { return view.length() == 1000; }, 3000));

@@ -10,8 +10,8 @@
 //
 // DIR is an empty scratch folder: every file is made there, deterministically,
 // and nothing outside it is written. --only keeps the workloads whose name
-// holds one of the words: listing, search, hex formatter, ascii, hexa, sheet,
-// delete, start-up. Start-up is timed only with --program and
+// holds one of the words: listing, search, hex formatter, ascii, hexa, 4gib,
+// sheet, delete, start-up. Start-up is timed only with --program and
 // --display (an X server such as Xvfb): from the program's start to its start
 // window showing its painted content.
 
@@ -28,8 +28,15 @@
 #include "framework/screen.h"
 #include "framework/streams.h"
 #include "framework/testing.h"
+#include "framework/text.h"
+#include "framework/textview.h"
 #include "mainwindow/windowprincipale.h"
 #include "tools/byteview.h"
+
+// Header only, shared with the tests.
+#include "../tests/support/peakmemory.h"
+
+#include <QKeyEvent>
 
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -60,6 +67,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 extern char** environ;
@@ -633,11 +641,16 @@ void ByteViews(const Options& o, const QString& file, qsizetype size)
         Measured m = Interleave(
             o.rounds, nullptr,
             [&](QString& error) -> std::optional<double> {
-                qsizetype length = 0;
+                qint64 length = 0;
                 const auto t = Timed([&] {
-                    const fw::BinaryStreamPtr s = fw::BinaryStream::Open(QFile::encodeName(file));
-                    const std::optional<QString> text = s ? byteview::HexTextOf(*s, 0) : std::nullopt;
-                    length = text ? text->size() : 0;
+                    // The whole text, read as the view reads it.
+                    const byteview::HexSource source(
+                        byteview::StreamReader(fw::BinaryStream::Open(QFile::encodeName(file))), fw::Chr(0));
+                    length = source.length();
+                    constexpr qint64 kPage = 64 * 1024;
+                    std::vector<char16_t> page(static_cast<size_t>(kPage));
+                    for (qint64 at = 0; at < length; at += kPage)
+                        source.read(at, std::min(kPage, length - at), page.data());
                 });
                 if (length < size * 3) {
                     error = QStringLiteral("formatted text too short");
@@ -667,7 +680,7 @@ void ByteViews(const Options& o, const QString& file, qsizetype size)
                     (w.*press)();
                     Shown(edit);
                 });
-                if (edit.Text().size() < minimum) {
+                if (edit.textView()->length() < minimum) {
                     error = QStringLiteral("view not filled");
                     return std::nullopt;
                 }
@@ -684,6 +697,95 @@ void ByteViews(const Options& o, const QString& file, qsizetype size)
     view(QStringLiteral("HEXA view of a 16 MB file (press, text set, shown)"), QStringLiteral("hexa"),
          &WindowPrincipale::BevelButton18_Action, QStringLiteral("EditFieldHexadecimal"),
          {QStringLiteral("xxd"), file}, size * 3);
+}
+
+// Memory rows: the most a workload took beyond what the process held before.
+struct MemoryRow {
+    QString workload;
+    double mb = 0;
+    double goalMb = 0;
+};
+std::vector<MemoryRow> gMemory;
+
+// A sparse file of 4 GiB in each view: the press until the first screen
+// shows, Ctrl+End until the last line shows, and the memory both take.
+void HugeByteViews(const Options& o, const QString& file)
+{
+    WindowPrincipale& w = Window();
+    w.Ctl<fw::TabPanel>(QStringLiteral("TabPanel1")).SetValue(3);
+    w.Ctl<fw::EditField>(QStringLiteral("EditFieldElementChoisiSource")).SetText(file);
+    const auto views = {std::tuple{QStringLiteral("ASCII"), &WindowPrincipale::BevelButton17_Action,
+                                   QStringLiteral("EditFieldTexte"), qint64(4) << 30},
+                        std::tuple{QStringLiteral("HEXA"), &WindowPrincipale::BevelButton18_Action,
+                                   QStringLiteral("EditFieldHexadecimal"), (qint64(4) << 30) / 16 * 55}};
+    for (const auto& [name, press, field, length] : views) {
+        if (!Wanted(o, name.toLower() + QStringLiteral(" 4gib")))
+            continue;
+        fw::EditField& edit = w.Ctl<fw::EditField>(field);
+        fw::TextView* view = edit.textView();
+        double growthMb = 0;
+        long before = 0;
+        const auto empty = [&](int) {
+            edit.SetText(QString());
+            QCoreApplication::processEvents();
+        };
+        Measured first = Interleave(
+            o.rounds, empty,
+            [&](QString& error) -> std::optional<double> {
+                before = testsupport::MarkPeakKb();
+                const auto t = Timed([&] {
+                    (w.*press)();
+                    Shown(edit);
+                });
+                growthMb = std::max(growthMb, double(testsupport::StatusKb("VmHWM:") - before) / 1024);
+                if (view->length() != length) {
+                    error = QStringLiteral("view not filled");
+                    return std::nullopt;
+                }
+                return t;
+            },
+            nullptr);
+        Measured last = Interleave(
+            o.rounds,
+            [&](int) {
+                empty(0);
+                before = testsupport::MarkPeakKb();
+                (w.*press)();
+                Shown(edit);
+            },
+            [&](QString& error) -> std::optional<double> {
+                const auto t = Timed([&] {
+                    QKeyEvent key(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
+                    QCoreApplication::sendEvent(view, &key);
+                    Shown(edit);
+                });
+                growthMb = std::max(growthMb, double(testsupport::StatusKb("VmHWM:") - before) / 1024);
+                if (view->position() != length) {
+                    error = QStringLiteral("Ctrl+End did not reach the end");
+                    return std::nullopt;
+                }
+                return t;
+            },
+            nullptr);
+        gTable.push_back({QStringLiteral("%1 view of a 4 GiB file: first screen (press, shown)").arg(name), QString(),
+                          first, 0.2, QStringLiteral("≤ 0.2 s")});
+        Report(gTable.back());
+        gTable.push_back({QStringLiteral("%1 view of a 4 GiB file: Ctrl+End, last line shown").arg(name), QString(),
+                          last, 0.2, QStringLiteral("≤ 0.2 s")});
+        Report(gTable.back());
+        gMemory.push_back({QStringLiteral("%1 view of a 4 GiB file, first screen and Ctrl+End (the first press included)").arg(name),
+                           growthMb, 100});
+    }
+}
+
+void PrintMemory()
+{
+    if (gMemory.empty())
+        return;
+    std::printf("\n| workload | memory growth (largest of the rounds) | goal | met |\n|---|---|---|---|\n");
+    for (const MemoryRow& m : gMemory)
+        std::printf("| %s | %.1f MB | < %.0f MB | %s |\n", qPrintable(m.workload), m.mb, m.goalMb,
+                    m.mb < m.goalMb ? "yes" : "no");
 }
 
 void ContactSheet(const Options& o, const QString& photos, int count)
@@ -984,6 +1086,13 @@ int main(int argc, char** argv)
     const bool bytesWanted = Wanted(o, QStringLiteral("hex formatter")) || Wanted(o, QStringLiteral("ascii"))
         || Wanted(o, QStringLiteral("hexa"));
     const QString binary = bytesWanted ? MakeBinaryFile(data, kBytes) : QString();
+    const bool hugeWanted = Wanted(o, QStringLiteral("ascii 4gib")) || Wanted(o, QStringLiteral("hexa 4gib"));
+    const QString huge = data + QStringLiteral("/sparse-4GiB.img");
+    if (hugeWanted) {
+        QFile sparse(huge);
+        if (sparse.open(QIODevice::WriteOnly))
+            sparse.resize(qint64(4) << 30); // sparse: no data written
+    }
     constexpr int kPhotos = 200;
     const QString photos = Wanted(o, QStringLiteral("sheet")) ? MakePhotos(data, kPhotos) : QString();
     std::fprintf(stderr, "  made in %s\n", qPrintable(Duration(SecondsSince(made))));
@@ -1019,6 +1128,10 @@ int main(int argc, char** argv)
                QStringLiteral("archive search, %L1 lines, ~1,000 hits (report coloured, shown)").arg(size.n),
                size.inTable, 3);
     UseAppFolder(app);
+    // The 4 GiB file first, so that its memory row counts what the views
+    // take, not memory the 16 MB file's views took and gave back.
+    if (hugeWanted)
+        HugeByteViews(o, huge);
     if (bytesWanted)
         ByteViews(o, binary, kBytes);
     if (!photos.isEmpty())
@@ -1028,6 +1141,7 @@ int main(int argc, char** argv)
 
     std::printf("\n");
     PrintTable();
+    PrintMemory();
     if (!gGrowth.empty())
         PrintGrowth();
     std::fflush(stdout);

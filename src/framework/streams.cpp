@@ -56,9 +56,11 @@ bool FileReader::refill()
     pos_ = end_ = 0;
     if (fd_ < 0)
         return false;
+    // The kernel refuses a read whose end would pass the largest offset.
+    const qint64 room = std::min<qint64>(BufferSize, LLONG_MAX - bufferStart_);
     ssize_t got;
     do {
-        got = ::read(fd_, buffer_.data(), size_t(BufferSize));
+        got = ::read(fd_, buffer_.data(), size_t(room));
     } while (got < 0 && errno == EINTR);
     if (got <= 0)
         return false;

@@ -21,8 +21,26 @@ const char* FindBytes(const char* from, const char* end, const QByteArray& patte
 {
     if (from >= end)
         return nullptr;
+    if (pattern.size() == 1)
+        return static_cast<const char*>(std::memchr(from, pattern[0], size_t(end - from)));
     return static_cast<const char*>(
         ::memmem(from, size_t(end - from), pattern.constData(), size_t(pattern.size())));
+}
+
+// The same in spans that double from a few kilobytes: a search stops near
+// its hit however far the text goes on, so where hits are dense each byte is
+// looked at about once, also by a build that checks every range it reads.
+const char* FindNext(const char* from, const char* end, const QByteArray& pattern)
+{
+    for (qsizetype span = 4096; from < end; span *= 2) {
+        const char* const stop = end - from > span ? from + span : end;
+        if (const char* hit = FindBytes(from, stop, pattern))
+            return hit;
+        if (stop == end)
+            break;
+        from = stop - (pattern.size() - 1); // an occurrence across the edge
+    }
+    return nullptr;
 }
 
 const char* LastOf(const char* from, const char* end, char c)
@@ -53,7 +71,7 @@ Scanner::Scanner(const QString& motif, qint64 bound) : motif_(motif), bound_(std
 
 const char* Scanner::find(const char* from, const char* end) const
 {
-    return searchable_ ? FindBytes(from, end, pattern_) : nullptr;
+    return searchable_ ? FindNext(from, end, pattern_) : nullptr;
 }
 
 void Scanner::Feed(const char* data, qsizetype size)
@@ -104,10 +122,11 @@ void Scanner::scanLines(const char* data, const char* end)
     if (filesFull_) {
         // Only a folder can still enter the report: header lines alone matter.
         static const QByteArray headerEnd(":\n");
-        for (const char* colon = FindBytes(data, end, headerEnd); colon && !Complete();
-             colon = FindBytes(colon + 2, end, headerEnd)) {
+        for (const char* colon = FindNext(data, end, headerEnd); colon && !Complete();
+             colon = FindNext(colon + 2, end, headerEnd)) {
             const char* nl = LastOf(data, colon, '\n');
             header(nl ? nl + 1 : data, colon + 1);
+            data = colon + 1;
         }
         return;
     }
@@ -117,7 +136,8 @@ void Scanner::scanLines(const char* data, const char* end)
     // neither does an occurrence in one.
     const char* seen = data; // every header before this has been entered
     for (const char* hit = find(data, end); hit;) {
-        const char* nl = LastOf(data, hit, '\n');
+        // The line starts after the line end last looked at, if not sooner.
+        const char* nl = LastOf(seen, hit, '\n');
         const char* const line = nl ? nl + 1 : data;
         const char* const lineEnd = FirstOf(hit, end, '\n');
         if (lineEnd[-1] == ':') {
@@ -181,13 +201,15 @@ void Scanner::header(const char* line, const char* end)
 
 void Scanner::enterLastHeader(const char* data, const char* from, const char* to)
 {
-    // A header line is one whose last character is ":".
-    for (const char* p = to; p > from;) {
+    // A header line is one whose last character is ":" (a stretch of one
+    // character holds none: between whole lines it is a line end).
+    for (const char* p = to; p > from + 1;) {
         const char* colon = LastOf(from, p, ':');
         if (!colon)
             return;
         if (colon[1] == '\n') {
-            const char* nl = LastOf(data, colon, '\n');
+            // from is the text's start or a line end.
+            const char* nl = LastOf(from, colon, '\n');
             enter(nl ? nl + 1 : data, colon + 1);
             return;
         }
@@ -217,10 +239,9 @@ void Scanner::carryOn(const char* from, const char* to)
         // Occurrences across the window's edge, each with bytes on both sides.
         const QByteArray joint = carriedTail_ + QByteArray(from, std::min<qsizetype>(n, length - 1));
         const qint64 jointStart = offset - carriedTail_.size();
-        for (const char* h = FindBytes(joint.constData(), joint.constData() + joint.size(), pattern_); h;
-             h = FindBytes(h + 1, joint.constData() + joint.size(), pattern_)) {
+        for (qsizetype h = joint.indexOf(pattern_); h >= 0; h = joint.indexOf(pattern_, h + 1)) {
             carriedHit_ = true;
-            const qint64 at = jointStart + (h - joint.constData());
+            const qint64 at = jointStart + h;
             if (nameHitEnd_ < 0 && at > lastSlash_)
                 nameHitEnd_ = at + length;
             if (nameHitEnd_ >= 0)
@@ -295,9 +316,12 @@ void Scanner::addFile(const char* line, const char* end)
         filesFull_ = cut_ = true;
         return;
     }
-    files_ += current_;
-    files_.append(line, end - line);
-    files_ += '\n';
+    const qsizetype at = files_.size();
+    files_.resize(at + current_.size() + (end - line) + 1);
+    char* out = files_.data() + at;
+    std::memcpy(out, current_.constData(), size_t(current_.size()));
+    std::memcpy(out + current_.size(), line, size_t(end - line));
+    out[current_.size() + (end - line)] = '\n';
 }
 
 // --- the report -------------------------------------------------------------------

@@ -85,8 +85,8 @@ private:
     void enter(const char* line, const char* end);
     // The same, and the folder is listed when its own name holds the motif.
     void header(const char* line, const char* end);
-    // Enters the last header line whose ":" lies in [from, to), if any; data
-    // bounds the text before, and every line in [data, to) is whole.
+    // Enters the last header line whose ":" lies in [from, to), if any; from
+    // is the text's start (data) or a line end, and every line is whole.
     void enterLastHeader(const char* data, const char* from, const char* to);
     // The next occurrence at or after from, or nullptr.
     const char* find(const char* from, const char* end) const;

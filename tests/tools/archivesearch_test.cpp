@@ -517,6 +517,22 @@ TEST_F(ArchiveSearchWindowTest, WriterThenSearchRoundTripWithAccents)
 
 namespace {
 
+// The checked build (AddressSanitizer) keeps freed blocks aside for a while
+// and adds memory of its own, a quarter of a gigabyte before the test starts:
+// its resident size measures the checker, not the search, so there the peak is
+// not compared and the guard only stops a search that runs away.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kChecked = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kChecked = true;
+#else
+constexpr bool kChecked = false;
+#endif
+#else
+constexpr bool kChecked = false;
+#endif
+
 // A size from /proc/self/status ("VmHWM:", "VmRSS:") in bytes; 0 when unknown.
 qint64 StatusBytes(const char* field)
 {
@@ -596,7 +612,8 @@ TEST_F(ArchiveSearchWindowTest, OneLetterArchiveOf64MiBEndsWithTheCutLineInBound
         ASSERT_EQ(archive.size(), kSize);
     }
     const QString folders[] = {appFolder.path(), disk.path()};
-    MemoryGuard guard(4 * kSize, [&folders] {
+    const qint64 limit = (kChecked ? StatusBytes("VmRSS:") : 0) + 4 * kSize;
+    MemoryGuard guard(limit, [&folders] {
         for (const QString& f : folders)
             QDir(f).removeRecursively();
     });
@@ -605,7 +622,9 @@ TEST_F(ArchiveSearchWindowTest, OneLetterArchiveOf64MiBEndsWithTheCutLineInBound
     Pane().repaint();
     for (QAbstractScrollArea* area : Pane().findChildren<QAbstractScrollArea*>())
         area->viewport()->repaint();
-    EXPECT_LT(StatusBytes("VmHWM:"), 4 * kSize);
+    if (!kChecked) {
+        EXPECT_LT(StatusBytes("VmHWM:"), 4 * kSize);
+    }
 
     // Every line "/d/a" that fits, then the cut line.
     const qint64 head = QString(kTitles).size() + QString(kMiddle).size();

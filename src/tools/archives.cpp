@@ -94,16 +94,27 @@ void ColourInView(TextView& view, const archive::Report& report, Color nameColou
             line->hits.clear();
             archive::ColouredRanges(*shared, line->start, line->start + 1, &line->names, &line->hits);
         }
+        // Ranges that do not overlap, the motif taking its place inside a
+        // name, so that the colours do not hang on the order they are drawn in.
         QList<QTextLayout::FormatRange> formats;
-        const auto clip = [&](const std::vector<archive::Range>& ranges, const QTextCharFormat& format) {
-            for (const archive::Range& r : ranges) {
-                const qint64 a = std::max<qint64>(r.start, start), b = std::min<qint64>(r.start + r.length, end);
-                if (b > a)
-                    formats.append({int(a - start), int(b - a), format});
-            }
+        const auto add = [&](qint64 a, qint64 b, const QTextCharFormat& format) {
+            a = std::max<qint64>(a, start);
+            b = std::min<qint64>(b, end);
+            if (b > a)
+                formats.append({int(a - start), int(b - a), format});
         };
-        clip(line->names, name);
-        clip(line->hits, motif);
+        for (const archive::Range& n : line->names) {
+            qint64 from = n.start;
+            for (const archive::Range& h : line->hits) {
+                if (h.start >= n.start + n.length || h.start + h.length <= from)
+                    continue;
+                add(from, h.start, name);
+                from = std::max(from, h.start + h.length);
+            }
+            add(from, n.start + n.length, name);
+        }
+        for (const archive::Range& h : line->hits)
+            add(h.start, h.start + h.length, motif);
         return formats;
     });
 }

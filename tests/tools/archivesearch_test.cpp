@@ -635,20 +635,34 @@ TEST_F(ArchiveSearchWindowTest, OneLetterArchiveOf64MiBEndsWithTheCutLineInBound
     EXPECT_TRUE(text.endsWith("/d/a\n/d/a\n" + cut));
     EXPECT_EQ(text.count(QLatin1String("/d/a\n")), lines);
 
-    // Coloured as the lines come into sight: the name white, the motif over it.
-    const fw::TextView* view = Pane().textView();
+    // Coloured as the lines come into sight: the name is the motif, so it
+    // takes the motif's colour, and the path keeps the pane's.
+    fw::TextView* view = Pane().textView();
     ASSERT_TRUE(view);
     for (const qint64 line : {head, head + 5 * (lines - 1)}) {
         const QList<QTextLayout::FormatRange> formats = view->lineFormats(line, line + 4);
-        ASSERT_EQ(formats.size(), 2) << line;
+        ASSERT_EQ(formats.size(), 1) << line;
         EXPECT_EQ(formats[0].start, 3);
-        EXPECT_EQ(formats[0].format.foreground().color(), QColor(255, 255, 255));
-        EXPECT_EQ(formats[1].start, 3);
-        EXPECT_EQ(formats[1].length, 1);
-        EXPECT_EQ(formats[1].format.foreground().color(), Globals::CouleurMotif.toQColor());
+        EXPECT_EQ(formats[0].length, 1);
+        EXPECT_EQ(formats[0].format.foreground().color(), Globals::CouleurMotif.toQColor());
     }
+    // And so it is drawn: the motif's red, no name's white.
+    const QImage shown = view->viewport()->grab().toImage();
+    int red = 0, white = 0;
+    for (int y = 0; y < shown.height(); ++y) {
+        for (int x = 0; x < shown.width(); ++x) {
+            const QColor c = shown.pixelColor(x, y);
+            red += c.red() > 160 && c.green() < 90 && c.blue() < 90;
+            white += c.red() > 160 && c.green() > 160 && c.blue() > 160;
+        }
+    }
+    EXPECT_GT(red, 0);
+    EXPECT_EQ(white, 0);
     EXPECT_TRUE(view->lineFormats(text.size() - cut.size(), text.size() - 1).isEmpty());
     EXPECT_EQ(Pane().SelStart(), head + 5 * (lines - 1) + 3);
+    // The colours go with the report: later text in the pane has none.
+    Pane().SetText("/d/a\n/d/a\n");
+    EXPECT_TRUE(view->lineFormats(0, 4).isEmpty());
 
     // A small report afterwards is back in the pane's editor, coloured there.
     appFolder.writeFile("Pellucine Archives/Disque.txt", "/d:\nab\n");

@@ -686,7 +686,7 @@ void LargeArchiveSearch(const Options& o, const QString& root, const QString& re
                     return line.mid(qstrlen(field)).trimmed().split(' ').value(0).toLongLong() * 1024;
         return qint64(0);
     };
-    qint64 growth = 0;
+    qint64 growth = 0, peak = 0;
     Measured m = Interleave(
         o.rounds, [&](int) { UseAppFolder(app); },
         [&](QString& error) -> std::optional<double> {
@@ -701,6 +701,7 @@ void LargeArchiveSearch(const Options& o, const QString& root, const QString& re
                 w.PushButtonLancerRecherche_Action();
                 Shown(pane);
             });
+            peak = std::max(peak, statusBytes("VmHWM:"));
             growth = std::max(growth, statusBytes("VmHWM:") - before);
             const int found = int(pane.Text().count(QLatin1String("rapport annuel")));
             if (found < 900 || found > 1100) {
@@ -714,10 +715,11 @@ void LargeArchiveSearch(const Options& o, const QString& root, const QString& re
                                QStringLiteral("Disque.txt")},
                               archives, Output::Pipe);
         });
-    gTable.push_back({QStringLiteral("archive search, one archive of %1 MiB (%L2 lines), ~1,000 hits: peak memory "
-                                     "+%3 MiB over the program's")
+    gTable.push_back({QStringLiteral("archive search, one archive of %1 MiB (%L2 lines), ~1,000 hits: program's peak "
+                                     "memory %3 MiB, +%4 MiB at the press")
                           .arg(size >> 20)
                           .arg(lines)
+                          .arg(peak >> 20)
                           .arg(double(growth) / (1 << 20), 0, 'f', 1),
                       QStringLiteral("`grep -c`"), m, 3, QStringLiteral("≤ 3")});
     Report(gTable.back());

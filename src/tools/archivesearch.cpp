@@ -89,6 +89,8 @@ void Scanner::Feed(const char* data, qsizetype size)
         if (!nl)
             return;
         endCarried();
+        if (Complete())
+            return;
         p = nl + 1;
     }
     if (const char* last = LastOf(p, end, '\n')) {

@@ -678,31 +678,19 @@ void LargeArchiveSearch(const Options& o, const QString& root, const QString& re
 
     WindowPrincipale& w = Window();
     fw::EditField& pane = w.Ctl<fw::EditField>(QStringLiteral("EditFieldterminal"));
-    const auto statusBytes = [](const char* field) {
-        QFile status(QStringLiteral("/proc/self/status"));
-        if (status.open(QIODevice::ReadOnly))
-            for (const QByteArray& line : status.readAll().split('\n'))
-                if (line.startsWith(field))
-                    return line.mid(qstrlen(field)).trimmed().split(' ').value(0).toLongLong() * 1024;
-        return qint64(0);
-    };
-    qint64 growth = 0, peak = 0;
+    long growth = 0, peak = 0; // kB
     Measured m = Interleave(
         o.rounds, [&](int) { UseAppFolder(app); },
         [&](QString& error) -> std::optional<double> {
             w.Ctl<fw::EditField>(QStringLiteral("EditFieldMotifFind")).SetText(QString::fromLatin1(kMotif));
             pane.SetText(QString());
-            QFile clear(QStringLiteral("/proc/self/clear_refs"));
-            if (clear.open(QIODevice::WriteOnly))
-                clear.write("5");
-            clear.close();
-            const qint64 before = statusBytes("VmRSS:");
+            const long before = testsupport::MarkPeakKb();
             const auto t = Timed([&] {
                 w.PushButtonLancerRecherche_Action();
                 Shown(pane);
             });
-            peak = std::max(peak, statusBytes("VmHWM:"));
-            growth = std::max(growth, statusBytes("VmHWM:") - before);
+            peak = std::max(peak, testsupport::StatusKb("VmHWM:"));
+            growth = std::max(growth, testsupport::StatusKb("VmHWM:") - before);
             const int found = int(pane.Text().count(QLatin1String("rapport annuel")));
             if (found < 900 || found > 1100) {
                 error = QStringLiteral("%1 entries found").arg(found);
@@ -719,8 +707,8 @@ void LargeArchiveSearch(const Options& o, const QString& root, const QString& re
                                      "memory %3 MiB, +%4 MiB at the press")
                           .arg(size >> 20)
                           .arg(lines)
-                          .arg(peak >> 20)
-                          .arg(double(growth) / (1 << 20), 0, 'f', 1),
+                          .arg(peak / 1024)
+                          .arg(double(growth) / 1024, 0, 'f', 1),
                       QStringLiteral("`grep -c`"), m, 3, QStringLiteral("≤ 3")});
     Report(gTable.back());
     QDir(app).removeRecursively();

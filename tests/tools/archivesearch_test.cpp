@@ -7,6 +7,7 @@
 #include "tools/archivesearch.h"
 
 #include "framework/textview.h"
+#include "support/peakmemory.h"
 
 #include <QDir>
 #include <QFile>
@@ -533,24 +534,10 @@ constexpr bool kChecked = false;
 constexpr bool kChecked = false;
 #endif
 
-// A size from /proc/self/status ("VmHWM:", "VmRSS:") in bytes; 0 when unknown.
+// A size from /proc/self/status ("VmHWM:", "VmRSS:") in bytes.
 qint64 StatusBytes(const char* field)
 {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(field))
-            return line.mid(qstrlen(field)).trimmed().split(' ').value(0).toLongLong() * 1024;
-    return 0;
-}
-
-// Starts the peak (VmHWM) over from the present size, where the kernel allows.
-void ResetPeak()
-{
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly))
-        clear.write("5");
+    return qint64(testsupport::StatusKb(field)) * 1024;
 }
 
 // Ends the test program once it holds more than `limit` bytes: the work under
@@ -617,7 +604,7 @@ TEST_F(ArchiveSearchWindowTest, OneLetterArchiveOf64MiBEndsWithTheCutLineInBound
         for (const QString& f : folders)
             QDir(f).removeRecursively();
     });
-    ResetPeak();
+    testsupport::MarkPeakKb();
     const QString text = Search("a");
     Pane().repaint();
     for (QAbstractScrollArea* area : Pane().findChildren<QAbstractScrollArea*>())

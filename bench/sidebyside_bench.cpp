@@ -631,6 +631,89 @@ void Search(const Options& o, const QString& app, int lines, const QString& labe
     gGrowth.push_back({QStringLiteral("archive search"), QStringLiteral("%L1 lines").arg(lines), double(lines), m});
 }
 
+// The search over one archive of 1 GiB, shaped as the others and as rich in
+// hits: the time beside `grep -c`, and how much more memory the press takes
+// than the program held before (the peak, VmHWM, started over from the size
+// at the press).
+void LargeArchiveSearch(const Options& o, const QString& root, const QString& resources)
+{
+    if (!Wanted(o, QStringLiteral("search")))
+        return;
+    constexpr qint64 kBytes = qint64(1) << 30;
+    const QString app = root + QStringLiteral("/search-large");
+    const QString archives = app + QStringLiteral("/Pellucine Archives");
+    QDir().mkpath(archives);
+    QFile::link(resources, app + QStringLiteral("/Resources"));
+    qint64 lines = 0;
+    {
+        // Written a few megabytes at a time: the driver never holds the archive.
+        QFile file(archives + QStringLiteral("/Disque.txt"));
+        if (!file.open(QIODevice::WriteOnly)) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(file.fileName()));
+            std::exit(1);
+        }
+        const auto block = [](qint64 f, bool hit, bool folderHit) {
+            QByteArray b = "\n/Volumes/Grand disque//" + QByteArray(folderHit ? "rapports-" : "dossier-")
+                + QByteArray::number(f) + ":\n";
+            for (int i = 0; i < 11; ++i)
+                b += "photo-" + QByteArray::number(f) + '-' + QByteArray::number(i) + (i % 3 ? ".jpg\n" : ".txt\n");
+            b += "script*\nlien@\nsous-dossier/\n";
+            b += hit ? "rapport annuel " + QByteArray::number(f) + ".pdf\n" : QByteArray("notes.md\n");
+            return b;
+        };
+        const qint64 folders = kBytes / block(5000000, false, false).size();
+        const qint64 hitEvery = std::max<qint64>(1, folders / 1000);
+        QByteArray chunk = "/Volumes/Grand disque:\n";
+        lines = 1;
+        for (qint64 f = 0; f < folders; ++f) {
+            chunk += block(f, f % hitEvery == 0, f % (hitEvery * 100) == 50);
+            lines += 17;
+            if (chunk.size() >= (4 << 20) || f + 1 == folders) {
+                file.write(chunk);
+                chunk.clear();
+            }
+        }
+    }
+    const qint64 size = QFileInfo(archives + QStringLiteral("/Disque.txt")).size();
+
+    WindowPrincipale& w = Window();
+    fw::EditField& pane = w.Ctl<fw::EditField>(QStringLiteral("EditFieldterminal"));
+    long growth = 0, peak = 0; // kB
+    Measured m = Interleave(
+        o.rounds, [&](int) { UseAppFolder(app); },
+        [&](QString& error) -> std::optional<double> {
+            w.Ctl<fw::EditField>(QStringLiteral("EditFieldMotifFind")).SetText(QString::fromLatin1(kMotif));
+            pane.SetText(QString());
+            const long before = testsupport::MarkPeakKb();
+            const auto t = Timed([&] {
+                w.PushButtonLancerRecherche_Action();
+                Shown(pane);
+            });
+            peak = std::max(peak, testsupport::StatusKb("VmHWM:"));
+            growth = std::max(growth, testsupport::StatusKb("VmHWM:") - before);
+            const int found = int(pane.Text().count(QLatin1String("rapport annuel")));
+            if (found < 900 || found > 1100) {
+                error = QStringLiteral("%1 entries found").arg(found);
+                return std::nullopt;
+            }
+            return t;
+        },
+        [&](QString&) {
+            return RunProcess({QStringLiteral("grep"), QStringLiteral("-c"), QString::fromLatin1(kMotif),
+                               QStringLiteral("Disque.txt")},
+                              archives, Output::Pipe);
+        });
+    gTable.push_back({QStringLiteral("archive search, one archive of %1 MiB (%L2 lines), ~1,000 hits: program's peak "
+                                     "memory %3 MiB, +%4 MiB at the press")
+                          .arg(size >> 20)
+                          .arg(lines)
+                          .arg(peak / 1024)
+                          .arg(double(growth) / 1024, 0, 'f', 1),
+                      QStringLiteral("`grep -c`"), m, 3, QStringLiteral("≤ 3")});
+    Report(gTable.back());
+    QDir(app).removeRecursively();
+}
+
 void ByteViews(const Options& o, const QString& file, qsizetype size)
 {
     WindowPrincipale& w = Window();
@@ -1127,6 +1210,7 @@ int main(int argc, char** argv)
         Search(o, folder, size.n,
                QStringLiteral("archive search, %L1 lines, ~1,000 hits (report coloured, shown)").arg(size.n),
                size.inTable, 3);
+    LargeArchiveSearch(o, data, resources);
     UseAppFolder(app);
     // The 4 GiB file first, so that its memory row counts what the views
     // take, not memory the 16 MB file's views took and gave back.

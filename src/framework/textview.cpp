@@ -73,6 +73,7 @@ void TextView::setText(const QString& text)
 void TextView::setSource(std::shared_ptr<TextSource> source)
 {
     source_ = std::move(source);
+    lineFormats_ = nullptr;
     length_ = source_ ? std::max<qint64>(0, source_->length()) : 0;
     pages_.clear();
     lastPage_ = nullptr;
@@ -702,6 +703,17 @@ void TextView::ensureVisible(qint64 position)
 
 // ---- drawing --------------------------------------------------------------
 
+void TextView::setLineFormats(LineFormats formats)
+{
+    lineFormats_ = std::move(formats);
+    viewport()->update();
+}
+
+QList<QTextLayout::FormatRange> TextView::lineFormats(qint64 start, qint64 end) const
+{
+    return lineFormats_ ? lineFormats_(start, end) : QList<QTextLayout::FormatRange>();
+}
+
 void TextView::layoutLine(QTextLayout& layout, const Line& line) const
 {
     layout.setText(textRange(line.start, line.end));
@@ -734,7 +746,8 @@ void TextView::paintEvent(QPaintEvent*)
         const Line line = lineFrom(start);
         QTextLayout layout;
         layoutLine(layout, line);
-        QList<QTextLayout::FormatRange> ranges;
+        // The selection drawn last, over any colour.
+        QList<QTextLayout::FormatRange> ranges = lineFormats(line.start, line.end);
         const qint64 a = std::max(selStart, line.start);
         const qint64 b = std::min(selEnd, line.end);
         if (b > a)

@@ -24,12 +24,11 @@
 #include <QAbstractScrollArea>
 #include <QHash>
 #include <QString>
+#include <QTextLayout>
 
 #include <functional>
 #include <memory>
 #include <vector>
-
-class QTextLayout;
 
 namespace fw {
 
@@ -64,9 +63,17 @@ public:
     explicit TextView(QWidget* parent = nullptr);
     ~TextView() override;
 
-    // A new text; nothing selected, first line shown.
+    // A new text; nothing selected, first line shown, no colours.
     void setText(const QString& text);
     void setSource(std::shared_ptr<TextSource> source);
+
+    // Colours asked for as lines come into sight, so a text of any length is
+    // coloured at no cost of its own: the formats of the units [start, end)
+    // that one line shows, positions counted from start.
+    using LineFormats = std::function<QList<QTextLayout::FormatRange>(qint64 start, qint64 end)>;
+    void setLineFormats(LineFormats formats);
+    QList<QTextLayout::FormatRange> lineFormats(qint64 start, qint64 end) const;
+
     qint64 length() const { return length_; }
     // The units [from, to), clamped to the text; empty when longer than kCopyLimit.
     QString textRange(qint64 from, qint64 to) const;
@@ -189,6 +196,7 @@ private:
     void ensureVisible(qint64 position);
 
     std::shared_ptr<TextSource> source_;
+    LineFormats lineFormats_;
     qint64 length_ = 0;
     qint64 anchor_ = 0;
     qint64 position_ = 0;

@@ -20,6 +20,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <cmath>
 
 namespace fw {
 namespace {
@@ -31,6 +32,13 @@ QString menuText(const QString& text)
     QString escaped = text;
     escaped.replace(QLatin1Char('&'), QLatin1String("&&"));
     return escaped;
+}
+
+// WCAG relative luminance of a colour (0 black, 1 white).
+double relativeLuminance(const QColor& c)
+{
+    const auto linear = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
 }
 
 QString displayText(const QString& text)
@@ -52,7 +60,31 @@ TabPanel::TabPanel(QWidget* parent) : Control(parent)
     bar_->setDrawBase(false);
     bar_->setExpanding(false);
     connect(bar_, &QTabBar::currentChanged, this, &TabPanel::onTabClicked);
+    applyCaptionColour();
     geometryApplied();
+}
+
+void TabPanel::changeEvent(QEvent* event)
+{
+    Control::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        applyCaptionColour();
+}
+
+void TabPanel::applyCaptionColour()
+{
+    // The tabs are drawn in the window's own colour: their captions are black
+    // or white, whichever stands out more from it (the style's dark text was
+    // unreadable on the dark windows' tabs).
+    const double window = relativeLuminance(palette().color(QPalette::Window));
+    const double onBlack = (window + 0.05) / 0.05;
+    const double onWhite = 1.05 / (window + 0.05);
+    const QColor caption = onWhite > onBlack ? QColor(Qt::white) : QColor(Qt::black);
+    // Only these roles are the bar's own; the rest still comes from the panel.
+    QPalette pal;
+    for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+        pal.setColor(role, caption);
+    bar_->setPalette(pal);
 }
 
 QString TabPanel::TabDefinition() const

@@ -56,6 +56,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void textSettingsChanged() override;
     void geometryApplied() override;
     void boundsChanged(int oldLeft, int oldTop, int oldWidth, int oldHeight) override;
@@ -63,6 +64,7 @@ protected:
 
 private:
     void onTabClicked(int index);
+    void applyCaptionColour();
 
     QTabBar* bar_ = nullptr;
     int value_ = 0;

@@ -12,9 +12,13 @@
 
 #include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QSignalSpy>
+#include <QTabBar>
 #include <QTest>
 
+#include <algorithm>
+#include <cmath>
 #include <map>
 
 using namespace windowtest;
@@ -63,6 +67,37 @@ std::string PageControlsOutsideTheirPanels(const WindowPrincipale& w)
         }
     }
     return outside.join(' ').toStdString();
+}
+
+// WCAG contrast ratio of two colours (1 to 21).
+double Contrast(const QColor& a, const QColor& b)
+{
+    const auto luminance = [](const QColor& c) {
+        const auto linear = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// A tab's caption against the tab, as drawn: the tab's colour is the commonest
+// inside its border, the caption's the pixel there that stands out most.
+double DrawnCaptionContrast(QTabBar& bar, int index)
+{
+    const QImage image = bar.grab().toImage();
+    const QRect inside = bar.tabRect(index).adjusted(3, 3, -3, -3) & image.rect();
+    std::map<QRgb, int> counts;
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            ++counts[image.pixel(x, y)];
+    if (counts.empty())
+        return 0;
+    const QRgb tab = std::max_element(counts.begin(), counts.end(),
+                                      [](const auto& a, const auto& b) { return a.second < b.second; })->first;
+    double best = 1;
+    for (const auto& [pixel, count] : counts)
+        best = std::max(best, Contrast(QColor(pixel), QColor(tab)));
+    return best;
 }
 
 } // namespace
@@ -620,4 +655,55 @@ TEST_F(MainWindowTest, MainSplitterDragKeepsEveryPageInsideItsPanel)
         if (!(after.at(name) == box))
             moved << name;
     EXPECT_EQ(moved.join(' ').toStdString(), "");
+}
+
+// The tab captions stand out from the dark tabs they are drawn on (WCAG
+// contrast at least 4.5), chosen or not, and the panels keep their colours.
+TEST_F(MainWindowTest, TabCaptionsAreReadableOnTheirTabs)
+{
+    preferences::SavedSettings saved;
+    saved.langue = "english";
+    ASSERT_TRUE(preferences::WriteFile(appFolder.filePath(preferences::FileName()), saved));
+    WindowPrincipale& w = Open();
+    w.RaiseEnableMenuItems();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    EXPECT_EQ(w.contentArea()->palette().color(QPalette::Window), QColor(0x33, 0x33, 0x33));
+    for (const char* name : {"TabPanel1", "TabPanel2"}) {
+        fw::TabPanel& panel = C<fw::TabPanel>(name);
+        QTabBar* bar = panel.findChild<QTabBar*>();
+        ASSERT_NE(bar, nullptr);
+        for (int chosen = 0; chosen < panel.TabCount(); ++chosen) {
+            panel.SetValue(chosen);
+            for (int tab = 0; tab < panel.TabCount(); ++tab) {
+                SCOPED_TRACE(std::string(name) + " tab " + std::to_string(tab) + ", chosen " + std::to_string(chosen));
+                ASSERT_FALSE(panel.Caption(tab).trimmed().isEmpty());
+                EXPECT_GE(DrawnCaptionContrast(*bar, tab), 4.5);
+            }
+        }
+        EXPECT_EQ(panel.palette().color(QPalette::Window), QColor(0x33, 0x33, 0x33));
+    }
+}
+
+// Every label the main window shows holds its whole text on one line, in
+// every language ("Ligne de commande" lost its last letter).
+TEST_F(MainWindowTest, LabelsShowTheirWholeTextInEveryLanguage)
+{
+    WindowPrincipale& w = Open();
+    for (const char* language : {"french", "english", "spanish", "cymraeg", "russian", "german", "\xc4\x8d" "esky", ""}) {
+        SCOPED_TRACE(language);
+        Globals::LangueCompilation = QString::fromUtf8(language);
+        w.LocalisationWindowPrincipale();
+        int checked = 0;
+        for (const QPointer<fw::Control>& c : w.Controls()) {
+            auto* label = qobject_cast<fw::StaticText*>(c.data());
+            if (!label || !label->Visible() || label->Multiline())
+                continue;
+            QLabel* shown = label->findChild<QLabel*>();
+            ASSERT_NE(shown, nullptr);
+            EXPECT_LE(shown->sizeHint().width(), label->Width())
+                << label->Name().toStdString() << ": \"" << label->Text().toStdString() << "\"";
+            ++checked;
+        }
+        EXPECT_GE(checked, 8);
+    }
 }

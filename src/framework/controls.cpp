@@ -79,12 +79,10 @@ void TabPanel::applyCaptionColour()
     const double window = relativeLuminance(palette().color(QPalette::Window));
     const double onBlack = (window + 0.05) / 0.05;
     const double onWhite = 1.05 / (window + 0.05);
-    const QColor caption = onWhite > onBlack ? QColor(Qt::white) : QColor(Qt::black);
-    // Only these roles are the bar's own; the rest still comes from the panel.
-    QPalette pal;
-    for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
-        pal.setColor(role, caption);
-    bar_->setPalette(pal);
+    captionColour_ = onWhite > onBlack ? QColor(Qt::white) : QColor(Qt::black);
+    // Per tab, so the bar's scroll arrows keep the colours of their buttons.
+    for (int i = 0; i < bar_->count(); ++i)
+        bar_->setTabTextColor(i, captionColour_);
 }
 
 QString TabPanel::TabDefinition() const
@@ -105,7 +103,7 @@ void TabPanel::SetTabDefinition(const QString& definition)
     while (bar_->count() > 0)
         bar_->removeTab(0);
     for (const QString& caption : captions)
-        bar_->addTab(caption);
+        bar_->setTabTextColor(bar_->addTab(caption), captionColour_);
     if (value_ >= 0 && value_ < bar_->count())
         bar_->setCurrentIndex(value_);
     updatePages();

@@ -6,6 +6,7 @@
 
 #include "framework/control.h"
 
+#include <QColor>
 #include <QStringList>
 
 class QTabBar;
@@ -67,6 +68,7 @@ private:
     void applyCaptionColour();
 
     QTabBar* bar_ = nullptr;
+    QColor captionColour_;
     int value_ = 0;
     bool smallTabs_ = false;
     std::vector<QPointer<Control>> children_;

@@ -11,7 +11,6 @@
 #include "framework/testing.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -240,7 +239,6 @@ public:
         env_ = QProcessEnvironment::systemEnvironment();
         for (const char* v : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR", "HOME"})
             env_.insert(QString::fromLatin1(v), home_.path());
-        QDir(home_.path()).mkpath(QStringLiteral("."));
         QFile::setPermissions(home_.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         server_.setProcessEnvironment(env_);
         // -displayfd: the server takes a free display and says which.
@@ -258,8 +256,7 @@ public:
         const int number = said.trimmed().toInt(&ok);
         if (!ok)
             return;
-        display_ = QStringLiteral(":") + QString::number(number);
-        env_.insert(QStringLiteral("DISPLAY"), display_);
+        env_.insert(QStringLiteral("DISPLAY"), QStringLiteral(":") + QString::number(number));
         wm_.setProcessEnvironment(env_);
         wm_.start(Tool("openbox"), {QStringLiteral("--sm-disable")});
         // Ready once the manager has announced itself on the root window.
@@ -289,14 +286,12 @@ public:
 
     bool ready() const { return ready_; }
     const QProcessEnvironment& environment() const { return env_; }
-    QString display() const { return display_; }
 
 private:
     testsupport::TempDir home_;
     QProcessEnvironment env_;
     QProcess server_;
     QProcess wm_;
-    QString display_;
     bool ready_ = false;
 };
 

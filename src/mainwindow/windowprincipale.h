@@ -11,6 +11,7 @@
 // them; this header lists them grouped the same way.
 
 #include "framework/window.h"
+#include "mainwindow/layoutmath.h"
 
 #include <QString>
 #include <memory>
@@ -175,6 +176,10 @@ private:
     bool ClickPaneRow(const browser::PaneSpec& pane, int row);
     void OpenPanePath(const browser::PaneSpec& pane);
     void ChoosePaneFolder(const browser::PaneSpec& pane);
+
+    // mainwindow/splitters.cpp: what the byte views' fit has taken from the
+    // hexadecimal view, given back as their panel grows again.
+    mainwindow::ViewSplit byteViewsSplit_;
 
     // Tests and the benchmark call the listing directly.
     friend struct WindowPrincipaleTestAccess;

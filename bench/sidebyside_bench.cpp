@@ -757,12 +757,18 @@ void ResetPeakMemory()
         refs.write("5");
 }
 
+// The main window on its contact-sheet page, `folder` the source.
+CanvasAvecImage& SheetPage(WindowPrincipale& w, const QString& folder)
+{
+    w.Ctl<fw::EditField>(QStringLiteral("EditFieldElementChoisiSource")).SetText(folder);
+    w.Ctl<fw::TabPanel>(QStringLiteral("TabPanel1")).SetValue(2);
+    return w.Ctl<CanvasAvecImage>(QStringLiteral("CanvasPlancheContact"));
+}
+
 void ContactSheet(const Options& o, const QString& photos, int count)
 {
     WindowPrincipale& w = Window();
-    w.Ctl<fw::EditField>(QStringLiteral("EditFieldElementChoisiSource")).SetText(photos);
-    w.Ctl<fw::TabPanel>(QStringLiteral("TabPanel1")).SetValue(2);
-    auto& canvas = w.Ctl<CanvasAvecImage>(QStringLiteral("CanvasPlancheContact"));
+    CanvasAvecImage& canvas = SheetPage(w, photos);
     auto& bar = w.Ctl<fw::ScrollBar>(QStringLiteral("ScrollBarVPlancheContact"));
     const QString out = QDir(photos).filePath(QStringLiteral("../thumbnails"));
     QDir().mkpath(out);
@@ -808,18 +814,17 @@ void ContactSheet(const Options& o, const QString& photos, int count)
 void HugeContactSheet(const Options& o, const QString& folder, int count)
 {
     WindowPrincipale& w = Window();
-    w.Ctl<fw::EditField>(QStringLiteral("EditFieldElementChoisiSource")).SetText(folder);
-    w.Ctl<fw::TabPanel>(QStringLiteral("TabPanel1")).SetValue(2);
-    auto& canvas = w.Ctl<CanvasAvecImage>(QStringLiteral("CanvasPlancheContact"));
+    CanvasAvecImage& canvas = SheetPage(w, folder);
     auto& bar = w.Ctl<fw::ScrollBar>(QStringLiteral("ScrollBarVPlancheContact"));
     const QString label = QStringLiteral("contact sheet of %L1 JPEG photos, size 384").arg(count);
+    // Each round starts with no sheet.
+    const auto noSheet = [&](int) {
+        canvas.ImageFond.reset();
+        QCoreApplication::processEvents();
+    };
 
     Measured first = Interleave(
-        o.rounds,
-        [&](int) {
-            canvas.ImageFond.reset();
-            QCoreApplication::processEvents();
-        },
+        o.rounds, noSheet,
         [&](QString& error) -> std::optional<double> {
             bool shown = false;
             const auto t = Timed([&] {
@@ -838,11 +843,7 @@ void HugeContactSheet(const Options& o, const QString& folder, int count)
     Report(gTable.back());
 
     Measured memory = Interleave(
-        o.rounds,
-        [&](int) {
-            canvas.ImageFond.reset();
-            QCoreApplication::processEvents();
-        },
+        o.rounds, noSheet,
         [&](QString& error) -> std::optional<double> {
             ResetPeakMemory();
             w.BevelButton16_Action();

@@ -907,7 +907,7 @@ TEST_F(ContactSheetTest, FourHundredEntriesAt384AreAllDrawnOnAWideCanvas)
     ASSERT_EQ(w.NbPhotosLargeur, columns);
     const int rows = (400 + columns - 1) / columns;
     const int cell = 384 + kBand;
-    ASSERT_EQ(Bar().Maximum(), rows * cell - Canvas().Height());
+    EXPECT_EQ(Bar().Maximum(), rows * cell - Canvas().Height());
 
     // A screen at a time, each row whole in one of them.
     const int rowsInSight = Canvas().Height() / cell;

@@ -94,8 +94,8 @@ struct CellPainter {
     }
 
     // A picture without transparency fitted into the new (white) square
-    // comes out as that square with the scaled picture in its middle: it is
-    // drawn so straight onto the row, without the fitting's square, masks
+    // comes out as that square with the scaled picture in its middle, so it
+    // is drawn straight onto the row, without the fitting's square, masks
     // and copies, which cost four times as much.
     bool DrawOpaque(Graphics& g, const QImage& decoded, int x, int y) const
     {

@@ -67,6 +67,8 @@ std::size_t Sheet::RowsHeld() const
 std::int64_t Sheet::BytesHeld() const
 {
     std::int64_t bytes = 0;
+    for (const fw::PicturePtr& picture : spare_)
+        bytes += picture->image().sizeInBytes();
     for (const auto& [row, r] : rows_) {
         if (r.picture)
             bytes += r.picture->image().sizeInBytes();
@@ -96,9 +98,17 @@ void Sheet::want(std::int64_t top, std::int64_t height)
     for (size_t i = 0; i < wanted_.size(); ++i)
         rank.emplace(wanted_[i], int(i));
 
-    // Rows further away are forgotten, drawn or not.
-    for (auto it = rows_.begin(); it != rows_.end();)
-        it = rank.count(it->first) ? std::next(it) : rows_.erase(it);
+    // Rows further away are forgotten, drawn or not; a few of their
+    // pictures serve the next rows, which need not be had anew.
+    for (auto it = rows_.begin(); it != rows_.end();) {
+        if (rank.count(it->first)) {
+            ++it;
+            continue;
+        }
+        if (it->second.picture && spare_.size() < kSpareRows)
+            spare_.push_back(std::move(it->second.picture));
+        it = rows_.erase(it);
+    }
     queue_->Keep([&rank](std::int64_t row) {
         const auto it = rank.find(row);
         return it == rank.end() ? -1 : it->second;
@@ -179,12 +189,19 @@ void Sheet::prepare(std::int64_t row, Row& r, std::vector<DecodeQueue::Job>& job
 void Sheet::draw(Row& r)
 {
     r.drawn = true;
+    fw::PicturePtr spare;
+    if (!spare_.empty()) {
+        spare = std::move(spare_.back());
+        spare_.pop_back();
+    }
     // A row that cannot be had stays blank.
-    r.picture = fw::NewPicture(grid_.sheetWidth, int(grid_.cellHeight()), 32);
+    r.picture = spare ? std::move(spare) : fw::NewPicture(grid_.sheetWidth, int(grid_.cellHeight()), 32);
     if (r.picture && source_.drawCell) {
         fw::Graphics& g = r.picture->Graphics();
         g.setTextSize(textSize_);
         const fw::Graphics::Batch batch(g);
+        // White, as a new picture starts.
+        g.ClearRect(0, 0, g.Width(), g.Height());
         // In order: a cell clears its band over the caption its left
         // neighbour ran on with.
         for (size_t i = 0; i < r.cells.size(); ++i) {

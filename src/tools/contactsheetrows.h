@@ -66,7 +66,8 @@ public:
 
     // Whether every row in sight is drawn.
     bool InSightDrawn() const;
-    // Rows held drawn, and their pixels' bytes.
+    // Rows held drawn, and the bytes of their pixels and of the pictures
+    // kept for the next rows.
     std::size_t RowsHeld() const;
     std::int64_t BytesHeld() const;
 
@@ -97,6 +98,9 @@ private:
     RowSpan inSight_;
     std::vector<std::int64_t> wanted_; // rows in sight, then below, then above
     std::map<std::int64_t, Row> rows_;   // the wanted rows begun or drawn
+    // Pictures of rows forgotten, kept for the next rows drawn.
+    static constexpr size_t kSpareRows = 4;
+    std::vector<fw::PicturePtr> spare_;
     std::shared_ptr<DecodeQueue> queue_;
     bool posted_ = false;
     QObject receiver_; // what the event thread's calls go to; dies with the sheet

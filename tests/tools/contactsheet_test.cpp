@@ -877,12 +877,13 @@ TEST_F(ContactSheetTest, AHundredThousandEntriesEachShowTheirOwnCaption)
         EXPECT_FALSE(
             ShowsCaption(shown, QPoint(0, -128), 128, CaptionBand(QString("e%1").arg(other, 6, 10, QChar('0')), 128)));
 
-        // A few screens of rows: those in sight and a screen each way.
+        // A few screens of rows: those in sight and a screen each way, and
+        // a few kept for the next rows.
         ASSERT_TRUE(QTest::qWaitFor([&] { return Sheet().InSightDrawn(); }, 10000));
         EXPECT_GE(Sheet().RowsHeld(), size_t(Canvas().Height() / cell));
         const std::int64_t screen = std::int64_t(Canvas().Width()) * Canvas().Height() * 4;
         const std::int64_t rowBytes = std::int64_t(Canvas().Width()) * cell * 4;
-        EXPECT_LE(Sheet().BytesHeld(), 3 * screen + 6 * rowBytes);
+        EXPECT_LE(Sheet().BytesHeld(), 3 * screen + 10 * rowBytes);
     }
 }
 
@@ -957,6 +958,18 @@ TEST_F(ContactSheetTest, ALiveResizeSettlesOnTheSheetOfTheLastSize)
     // Widths that change the number of columns at every step.
     const int widths[] = {700, 850, 1000};
     int steps = 0;
+    // The window's own handler, watched: settling counts once the Resized
+    // that follows the last step has come.
+    bool resizedAfterLastStep = false;
+    struct Watch {
+        WindowPrincipale& w;
+        std::function<void()> resized;
+        ~Watch() { w.Resized = resized; }
+    } watch{w, w.Resized};
+    w.Resized = [&] {
+        resizedAfterLastStep = resizedAfterLastStep || steps == 15;
+        watch.resized();
+    };
     QElapsedTimer sinceLast;
     QTimer stepper;
     stepper.setInterval(200);
@@ -972,7 +985,7 @@ TEST_F(ContactSheetTest, ALiveResizeSettlesOnTheSheetOfTheLastSize)
     // Settled: the sheet is the one for the canvas's last width, and the
     // rows in sight show each entry's own picture.
     const auto settled = [&] {
-        if (steps < 15 || w.NbPhotosLargeur != Canvas().Width() / 128)
+        if (!resizedAfterLastStep || w.NbPhotosLargeur != Canvas().Width() / 128)
             return false;
         const int columns = w.NbPhotosLargeur;
         const int rowsInSight = Canvas().Height() / (128 + kBand);

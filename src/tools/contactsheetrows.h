@@ -81,7 +81,7 @@ private:
         std::vector<Cell> cells;
         int waiting = 0;        // cells whose picture is being decoded
         bool drawn = false;
-        fw::PicturePtr picture; // null once drawn: no memory for it
+        fw::PicturePtr picture; // null until drawn, or when no memory could be had
     };
 
     void want(std::int64_t top, std::int64_t height);

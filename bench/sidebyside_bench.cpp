@@ -10,8 +10,8 @@
 //
 // DIR is an empty scratch folder: every file is made there, deterministically,
 // and nothing outside it is written. --only keeps the workloads whose name
-// holds one of the words: listing, search, hex formatter, ascii, hexa, sheet,
-// delete, start-up. Start-up is timed only with --program and
+// holds one of the words: listing, search, hex formatter, ascii, hexa, 4gib,
+// sheet, delete, start-up. Start-up is timed only with --program and
 // --display (an X server such as Xvfb): from the program's start to its start
 // window showing its painted content.
 
@@ -28,9 +28,16 @@
 #include "framework/screen.h"
 #include "framework/streams.h"
 #include "framework/testing.h"
+#include "framework/text.h"
+#include "framework/textview.h"
 #include "mainwindow/windowprincipale.h"
 #include "tools/byteview.h"
 #include "tools/contactsheetrows.h"
+
+// Header only, shared with the tests.
+#include "../tests/support/peakmemory.h"
+
+#include <QKeyEvent>
 
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -61,6 +68,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 extern char** environ;
@@ -654,6 +662,89 @@ void Search(const Options& o, const QString& app, int lines, const QString& labe
     gGrowth.push_back({QStringLiteral("archive search"), QStringLiteral("%L1 lines").arg(lines), double(lines), m});
 }
 
+// The search over one archive of 1 GiB, shaped as the others and as rich in
+// hits: the time beside `grep -c`, and how much more memory the press takes
+// than the program held before (the peak, VmHWM, started over from the size
+// at the press).
+void LargeArchiveSearch(const Options& o, const QString& root, const QString& resources)
+{
+    if (!Wanted(o, QStringLiteral("search")))
+        return;
+    constexpr qint64 kBytes = qint64(1) << 30;
+    const QString app = root + QStringLiteral("/search-large");
+    const QString archives = app + QStringLiteral("/Pellucine Archives");
+    QDir().mkpath(archives);
+    QFile::link(resources, app + QStringLiteral("/Resources"));
+    qint64 lines = 0;
+    {
+        // Written a few megabytes at a time: the driver never holds the archive.
+        QFile file(archives + QStringLiteral("/Disque.txt"));
+        if (!file.open(QIODevice::WriteOnly)) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(file.fileName()));
+            std::exit(1);
+        }
+        const auto block = [](qint64 f, bool hit, bool folderHit) {
+            QByteArray b = "\n/Volumes/Grand disque//" + QByteArray(folderHit ? "rapports-" : "dossier-")
+                + QByteArray::number(f) + ":\n";
+            for (int i = 0; i < 11; ++i)
+                b += "photo-" + QByteArray::number(f) + '-' + QByteArray::number(i) + (i % 3 ? ".jpg\n" : ".txt\n");
+            b += "script*\nlien@\nsous-dossier/\n";
+            b += hit ? "rapport annuel " + QByteArray::number(f) + ".pdf\n" : QByteArray("notes.md\n");
+            return b;
+        };
+        const qint64 folders = kBytes / block(5000000, false, false).size();
+        const qint64 hitEvery = std::max<qint64>(1, folders / 1000);
+        QByteArray chunk = "/Volumes/Grand disque:\n";
+        lines = 1;
+        for (qint64 f = 0; f < folders; ++f) {
+            chunk += block(f, f % hitEvery == 0, f % (hitEvery * 100) == 50);
+            lines += 17;
+            if (chunk.size() >= (4 << 20) || f + 1 == folders) {
+                file.write(chunk);
+                chunk.clear();
+            }
+        }
+    }
+    const qint64 size = QFileInfo(archives + QStringLiteral("/Disque.txt")).size();
+
+    WindowPrincipale& w = Window();
+    fw::EditField& pane = w.Ctl<fw::EditField>(QStringLiteral("EditFieldterminal"));
+    long growth = 0, peak = 0; // kB
+    Measured m = Interleave(
+        o.rounds, [&](int) { UseAppFolder(app); },
+        [&](QString& error) -> std::optional<double> {
+            w.Ctl<fw::EditField>(QStringLiteral("EditFieldMotifFind")).SetText(QString::fromLatin1(kMotif));
+            pane.SetText(QString());
+            const long before = testsupport::MarkPeakKb();
+            const auto t = Timed([&] {
+                w.PushButtonLancerRecherche_Action();
+                Shown(pane);
+            });
+            peak = std::max(peak, testsupport::StatusKb("VmHWM:"));
+            growth = std::max(growth, testsupport::StatusKb("VmHWM:") - before);
+            const int found = int(pane.Text().count(QLatin1String("rapport annuel")));
+            if (found < 900 || found > 1100) {
+                error = QStringLiteral("%1 entries found").arg(found);
+                return std::nullopt;
+            }
+            return t;
+        },
+        [&](QString&) {
+            return RunProcess({QStringLiteral("grep"), QStringLiteral("-c"), QString::fromLatin1(kMotif),
+                               QStringLiteral("Disque.txt")},
+                              archives, Output::Pipe);
+        });
+    gTable.push_back({QStringLiteral("archive search, one archive of %1 MiB (%L2 lines), ~1,000 hits: program's peak "
+                                     "memory %3 MiB, +%4 MiB at the press")
+                          .arg(size >> 20)
+                          .arg(lines)
+                          .arg(peak / 1024)
+                          .arg(double(growth) / 1024, 0, 'f', 1),
+                      QStringLiteral("`grep -c`"), m, 3, QStringLiteral("≤ 3")});
+    Report(gTable.back());
+    QDir(app).removeRecursively();
+}
+
 void ByteViews(const Options& o, const QString& file, qsizetype size)
 {
     WindowPrincipale& w = Window();
@@ -664,11 +755,16 @@ void ByteViews(const Options& o, const QString& file, qsizetype size)
         Measured m = Interleave(
             o.rounds, nullptr,
             [&](QString& error) -> std::optional<double> {
-                qsizetype length = 0;
+                qint64 length = 0;
                 const auto t = Timed([&] {
-                    const fw::BinaryStreamPtr s = fw::BinaryStream::Open(QFile::encodeName(file));
-                    const std::optional<QString> text = s ? byteview::HexTextOf(*s, 0) : std::nullopt;
-                    length = text ? text->size() : 0;
+                    // The whole text, read as the view reads it.
+                    const byteview::HexSource source(
+                        byteview::StreamReader(fw::BinaryStream::Open(QFile::encodeName(file))), fw::Chr(0));
+                    length = source.length();
+                    constexpr qint64 kPage = 64 * 1024;
+                    std::vector<char16_t> page(static_cast<size_t>(kPage));
+                    for (qint64 at = 0; at < length; at += kPage)
+                        source.read(at, std::min(kPage, length - at), page.data());
                 });
                 if (length < size * 3) {
                     error = QStringLiteral("formatted text too short");
@@ -698,7 +794,7 @@ void ByteViews(const Options& o, const QString& file, qsizetype size)
                     (w.*press)();
                     Shown(edit);
                 });
-                if (edit.Text().size() < minimum) {
+                if (edit.textView()->length() < minimum) {
                     error = QStringLiteral("view not filled");
                     return std::nullopt;
                 }
@@ -715,6 +811,95 @@ void ByteViews(const Options& o, const QString& file, qsizetype size)
     view(QStringLiteral("HEXA view of a 16 MB file (press, text set, shown)"), QStringLiteral("hexa"),
          &WindowPrincipale::BevelButton18_Action, QStringLiteral("EditFieldHexadecimal"),
          {QStringLiteral("xxd"), file}, size * 3);
+}
+
+// Memory rows: the most a workload took beyond what the process held before.
+struct MemoryRow {
+    QString workload;
+    double mb = 0;
+    double goalMb = 0;
+};
+std::vector<MemoryRow> gMemory;
+
+// A sparse file of 4 GiB in each view: the press until the first screen
+// shows, Ctrl+End until the last line shows, and the memory both take.
+void HugeByteViews(const Options& o, const QString& file)
+{
+    WindowPrincipale& w = Window();
+    w.Ctl<fw::TabPanel>(QStringLiteral("TabPanel1")).SetValue(3);
+    w.Ctl<fw::EditField>(QStringLiteral("EditFieldElementChoisiSource")).SetText(file);
+    const auto views = {std::tuple{QStringLiteral("ASCII"), &WindowPrincipale::BevelButton17_Action,
+                                   QStringLiteral("EditFieldTexte"), qint64(4) << 30},
+                        std::tuple{QStringLiteral("HEXA"), &WindowPrincipale::BevelButton18_Action,
+                                   QStringLiteral("EditFieldHexadecimal"), (qint64(4) << 30) / 16 * 55}};
+    for (const auto& [name, press, field, length] : views) {
+        if (!Wanted(o, name.toLower() + QStringLiteral(" 4gib")))
+            continue;
+        fw::EditField& edit = w.Ctl<fw::EditField>(field);
+        fw::TextView* view = edit.textView();
+        double growthMb = 0;
+        long before = 0;
+        const auto empty = [&](int) {
+            edit.SetText(QString());
+            QCoreApplication::processEvents();
+        };
+        Measured first = Interleave(
+            o.rounds, empty,
+            [&](QString& error) -> std::optional<double> {
+                before = testsupport::MarkPeakKb();
+                const auto t = Timed([&] {
+                    (w.*press)();
+                    Shown(edit);
+                });
+                growthMb = std::max(growthMb, double(testsupport::StatusKb("VmHWM:") - before) / 1024);
+                if (view->length() != length) {
+                    error = QStringLiteral("view not filled");
+                    return std::nullopt;
+                }
+                return t;
+            },
+            nullptr);
+        Measured last = Interleave(
+            o.rounds,
+            [&](int) {
+                empty(0);
+                before = testsupport::MarkPeakKb();
+                (w.*press)();
+                Shown(edit);
+            },
+            [&](QString& error) -> std::optional<double> {
+                const auto t = Timed([&] {
+                    QKeyEvent key(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
+                    QCoreApplication::sendEvent(view, &key);
+                    Shown(edit);
+                });
+                growthMb = std::max(growthMb, double(testsupport::StatusKb("VmHWM:") - before) / 1024);
+                if (view->position() != length) {
+                    error = QStringLiteral("Ctrl+End did not reach the end");
+                    return std::nullopt;
+                }
+                return t;
+            },
+            nullptr);
+        gTable.push_back({QStringLiteral("%1 view of a 4 GiB file: first screen (press, shown)").arg(name), QString(),
+                          first, 0.2, QStringLiteral("≤ 0.2 s")});
+        Report(gTable.back());
+        gTable.push_back({QStringLiteral("%1 view of a 4 GiB file: Ctrl+End, last line shown").arg(name), QString(),
+                          last, 0.2, QStringLiteral("≤ 0.2 s")});
+        Report(gTable.back());
+        gMemory.push_back({QStringLiteral("%1 view of a 4 GiB file, first screen and Ctrl+End (the first press included)").arg(name),
+                           growthMb, 100});
+    }
+}
+
+void PrintMemory()
+{
+    if (gMemory.empty())
+        return;
+    std::printf("\n| workload | memory growth (largest of the rounds) | goal | met |\n|---|---|---|---|\n");
+    for (const MemoryRow& m : gMemory)
+        std::printf("| %s | %.1f MB | < %.0f MB | %s |\n", qPrintable(m.workload), m.mb, m.goalMb,
+                    m.mb < m.goalMb ? "yes" : "no");
 }
 
 // Lets the event loop run until the contact sheet's rows in sight are drawn,
@@ -736,25 +921,6 @@ bool SheetShownAt(WindowPrincipale& w, CanvasAvecImage& canvas, int value)
 {
     w.Ctl<fw::ScrollBar>(QStringLiteral("ScrollBarVPlancheContact")).SetValue(value);
     return SheetShown(canvas);
-}
-
-// Peak resident memory of this process since the last ResetPeakMemory, in MB.
-double PeakMegabytes()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
-    return 0;
-}
-
-void ResetPeakMemory()
-{
-    QFile refs(QStringLiteral("/proc/self/clear_refs"));
-    if (refs.open(QIODevice::WriteOnly))
-        refs.write("5");
 }
 
 // The main window on its contact-sheet page, `folder` the source.
@@ -845,14 +1011,14 @@ void HugeContactSheet(const Options& o, const QString& folder, int count)
     Measured memory = Interleave(
         o.rounds, noSheet,
         [&](QString& error) -> std::optional<double> {
-            ResetPeakMemory();
+            testsupport::MarkPeakKb();
             w.BevelButton16_Action();
             if (!SheetShown(canvas) || !SheetShownAt(w, canvas, bar.Maximum() / 2)
                 || !SheetShownAt(w, canvas, bar.Maximum())) {
                 error = QStringLiteral("the sheet was not drawn");
                 return std::nullopt;
             }
-            return PeakMegabytes();
+            return double(testsupport::StatusKb("VmHWM:")) / 1024;
         },
         nullptr);
     gTable.push_back({label + QStringLiteral(": peak memory (top, middle, end shown)"), QString(), memory, 500,
@@ -1127,6 +1293,13 @@ int main(int argc, char** argv)
     const bool bytesWanted = Wanted(o, QStringLiteral("hex formatter")) || Wanted(o, QStringLiteral("ascii"))
         || Wanted(o, QStringLiteral("hexa"));
     const QString binary = bytesWanted ? MakeBinaryFile(data, kBytes) : QString();
+    const bool hugeWanted = Wanted(o, QStringLiteral("ascii 4gib")) || Wanted(o, QStringLiteral("hexa 4gib"));
+    const QString huge = data + QStringLiteral("/sparse-4GiB.img");
+    if (hugeWanted) {
+        QFile sparse(huge);
+        if (sparse.open(QIODevice::WriteOnly))
+            sparse.resize(qint64(4) << 30); // sparse: no data written
+    }
     constexpr int kPhotos = 200;
     const QString photos = Wanted(o, QStringLiteral("sheet")) ? MakePhotos(data, kPhotos) : QString();
     constexpr int kManyPhotos = 100000;
@@ -1166,7 +1339,12 @@ int main(int argc, char** argv)
         Search(o, folder, size.n,
                QStringLiteral("archive search, %L1 lines, ~1,000 hits (report coloured, shown)").arg(size.n),
                size.inTable, 3);
+    LargeArchiveSearch(o, data, resources);
     UseAppFolder(app);
+    // The 4 GiB file first, so that its memory row counts what the views
+    // take, not memory the 16 MB file's views took and gave back.
+    if (hugeWanted)
+        HugeByteViews(o, huge);
     if (bytesWanted)
         ByteViews(o, binary, kBytes);
     if (!photos.isEmpty())
@@ -1176,6 +1354,7 @@ int main(int argc, char** argv)
 
     std::printf("\n");
     PrintTable();
+    PrintMemory();
     if (!gGrowth.empty())
         PrintGrowth();
     std::fflush(stdout);

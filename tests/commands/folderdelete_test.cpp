@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using commands::ClassifyRow;
 using commands::DeleteFolderTree;
 using commands::EntryKind;
@@ -317,4 +319,33 @@ TEST(FolderDelete, SubFolderSwappedForALinkAfterItsListing)
         EXPECT_TRUE(QFile::exists(outside + "/" + name)) << name.toStdString();
     EXPECT_TRUE(QFileInfo(tree + "/sub").isSymLink());
     EXPECT_FALSE(Exists(tree + "/file"));
+}
+
+// The folder the question named, or nothing: a folder standing in its place
+// since (a folder above it swapped for a link to another tree holding the
+// same names), or one that appeared where nothing stood, is refused before
+// anything is listed or removed; the same folder, wherever it is reached
+// from, goes as before.
+TEST(FolderDelete, OnlyTheFolderTheQuestionNamed)
+{
+    testsupport::TempDir dir;
+    dir.writeFile("shared/tree/a", "mine");
+    dir.writeFile("decoy/tree/a", "keep");
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(dir.filePath("shared/tree")).constData(), &st), 0);
+    const commands::ItemIdentity asked{quint64(st.st_dev), quint64(st.st_ino)};
+    ASSERT_TRUE(QDir().rename(dir.filePath("shared"), dir.filePath("shared.old")));
+    ASSERT_TRUE(QFile::link(dir.filePath("decoy"), dir.filePath("shared")));
+
+    Lister lister;
+    const auto read = [&lister](const QString& f) { return lister(f); };
+    EXPECT_EQ(DeleteFolderTree(dir.filePath("shared/tree/"), asked, read), 1);
+    EXPECT_EQ(DeleteFolderTree(dir.filePath("decoy/tree/"), std::nullopt, read), 1);
+    EXPECT_TRUE(lister.listed.isEmpty());
+    EXPECT_TRUE(QFile::exists(dir.filePath("decoy/tree/a")));
+    EXPECT_TRUE(QFile::exists(dir.filePath("shared.old/tree/a")));
+
+    EXPECT_EQ(DeleteFolderTree(dir.filePath("shared.old/tree/"), asked, read), 0);
+    EXPECT_FALSE(Exists(dir.filePath("shared.old/tree")));
+    EXPECT_TRUE(QFile::exists(dir.filePath("decoy/tree/a")));
 }

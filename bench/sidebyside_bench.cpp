@@ -32,6 +32,7 @@
 #include "framework/textview.h"
 #include "mainwindow/windowprincipale.h"
 #include "tools/byteview.h"
+#include "tools/contactsheetrows.h"
 
 // Header only, shared with the tests.
 #include "../tests/support/peakmemory.h"
@@ -346,6 +347,24 @@ QString MakePhotos(const QString& root, int count)
     return dir + '/';
 }
 
+// A folder of `count` photos: names for the photos made above, in turn
+// (hard links, so the folder is made in seconds and takes no room).
+QString MakeManyPhotos(const QString& root, const QString& photos, int count)
+{
+    const QString dir = root + QStringLiteral("/photos-%1").arg(count);
+    QDir().mkpath(dir);
+    const QStringList made = QDir(photos).entryList({QStringLiteral("*.jpg")}, QDir::Files, QDir::Name);
+    for (int i = 0; i < count && !made.isEmpty(); ++i) {
+        const QByteArray from = QFile::encodeName(photos + made[i % made.size()]);
+        const QByteArray to = QFile::encodeName(dir + QStringLiteral("/photo-%1.jpg").arg(i, 6, 10, QChar('0')));
+        if (::link(from.constData(), to.constData()) != 0) {
+            std::fprintf(stderr, "cannot link %s\n", to.constData());
+            std::exit(1);
+        }
+    }
+    return dir + '/';
+}
+
 // 2,000 files in 100 folders: 10 folders of 9 folders each, 20 files in every
 // folder but the top one. A smaller tree of the same shape with fewer outer
 // folders.
@@ -450,6 +469,11 @@ QString Duration(double s)
     return QString::number(s * 1000, 'f', 1) + " ms";
 }
 
+// How a row's goal reads: a ratio ours / peer (seconds without a peer),
+// seconds beyond the peer's time, or megabytes of peak memory (ours holds
+// megabytes then, not seconds).
+enum class GoalKind { Ratio, SecondsOverPeer, Megabytes };
+
 struct TableRow {
     QString workload;
     QString peerName;
@@ -457,6 +481,7 @@ struct TableRow {
     // Ratio goal (ours / peer) or, without a peer, seconds.
     double goal = 0;
     QString goalText;
+    GoalKind kind = GoalKind::Ratio;
 };
 
 std::vector<TableRow> gTable;
@@ -469,6 +494,11 @@ struct GrowthRow {
 };
 std::vector<GrowthRow> gGrowth;
 
+QString Amount(const TableRow& row, double value)
+{
+    return row.kind == GoalKind::Megabytes ? QStringLiteral("%1 MB").arg(value, 0, 'f', 0) : Duration(value);
+}
+
 void Report(const TableRow& row)
 {
     std::fprintf(stderr, "  %-58s", qPrintable(row.workload));
@@ -476,7 +506,7 @@ void Report(const TableRow& row)
         std::fprintf(stderr, " error: %s\n", qPrintable(row.m.error));
         return;
     }
-    std::fprintf(stderr, " %s", qPrintable(Duration(Median(row.m.ours))));
+    std::fprintf(stderr, " %s", qPrintable(Amount(row, Median(row.m.ours))));
     if (!row.m.peer.empty())
         std::fprintf(stderr, " vs %s", qPrintable(Duration(Median(row.m.peer))));
     std::fprintf(stderr, "\n");
@@ -495,13 +525,14 @@ void PrintTable()
         const double ours = Median(row.m.ours);
         if (row.m.peer.empty()) {
             const QString met = row.goal > 0 ? (ours <= row.goal ? "yes" : "no") : "—";
-            std::printf("| %s | %s | — | — | — | %s | %s |\n", qPrintable(row.workload), qPrintable(Duration(ours)),
-                        qPrintable(row.goalText), qPrintable(met));
+            std::printf("| %s | %s | — | — | — | %s | %s |\n", qPrintable(row.workload),
+                        qPrintable(Amount(row, ours)), qPrintable(row.goalText), qPrintable(met));
             continue;
         }
         const double peer = Median(row.m.peer);
         const double ratio = peer > 0 ? ours / peer : 0;
-        const QString met = row.goal > 0 ? (ratio <= row.goal ? "yes" : "no") : "—";
+        const bool reached = row.kind == GoalKind::SecondsOverPeer ? ours - peer <= row.goal : ratio <= row.goal;
+        const QString met = row.goal > 0 ? (reached ? "yes" : "no") : "—";
         std::printf("| %s | %s | %s | %s | %.2f | %s | %s |\n", qPrintable(row.workload), qPrintable(Duration(ours)),
                     qPrintable(row.peerName), qPrintable(Duration(peer)), ratio, qPrintable(row.goalText),
                     qPrintable(met));
@@ -871,12 +902,40 @@ void PrintMemory()
                     m.mb < m.goalMb ? "yes" : "no");
 }
 
+// Lets the event loop run until the contact sheet's rows in sight are drawn,
+// then paints the canvas; false when that takes over a minute.
+bool SheetShown(CanvasAvecImage& canvas)
+{
+    const Clock::time_point start = Clock::now();
+    while (!canvas.ImageFond || !canvas.ImageFond->InSightDrawn()) {
+        if (SecondsSince(start) > 60)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
+    Shown(canvas);
+    return true;
+}
+
+// The sheet scrolled to `value` as the user sees it once drawn.
+bool SheetShownAt(WindowPrincipale& w, CanvasAvecImage& canvas, int value)
+{
+    w.Ctl<fw::ScrollBar>(QStringLiteral("ScrollBarVPlancheContact")).SetValue(value);
+    return SheetShown(canvas);
+}
+
+// The main window on its contact-sheet page, `folder` the source.
+CanvasAvecImage& SheetPage(WindowPrincipale& w, const QString& folder)
+{
+    w.Ctl<fw::EditField>(QStringLiteral("EditFieldElementChoisiSource")).SetText(folder);
+    w.Ctl<fw::TabPanel>(QStringLiteral("TabPanel1")).SetValue(2);
+    return w.Ctl<CanvasAvecImage>(QStringLiteral("CanvasPlancheContact"));
+}
+
 void ContactSheet(const Options& o, const QString& photos, int count)
 {
     WindowPrincipale& w = Window();
-    w.Ctl<fw::EditField>(QStringLiteral("EditFieldElementChoisiSource")).SetText(photos);
-    w.Ctl<fw::TabPanel>(QStringLiteral("TabPanel1")).SetValue(2);
-    auto& canvas = w.Ctl<CanvasAvecImage>(QStringLiteral("CanvasPlancheContact"));
+    CanvasAvecImage& canvas = SheetPage(w, photos);
+    auto& bar = w.Ctl<fw::ScrollBar>(QStringLiteral("ScrollBarVPlancheContact"));
     const QString out = QDir(photos).filePath(QStringLiteral("../thumbnails"));
     QDir().mkpath(out);
     QStringList vips{QStringLiteral("vipsthumbnail"), QStringLiteral("-s"), QStringLiteral("128"), QStringLiteral("-o"),
@@ -887,10 +946,21 @@ void ContactSheet(const Options& o, const QString& photos, int count)
         o.rounds, nullptr,
         [&](QString& error) -> std::optional<double> {
             canvas.ImageFond.reset();
+            // Every cell drawn: the sheet scrolled a screen at a time, as
+            // the user looks through it, each screen waited for.
             const auto t = Timed([&] {
                 w.BevelButton13_Action(); // the size button "128"
-                Shown(canvas);
+                for (int top = 0;; top = std::min(top + canvas.Height(), bar.Maximum())) {
+                    if (!SheetShownAt(w, canvas, top)) {
+                        error = QStringLiteral("the sheet was not drawn within a minute");
+                        return;
+                    }
+                    if (top == bar.Maximum())
+                        break;
+                }
             });
+            if (!error.isEmpty())
+                return std::nullopt;
             if (!canvas.ImageFond || Globals::LargeurHauteurMiniatures != 128) {
                 error = QStringLiteral("no sheet was drawn");
                 return std::nullopt;
@@ -898,9 +968,63 @@ void ContactSheet(const Options& o, const QString& photos, int count)
             return t;
         },
         [&](QString&) { return RunProcess(vips, photos, Output::Pipe); });
-    gTable.push_back({QStringLiteral("contact sheet of %1 JPEG photos 1920 × 1080, size 128").arg(count),
-                      QStringLiteral("`vipsthumbnail -s 128`"), m, 0.2, QStringLiteral("keep ≤ 0.2")});
+    gTable.push_back(
+        {QStringLiteral("contact sheet of %1 JPEG photos 1920 × 1080, size 128, every cell drawn").arg(count),
+         QStringLiteral("`vipsthumbnail -s 128`"), m, 0.2, QStringLiteral("keep ≤ 0.2")});
     Report(gTable.back());
+}
+
+// A folder of 100,000 photos at size 384: the first screen after the button
+// (the program's listing included) beside `ls -F` of the folder, and the
+// peak memory of a look at the first screen, the middle and the end.
+void HugeContactSheet(const Options& o, const QString& folder, int count)
+{
+    WindowPrincipale& w = Window();
+    CanvasAvecImage& canvas = SheetPage(w, folder);
+    auto& bar = w.Ctl<fw::ScrollBar>(QStringLiteral("ScrollBarVPlancheContact"));
+    const QString label = QStringLiteral("contact sheet of %L1 JPEG photos, size 384").arg(count);
+    // Each round starts with no sheet.
+    const auto noSheet = [&](int) {
+        canvas.ImageFond.reset();
+        QCoreApplication::processEvents();
+    };
+
+    Measured first = Interleave(
+        o.rounds, noSheet,
+        [&](QString& error) -> std::optional<double> {
+            bool shown = false;
+            const auto t = Timed([&] {
+                w.BevelButton16_Action(); // the size button "384"
+                shown = SheetShown(canvas);
+            });
+            if (!shown || !canvas.ImageFond || canvas.ImageFond->entries() != count) {
+                error = QStringLiteral("the first screen was not drawn");
+                return std::nullopt;
+            }
+            return t;
+        },
+        [&](QString&) { return RunProcess({QStringLiteral("ls"), QStringLiteral("-F")}, folder, Output::Pipe); });
+    gTable.push_back({label + QStringLiteral(": first screen"), QStringLiteral("`ls -F`"), first, 1,
+                      QStringLiteral("≤ `ls -F` + 1 s"), GoalKind::SecondsOverPeer});
+    Report(gTable.back());
+
+    Measured memory = Interleave(
+        o.rounds, noSheet,
+        [&](QString& error) -> std::optional<double> {
+            testsupport::MarkPeakKb();
+            w.BevelButton16_Action();
+            if (!SheetShown(canvas) || !SheetShownAt(w, canvas, bar.Maximum() / 2)
+                || !SheetShownAt(w, canvas, bar.Maximum())) {
+                error = QStringLiteral("the sheet was not drawn");
+                return std::nullopt;
+            }
+            return double(testsupport::StatusKb("VmHWM:")) / 1024;
+        },
+        nullptr);
+    gTable.push_back({label + QStringLiteral(": peak memory (top, middle, end shown)"), QString(), memory, 500,
+                      QStringLiteral("≤ 500 MB"), GoalKind::Megabytes});
+    Report(gTable.back());
+    canvas.ImageFond.reset();
 }
 
 // Presses "OUI" as soon as the confirmation window shows.
@@ -1178,6 +1302,8 @@ int main(int argc, char** argv)
     }
     constexpr int kPhotos = 200;
     const QString photos = Wanted(o, QStringLiteral("sheet")) ? MakePhotos(data, kPhotos) : QString();
+    constexpr int kManyPhotos = 100000;
+    const QString manyPhotos = photos.isEmpty() ? QString() : MakeManyPhotos(data, photos, kManyPhotos);
     std::fprintf(stderr, "  made in %s\n", qPrintable(Duration(SecondsSince(made))));
 
     // The real application object and main window, as after start-up, on a
@@ -1200,6 +1326,9 @@ int main(int argc, char** argv)
     // the delete starts a process, whose cost grows with the program's memory.
     if (Wanted(o, QStringLiteral("delete")))
         FolderDelete(o, data);
+    // Early too, for its peak memory: before the other rows fill lists and views.
+    if (!manyPhotos.isEmpty())
+        HugeContactSheet(o, manyPhotos, kManyPhotos);
     for (const auto& [size, folder] : listings) {
         UseAppFolder(app);
         Listing(o, folder, size.n,

@@ -28,6 +28,10 @@ using PicturePtr = std::shared_ptr<Picture>;
 
 class ClassSeparateurVertical;
 
+namespace contactsheet {
+class Sheet;
+} // namespace contactsheet
+
 namespace browser {
 struct PaneSpec;
 } // namespace browser
@@ -155,7 +159,7 @@ public:
     void PushButtonCreerArchive_Action();
     void PushButtonLancerRecherche_Action();
 
-    fw::PicturePtr Affichage_Planche_Contact(int size);
+    std::shared_ptr<contactsheet::Sheet> Affichage_Planche_Contact(int size);
     void InitialisationlistBoxPlancheContact();
     void M_CreerUneArchive(const QString& name);
 

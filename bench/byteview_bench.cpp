@@ -249,9 +249,13 @@ int main(int argc, char** argv)
     w.Ctl<fw::EditField>(QStringLiteral("EditFieldElementChoisiSource")).SetText(huge);
     std::printf("\n| 4 GiB file | first screen (ms) | Ctrl+End, last line shown (ms) | memory growth (MB) | goal |\n");
     std::printf("|---|---|---|---|---|\n");
-    for (const auto& [handler, field] :
+    for (const auto& pair :
          {std::pair{&WindowPrincipale::BevelButton17_Action, "EditFieldTexte"},
           std::pair{&WindowPrincipale::BevelButton18_Action, "EditFieldHexadecimal"}}) {
+        // Named apart: lambdas below take the press, and a structured binding
+        // cannot be captured before C++20.
+        const auto handler = pair.first;
+        const char* const field = pair.second;
         fw::EditField& view = w.Ctl<fw::EditField>(QLatin1String(field));
         std::vector<double> first, last;
         double growth = 0;

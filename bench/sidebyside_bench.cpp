@@ -832,7 +832,13 @@ void HugeByteViews(const Options& o, const QString& file)
                                    QStringLiteral("EditFieldTexte"), qint64(4) << 30},
                         std::tuple{QStringLiteral("HEXA"), &WindowPrincipale::BevelButton18_Action,
                                    QStringLiteral("EditFieldHexadecimal"), (qint64(4) << 30) / 16 * 55}};
-    for (const auto& [name, press, field, length] : views) {
+    for (const auto& row : views) {
+        // Named apart: the lambdas below take them, and a structured binding
+        // cannot be captured before C++20.
+        const QString& name = std::get<0>(row);
+        const auto press = std::get<1>(row);
+        const QString& field = std::get<2>(row);
+        const qint64 length = std::get<3>(row);
         if (!Wanted(o, name.toLower() + QStringLiteral(" 4gib")))
             continue;
         fw::EditField& edit = w.Ctl<fw::EditField>(field);

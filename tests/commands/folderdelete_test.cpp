@@ -56,13 +56,13 @@ TEST(FolderDelete, RowsOfAListing)
         QString name;
     };
     const Case cases[] = {
-        {{"./", true}, EntryKind::Skip, ""},          {{"../", true}, EntryKind::Skip, ""},
-        {{"/", true}, EntryKind::Skip, ""},           {{"", false}, EntryKind::Skip, ""},
-        {{".", false}, EntryKind::Skip, ""},          {{"..", false}, EntryKind::Skip, ""},
-        {{"sub/", true}, EntryKind::Folder, "sub"},   {{".dotdir/", true}, EntryKind::Folder, ".dotdir"},
-        {{"...", false}, EntryKind::File, "..."},     {{"run*", false}, EntryKind::File, "run*"},
-        {{"*", false}, EntryKind::File, "*"},         {{"sock=", false}, EntryKind::File, "sock="},
-        {{".hidden", false}, EntryKind::File, ".hidden"}, {{"-dash", false}, EntryKind::File, "-dash"},
+        {{"./", true, std::nullopt}, EntryKind::Skip, ""},          {{"../", true, std::nullopt}, EntryKind::Skip, ""},
+        {{"/", true, std::nullopt}, EntryKind::Skip, ""},           {{"", false, std::nullopt}, EntryKind::Skip, ""},
+        {{".", false, std::nullopt}, EntryKind::Skip, ""},          {{"..", false, std::nullopt}, EntryKind::Skip, ""},
+        {{"sub/", true, std::nullopt}, EntryKind::Folder, "sub"},   {{".dotdir/", true, std::nullopt}, EntryKind::Folder, ".dotdir"},
+        {{"...", false, std::nullopt}, EntryKind::File, "..."},     {{"run*", false, std::nullopt}, EntryKind::File, "run*"},
+        {{"*", false, std::nullopt}, EntryKind::File, "*"},         {{"sock=", false, std::nullopt}, EntryKind::File, "sock="},
+        {{".hidden", false, std::nullopt}, EntryKind::File, ".hidden"}, {{"-dash", false, std::nullopt}, EntryKind::File, "-dash"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.row.text.toStdString());
@@ -81,8 +81,8 @@ TEST(FolderDelete, RootAndLinksAreRecognised)
     testsupport::TempDir dir;
     const QString real = dir.makeDir("real");
     QFile::link(real, dir.filePath("link"));
-    for (const QString& root : {"/", "//", "/.", "/tmp/..", "/tmp/../"})
-        EXPECT_TRUE(commands::IsRootFolder(root)) << root.toStdString();
+    for (const char* root : {"/", "//", "/.", "/tmp/..", "/tmp/../"})
+        EXPECT_TRUE(commands::IsRootFolder(root)) << root;
     for (const QString& other : {real, real + "/", dir.filePath("missing"), QString()})
         EXPECT_FALSE(commands::IsRootFolder(other)) << other.toStdString();
     EXPECT_TRUE(commands::IsSymbolicLink(dir.filePath("link")));
@@ -135,9 +135,9 @@ TEST(FolderDelete, TreeWithHostileNamesAndLinksOut)
     EXPECT_TRUE(QFile::exists(outside + "/keep.txt"));
     EXPECT_TRUE(QFile::exists(dir.filePath("sibling.txt")));
     EXPECT_TRUE(QFile::exists(cwd + "/decoy.txt"));
-    for (const QString& mark : {"ran", "ran2", "ran3", "ran4", "ran5"}) {
-        EXPECT_FALSE(QFile::exists(cwd + "/" + mark)) << mark.toStdString();
-        EXPECT_FALSE(QFile::exists(dir.filePath(mark))) << mark.toStdString();
+    for (const char* mark : {"ran", "ran2", "ran3", "ran4", "ran5"}) {
+        EXPECT_FALSE(QFile::exists(cwd + "/" + mark)) << mark;
+        EXPECT_FALSE(QFile::exists(dir.filePath(mark))) << mark;
     }
     // Never into "./", "../" or a link.
     for (const QString& f : lister.listed) {
@@ -198,8 +198,8 @@ TEST(FolderDelete, OrderAndInvisibleFilesNotShown)
     const int status = Delete(tree + "/", lister);
     EXPECT_NE(status, 0);
     EXPECT_EQ(lister.listed, (QStringList{tree + "/", tree + "/b/", tree + "/b/c/", tree + "/a/"}));
-    for (const QString& gone : {"a", "b/c/two", "f", "z"})
-        EXPECT_FALSE(Exists(dir.filePath("tree/" + gone))) << gone.toStdString();
+    for (const char* gone : {"a", "b/c/two", "f", "z"})
+        EXPECT_FALSE(Exists(dir.filePath(QStringLiteral("tree/") + gone))) << gone;
     EXPECT_TRUE(QFile::exists(dir.filePath("tree/b/c/.hidden")));
 
     // Shown, it goes too.

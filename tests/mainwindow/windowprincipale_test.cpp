@@ -163,8 +163,9 @@ TEST_F(MainWindowTest, BuiltOnceWithItsSixtyControls)
         EXPECT_EQ(c->Name(), designs[size_t(i)].name);
         const bool designVisible = fw::FindEntry(designs[size_t(i)].record, "Visible")->b;
         EXPECT_EQ(c->Visible(), designVisible) << c->Name().toStdString();
-        if (!designVisible)
+        if (!designVisible) {
             EXPECT_FALSE(c->isVisible()) << c->Name().toStdString();
+        }
     }
     EXPECT_NE(qobject_cast<CanvasAvecImage*>(w.FindControl("CanvasPlancheContact")), nullptr);
     EXPECT_NE(qobject_cast<ClassSeparateurVertical*>(w.FindControl("CanvasSeparateur1")), nullptr);
@@ -203,8 +204,9 @@ TEST_F(MainWindowTest, ContactSheetPageAndTheCoveredButton)
     C<fw::TabPanel>("TabPanel1").SetValue(2);
     for (const mainwindow::ControlDesign& d : mainwindow::ControlDesigns()) {
         fw::Control* c = w.FindControl(d.name);
-        if (c->InitialParent() == QLatin1String("TabPanel1"))
+        if (c->InitialParent() == QLatin1String("TabPanel1")) {
             EXPECT_EQ(c->isVisible(), c->TabPanelIndex() == 3) << d.name.toStdString();
+        }
     }
     // Content coordinates are window coordinates; the design has not moved
     // these buttons (no locks).

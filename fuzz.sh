@@ -1,12 +1,19 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets (clang) into build-fuzz/ and runs each one for a
 # bounded time.
-#   ./fuzz.sh [seconds [target...]]   seconds per target: 60, or FUZZ_SECONDS
-# Inputs that reach new code join fuzz/corpus/<target>/; an input that breaks
-# a target's property, crashes it or hangs it is kept in fuzz/crashes/<target>/,
-# and ./test.sh replays both folders.
+#   ./fuzz.sh [--merge] [seconds [target...]]   seconds per target: 60, or FUZZ_SECONDS
+# New inputs and any input that breaks a target's property, crashes it or
+# hangs it stay in build-fuzz/corpus/<target>/ and build-fuzz/crashes/<target>/.
+# With --merge, the new inputs that reach code the kept corpus does not join
+# fuzz/corpus/<target>/, and the breaking inputs fuzz/crashes/<target>/, where
+# ./test.sh replays them.
 set -euo pipefail
 cd "$(dirname "$0")"
+merge=0
+if [ "${1:-}" = "--merge" ]; then
+  merge=1
+  shift
+fi
 seconds="${1:-${FUZZ_SECONDS:-60}}"
 [ $# -gt 0 ] && shift
 scripts/install-deps.sh --clang
@@ -30,18 +37,25 @@ failed=0
 printf '%-15s %12s  %s\n' target executions result
 for t in "${targets[@]}"; do
   exe="build-fuzz/fuzz/fuzz_$t"
-  mkdir -p "fuzz/corpus/$t" "fuzz/crashes/$t" "$logs/$t"
+  found="build-fuzz/corpus/$t"
+  broken="build-fuzz/crashes/$t"
+  mkdir -p "$found" "$broken"
   result=passed
-  # New inputs go to a scratch folder first; the merge keeps only those that
-  # reach code the kept corpus does not.
+  # libFuzzer writes new inputs into the first folder only; the kept corpus
+  # is read, never written.
   if ! "$exe" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
-      -artifact_prefix="fuzz/crashes/$t/" "$logs/$t" "fuzz/corpus/$t" >"$logs/$t.log" 2>&1; then
-    result="FAILED (input kept in fuzz/crashes/$t/)"
+      -artifact_prefix="$broken/" "$found" "fuzz/corpus/$t" >"$logs/$t.log" 2>&1; then
+    result="FAILED (input kept in $broken/)"
     failed=1
     tail -n 40 "$logs/$t.log" >&2
   fi
-  "$exe" -merge=1 "fuzz/corpus/$t" "$logs/$t" >"$logs/$t.merge.log" 2>&1 || true
+  if [ "$merge" -eq 1 ]; then
+    mkdir -p "fuzz/corpus/$t" "fuzz/crashes/$t"
+    "$exe" -merge=1 "fuzz/corpus/$t" "$found" >"$logs/$t.merge.log" 2>&1 || true
+    find "$broken" -maxdepth 1 -type f -exec cp -n {} "fuzz/crashes/$t/" \;
+  fi
   runs="$(sed -n 's/^stat::number_of_executed_units: *//p' "$logs/$t.log" | tail -n 1)"
   printf '%-15s %12s  %s\n' "$t" "${runs:-?}" "$result"
 done
+[ "$merge" -eq 1 ] || echo "New inputs stay in build-fuzz/; ./fuzz.sh --merge adds them to fuzz/."
 exit "$failed"

@@ -14,6 +14,7 @@
 #include "mainwindow/windowprincipale.h"
 #include "tools/archivesearch.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -92,7 +93,7 @@ void BM_SearchArchives(benchmark::State& state)
     size_t hits = 0;
     for (auto _ : state) {
         const archive::Report r = archive::SearchArchives(folder, kMotifs[state.range(0)]);
-        hits = r.hits.size();
+        hits = archive::Hits(r).size();
     }
     state.counters["hits"] = double(hits);
     state.SetBytesProcessed(state.iterations() * ArchiveBytes());
@@ -117,7 +118,9 @@ void BM_SearchButton(benchmark::State& state)
     fw::EditField& pane = w.Ctl<fw::EditField>("EditFieldterminal");
     for (auto _ : state) {
         w.PushButtonLancerRecherche_Action();
-        pane.textEdit()->viewport()->repaint();
+        // The editor, or the large-text view a long report goes to.
+        for (QAbstractScrollArea* area : pane.findChildren<QAbstractScrollArea*>())
+            area->viewport()->repaint();
         QCoreApplication::processEvents();
     }
     state.counters["report chars"] = double(pane.Text().size());
@@ -132,23 +135,25 @@ void BM_ColourPerSelection(benchmark::State& state)
     WindowPrincipale& w = Window();
     fw::EditField& pane = w.Ctl<fw::EditField>("EditFieldterminal");
     const archive::Report r = archive::SearchArchives(ArchivesFolder(), kMotifs[state.range(0)]);
+    const std::vector<archive::Range> names = archive::Names(r), hits = archive::Hits(r);
+    pane.SetLargeText(false);
     for (auto _ : state) {
         pane.SetText(r.text);
-        for (const archive::Range& n : r.names) {
-            pane.SetSelStart(n.start);
-            pane.SetSelLength(n.length);
+        for (const archive::Range& n : names) {
+            pane.SetSelStart(int(n.start));
+            pane.SetSelLength(int(n.length));
             pane.SetSelTextColor(fw::Color(0xFFFFFF));
         }
-        for (const archive::Range& h : r.hits) {
-            pane.SetSelStart(h.start);
-            pane.SetSelLength(h.length);
+        for (const archive::Range& h : hits) {
+            pane.SetSelStart(int(h.start));
+            pane.SetSelLength(int(h.length));
             pane.SetSelTextColor(Globals::CouleurMotif);
         }
         pane.SetSelLength(0);
         pane.textEdit()->viewport()->repaint();
         QCoreApplication::processEvents();
     }
-    state.counters["ranges"] = double(r.names.size() + r.hits.size());
+    state.counters["ranges"] = double(names.size() + hits.size());
 }
 BENCHMARK(BM_ColourPerSelection)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 

@@ -1,12 +1,15 @@
 // Byte views of a 16 MB file against the tools a user would run on the same
-// file in the same run, interleaved (one warm-up, then 5 rounds, medians):
+// file in the same run, interleaved (one warm-up, then 5 rounds, medians),
+// and of a 4 GiB sparse file on their own:
 //   - "ASCII" and "HEXA" pressed on the real main window, the view filled
 //     and painted, against `xxd` (and `cat -v`) to /dev/null;
 //   - the hexadecimal formatter alone, a chunk at a time through one reused
 //     buffer, against `xxd`;
 //   - the longest pause of the window once the text shows (focus, a click,
 //     scrolling to the middle, Ctrl+End, Select All), each with its repaint;
-//   - the memory the shown text takes, against the text's own size.
+//   - the memory the shown text takes, against the text's own size;
+//   - a 4 GiB file: the press until the first screen shows, Ctrl+End until
+//     the last line shows, and the memory both take.
 // Prints one table. Google Benchmark is not used: each row is a whole
 // user-visible step, timed a few times.
 
@@ -20,6 +23,9 @@
 #include "framework/textview.h"
 #include "mainwindow/windowprincipale.h"
 #include "tools/byteview.h"
+
+// Header only, shared with the tests.
+#include "../tests/support/peakmemory.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -67,13 +73,7 @@ double ToolMs(const QString& line)
 
 long RssKb()
 {
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    return 0;
+    return testsupport::StatusKb("VmRSS:");
 }
 
 struct Row {
@@ -144,7 +144,7 @@ int main(int argc, char** argv)
         return TimeMs([&] {
             fw::BinaryStreamPtr s = fw::BinaryStream::Open(fw::EncodeBytes(path));
             constexpr qint64 chunk = 256 * 1024;
-            std::vector<char16_t> out(size_t(byteview::HexLength(chunk, 1)));
+            std::vector<char16_t> out(size_t(byteview::HexLength(chunk, 1).value()));
             const QString sep(QChar(' '));
             while (!s->Eof()) {
                 const QByteArray bytes = s->Read(chunk);
@@ -198,7 +198,7 @@ int main(int argc, char** argv)
         fw::TextView* tv = view.textView();
         tv->viewport()->repaint();
         const long after = RssKb();
-        const double textMb = double(view.Text().size()) * 2 / (1024 * 1024);
+        const double textMb = double(tv->length()) * 2 / (1024 * 1024);
         std::vector<std::pair<const char*, double>> pauses;
         const auto step = [&](const char* what, const std::function<void()>& f) {
             pauses.push_back({what, TimeMs([&] {
@@ -227,8 +227,8 @@ int main(int argc, char** argv)
         step("Select All", [&] { tv->selectAll(); });
         step("narrower view (wrap again)", [&] { view.SetWidth(view.Width() - 20); QCoreApplication::processEvents(); });
         view.SetWidth(view.Width() + 20);
-        std::printf("\n%s: %lld characters in %d lines; text %.1f MB (UTF-16), memory taken %.1f MB (%.2f x the text)\n",
-                    field, static_cast<long long>(view.Text().size()), tv->lineCount(), textMb,
+        std::printf("\n%s: %lld characters in %lld lines; text %.1f MB (UTF-16), memory taken %.1f MB (%.2f x the text)\n",
+                    field, static_cast<long long>(tv->length()), static_cast<long long>(tv->lineCount()), textMb,
                     double(after - before) / 1024, (double(after - before) / 1024) / textMb);
         double longest = 0;
         for (const auto& [what, ms] : pauses) {
@@ -236,6 +236,49 @@ int main(int argc, char** argv)
             longest = std::max(longest, ms);
         }
         std::printf("  longest pause %.1f ms (goal <= 100 ms)\n", longest);
+    }
+
+    // A 4 GiB file, sparse: the press until the first screen shows, Ctrl+End
+    // until the last line shows, and the most memory taken meanwhile.
+    const QString huge = dir.filePath(QStringLiteral("huge.img"));
+    {
+        QFile f(huge);
+        f.open(QIODevice::WriteOnly);
+        f.resize(qint64(4) << 30);
+    }
+    w.Ctl<fw::EditField>(QStringLiteral("EditFieldElementChoisiSource")).SetText(huge);
+    std::printf("\n| 4 GiB file | first screen (ms) | Ctrl+End, last line shown (ms) | memory growth (MB) | goal |\n");
+    std::printf("|---|---|---|---|---|\n");
+    for (const auto& pair :
+         {std::pair{&WindowPrincipale::BevelButton17_Action, "EditFieldTexte"},
+          std::pair{&WindowPrincipale::BevelButton18_Action, "EditFieldHexadecimal"}}) {
+        // Named apart: lambdas below take the press, and a structured binding
+        // cannot be captured before C++20.
+        const auto handler = pair.first;
+        const char* const field = pair.second;
+        fw::EditField& view = w.Ctl<fw::EditField>(QLatin1String(field));
+        std::vector<double> first, last;
+        double growth = 0;
+        for (int r = 0; r <= kRounds; ++r) {
+            view.SetText(QString());
+            QCoreApplication::processEvents();
+            const long before = testsupport::MarkPeakKb();
+            const double a = TimeMs([&] {
+                (w.*handler)();
+                view.textView()->viewport()->repaint();
+            });
+            const double b = TimeMs([&] {
+                QKeyEvent e(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
+                QCoreApplication::sendEvent(view.textView(), &e);
+                view.textView()->viewport()->repaint();
+            });
+            if (r == 0)
+                continue;
+            first.push_back(a);
+            last.push_back(b);
+            growth = std::max(growth, double(testsupport::StatusKb("VmHWM:") - before) / 1024);
+        }
+        std::printf("| %s | %.1f | %.1f | %.1f | 200 ms, 200 ms, 100 MB |\n", field, Median(first), Median(last), growth);
     }
     w.Close();
     fw::SetApplicationFolderForTesting(QString());

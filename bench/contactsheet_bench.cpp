@@ -3,8 +3,8 @@
 // picture decoded at full size on one thread, then scaled to fit).
 //
 // Args: thumbnail size, and 0 for JPEG photos, 1 for PNG pictures.
-// BM_WholeSheet times the whole rebuild in the real main window (listing,
-// decoding, fitting, drawing) on the same JPEG photos.
+// BM_WholeSheet times the rebuild in the real main window up to its first
+// screen drawn (listing, decoding, fitting, drawing) on the same JPEG photos.
 
 #include "app/app.h"
 #include "app/fitting.h"
@@ -17,6 +17,7 @@
 #include "framework/picture.h"
 #include "pictkit/pictkit.h"
 #include "tools/contactsheetdecode.h"
+#include "tools/contactsheetrows.h"
 
 #include <QFile>
 #include <QApplication>
@@ -28,6 +29,10 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -88,15 +93,39 @@ void BM_SheetDecoder(benchmark::State& state)
     const int size = int(state.range(0));
     const auto& files = Pictures(state.range(1) != 0);
     for (auto _ : state) {
-        contactsheet::ThumbnailDecoder decoder(files, size);
-        for (size_t i = 0; i < files.size(); ++i) {
-            const fw::Picture picture(decoder.Take(i));
-            benchmark::DoNotOptimize(Fitted(picture, size));
+        std::mutex mutex;
+        std::condition_variable ready;
+        const auto queue = contactsheet::DecodeQueue::Make(size, [&] {
+            std::lock_guard<std::mutex> lock(mutex);
+            ready.notify_one();
+        });
+        std::vector<contactsheet::DecodeQueue::Job> jobs;
+        for (size_t i = 0; i < files.size(); ++i)
+            jobs.push_back({std::int64_t(i / 8), int(i % 8), files[i]});
+        queue->Add(std::move(jobs));
+        size_t got = 0;
+        while (got < files.size()) {
+            {
+                std::unique_lock<std::mutex> lock(mutex);
+                ready.wait_for(lock, std::chrono::milliseconds(5));
+            }
+            for (const contactsheet::DecodeQueue::Done& done : queue->Take()) {
+                const fw::Picture picture(done.image);
+                benchmark::DoNotOptimize(Fitted(picture, size));
+                ++got;
+            }
         }
     }
     state.SetItemsProcessed(state.iterations() * kPictures);
 }
 BENCHMARK(BM_SheetDecoder)->Args({128, 0})->Args({384, 0})->Args({128, 1})->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Runs the event loop until the rows in sight are drawn.
+void DrawInSight(CanvasAvecImage& canvas)
+{
+    while (canvas.ImageFond && !canvas.ImageFond->InSightDrawn())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+}
 
 void BM_WholeSheet(benchmark::State& state)
 {
@@ -110,9 +139,12 @@ void BM_WholeSheet(benchmark::State& state)
     w.Ctl<fw::TabPanel>(QStringLiteral("TabPanel1")).SetValue(2);
     w.Ctl<fw::EditField>(QStringLiteral("EditFieldElementChoisiSource"))
         .SetText(QFileInfo(QFile::decodeName(files.front())).absolutePath() + "/");
-    for (auto _ : state)
+    auto& canvas = w.Ctl<CanvasAvecImage>(QStringLiteral("CanvasPlancheContact"));
+    for (auto _ : state) {
         w.InitialisationlistBoxPlancheContact();
-    if (!w.Ctl<CanvasAvecImage>(QStringLiteral("CanvasPlancheContact")).ImageFond)
+        DrawInSight(canvas);
+    }
+    if (!canvas.ImageFond)
         state.SkipWithError("no sheet was built");
     state.SetItemsProcessed(state.iterations() * kPictures);
     w.Close();
@@ -120,8 +152,8 @@ void BM_WholeSheet(benchmark::State& state)
 }
 BENCHMARK(BM_WholeSheet)->Arg(128)->Arg(384)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// A folder of 100,000 small text files at size 16: every entry gets its icon and
-// caption on a sheet that the byte budget cuts.
+// A folder of 100,000 small text files at size 16: the listing, and the first
+// screen of icons and captions.
 void BM_HugeFolderSheet(benchmark::State& state)
 {
     static QTemporaryDir folder;
@@ -142,9 +174,12 @@ void BM_HugeFolderSheet(benchmark::State& state)
     WindowPrincipale& w = fw::Shared<WindowPrincipale>();
     w.Ctl<fw::TabPanel>(QStringLiteral("TabPanel1")).SetValue(2);
     w.Ctl<fw::EditField>(QStringLiteral("EditFieldElementChoisiSource")).SetText(folder.path() + "/");
-    for (auto _ : state)
+    auto& canvas = w.Ctl<CanvasAvecImage>(QStringLiteral("CanvasPlancheContact"));
+    for (auto _ : state) {
         w.InitialisationlistBoxPlancheContact();
-    if (!w.Ctl<CanvasAvecImage>(QStringLiteral("CanvasPlancheContact")).ImageFond)
+        DrawInSight(canvas);
+    }
+    if (!canvas.ImageFond)
         state.SkipWithError("no sheet was built");
     state.SetItemsProcessed(state.iterations() * 100000);
     w.Close();

@@ -10,8 +10,8 @@
 //
 // DIR is an empty scratch folder: every file is made there, deterministically,
 // and nothing outside it is written. --only keeps the workloads whose name
-// holds one of the words: listing, search, hex formatter, ascii, hexa, sheet,
-// delete, start-up; the folder delete of 100,000 files runs only when
+// holds one of the words: listing, search, hex formatter, ascii, hexa, 4gib,
+// sheet, delete, start-up; the folder delete of 100,000 files runs only when
 // "delete-large" is named. Start-up is timed only with --program and
 // --display (an X server such as Xvfb): from the program's start to its start
 // window showing its painted content.
@@ -29,8 +29,16 @@
 #include "framework/screen.h"
 #include "framework/streams.h"
 #include "framework/testing.h"
+#include "framework/text.h"
+#include "framework/textview.h"
 #include "mainwindow/windowprincipale.h"
 #include "tools/byteview.h"
+#include "tools/contactsheetrows.h"
+
+// Header only, shared with the tests.
+#include "../tests/support/peakmemory.h"
+
+#include <QKeyEvent>
 
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -61,6 +69,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 extern char** environ;
@@ -339,6 +348,24 @@ QString MakePhotos(const QString& root, int count)
     return dir + '/';
 }
 
+// A folder of `count` photos: names for the photos made above, in turn
+// (hard links, so the folder is made in seconds and takes no room).
+QString MakeManyPhotos(const QString& root, const QString& photos, int count)
+{
+    const QString dir = root + QStringLiteral("/photos-%1").arg(count);
+    QDir().mkpath(dir);
+    const QStringList made = QDir(photos).entryList({QStringLiteral("*.jpg")}, QDir::Files, QDir::Name);
+    for (int i = 0; i < count && !made.isEmpty(); ++i) {
+        const QByteArray from = QFile::encodeName(photos + made[i % made.size()]);
+        const QByteArray to = QFile::encodeName(dir + QStringLiteral("/photo-%1.jpg").arg(i, 6, 10, QChar('0')));
+        if (::link(from.constData(), to.constData()) != 0) {
+            std::fprintf(stderr, "cannot link %s\n", to.constData());
+            std::exit(1);
+        }
+    }
+    return dir + '/';
+}
+
 // A top folder of `outer` folders of `inner` folders each, `files` files in
 // every folder but the top one: 10, 9 and 20 make 2,000 files in 100 folders,
 // 10, 99 and 100 make 100,000 files in 1,000 folders.
@@ -451,6 +478,11 @@ QString Duration(double s)
     return QString::number(s * 1000, 'f', 1) + " ms";
 }
 
+// How a row's goal reads: a ratio ours / peer (seconds without a peer),
+// seconds beyond the peer's time, or megabytes of peak memory (ours holds
+// megabytes then, not seconds).
+enum class GoalKind { Ratio, SecondsOverPeer, Megabytes };
+
 struct TableRow {
     QString workload;
     QString peerName;
@@ -458,6 +490,7 @@ struct TableRow {
     // Ratio goal (ours / peer) or, without a peer, seconds.
     double goal = 0;
     QString goalText;
+    GoalKind kind = GoalKind::Ratio;
 };
 
 std::vector<TableRow> gTable;
@@ -470,6 +503,11 @@ struct GrowthRow {
 };
 std::vector<GrowthRow> gGrowth;
 
+QString Amount(const TableRow& row, double value)
+{
+    return row.kind == GoalKind::Megabytes ? QStringLiteral("%1 MB").arg(value, 0, 'f', 0) : Duration(value);
+}
+
 void Report(const TableRow& row)
 {
     std::fprintf(stderr, "  %-58s", qPrintable(row.workload));
@@ -477,7 +515,7 @@ void Report(const TableRow& row)
         std::fprintf(stderr, " error: %s\n", qPrintable(row.m.error));
         return;
     }
-    std::fprintf(stderr, " %s", qPrintable(Duration(Median(row.m.ours))));
+    std::fprintf(stderr, " %s", qPrintable(Amount(row, Median(row.m.ours))));
     if (!row.m.peer.empty())
         std::fprintf(stderr, " vs %s", qPrintable(Duration(Median(row.m.peer))));
     std::fprintf(stderr, "\n");
@@ -496,13 +534,14 @@ void PrintTable()
         const double ours = Median(row.m.ours);
         if (row.m.peer.empty()) {
             const QString met = row.goal > 0 ? (ours <= row.goal ? "yes" : "no") : "—";
-            std::printf("| %s | %s | — | — | — | %s | %s |\n", qPrintable(row.workload), qPrintable(Duration(ours)),
-                        qPrintable(row.goalText), qPrintable(met));
+            std::printf("| %s | %s | — | — | — | %s | %s |\n", qPrintable(row.workload),
+                        qPrintable(Amount(row, ours)), qPrintable(row.goalText), qPrintable(met));
             continue;
         }
         const double peer = Median(row.m.peer);
         const double ratio = peer > 0 ? ours / peer : 0;
-        const QString met = row.goal > 0 ? (ratio <= row.goal ? "yes" : "no") : "—";
+        const bool reached = row.kind == GoalKind::SecondsOverPeer ? ours - peer <= row.goal : ratio <= row.goal;
+        const QString met = row.goal > 0 ? (reached ? "yes" : "no") : "—";
         std::printf("| %s | %s | %s | %s | %.2f | %s | %s |\n", qPrintable(row.workload), qPrintable(Duration(ours)),
                     qPrintable(row.peerName), qPrintable(Duration(peer)), ratio, qPrintable(row.goalText),
                     qPrintable(met));
@@ -632,6 +671,89 @@ void Search(const Options& o, const QString& app, int lines, const QString& labe
     gGrowth.push_back({QStringLiteral("archive search"), QStringLiteral("%L1 lines").arg(lines), double(lines), m});
 }
 
+// The search over one archive of 1 GiB, shaped as the others and as rich in
+// hits: the time beside `grep -c`, and how much more memory the press takes
+// than the program held before (the peak, VmHWM, started over from the size
+// at the press).
+void LargeArchiveSearch(const Options& o, const QString& root, const QString& resources)
+{
+    if (!Wanted(o, QStringLiteral("search")))
+        return;
+    constexpr qint64 kBytes = qint64(1) << 30;
+    const QString app = root + QStringLiteral("/search-large");
+    const QString archives = app + QStringLiteral("/Pellucine Archives");
+    QDir().mkpath(archives);
+    QFile::link(resources, app + QStringLiteral("/Resources"));
+    qint64 lines = 0;
+    {
+        // Written a few megabytes at a time: the driver never holds the archive.
+        QFile file(archives + QStringLiteral("/Disque.txt"));
+        if (!file.open(QIODevice::WriteOnly)) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(file.fileName()));
+            std::exit(1);
+        }
+        const auto block = [](qint64 f, bool hit, bool folderHit) {
+            QByteArray b = "\n/Volumes/Grand disque//" + QByteArray(folderHit ? "rapports-" : "dossier-")
+                + QByteArray::number(f) + ":\n";
+            for (int i = 0; i < 11; ++i)
+                b += "photo-" + QByteArray::number(f) + '-' + QByteArray::number(i) + (i % 3 ? ".jpg\n" : ".txt\n");
+            b += "script*\nlien@\nsous-dossier/\n";
+            b += hit ? "rapport annuel " + QByteArray::number(f) + ".pdf\n" : QByteArray("notes.md\n");
+            return b;
+        };
+        const qint64 folders = kBytes / block(5000000, false, false).size();
+        const qint64 hitEvery = std::max<qint64>(1, folders / 1000);
+        QByteArray chunk = "/Volumes/Grand disque:\n";
+        lines = 1;
+        for (qint64 f = 0; f < folders; ++f) {
+            chunk += block(f, f % hitEvery == 0, f % (hitEvery * 100) == 50);
+            lines += 17;
+            if (chunk.size() >= (4 << 20) || f + 1 == folders) {
+                file.write(chunk);
+                chunk.clear();
+            }
+        }
+    }
+    const qint64 size = QFileInfo(archives + QStringLiteral("/Disque.txt")).size();
+
+    WindowPrincipale& w = Window();
+    fw::EditField& pane = w.Ctl<fw::EditField>(QStringLiteral("EditFieldterminal"));
+    long growth = 0, peak = 0; // kB
+    Measured m = Interleave(
+        o.rounds, [&](int) { UseAppFolder(app); },
+        [&](QString& error) -> std::optional<double> {
+            w.Ctl<fw::EditField>(QStringLiteral("EditFieldMotifFind")).SetText(QString::fromLatin1(kMotif));
+            pane.SetText(QString());
+            const long before = testsupport::MarkPeakKb();
+            const auto t = Timed([&] {
+                w.PushButtonLancerRecherche_Action();
+                Shown(pane);
+            });
+            peak = std::max(peak, testsupport::StatusKb("VmHWM:"));
+            growth = std::max(growth, testsupport::StatusKb("VmHWM:") - before);
+            const int found = int(pane.Text().count(QLatin1String("rapport annuel")));
+            if (found < 900 || found > 1100) {
+                error = QStringLiteral("%1 entries found").arg(found);
+                return std::nullopt;
+            }
+            return t;
+        },
+        [&](QString&) {
+            return RunProcess({QStringLiteral("grep"), QStringLiteral("-c"), QString::fromLatin1(kMotif),
+                               QStringLiteral("Disque.txt")},
+                              archives, Output::Pipe);
+        });
+    gTable.push_back({QStringLiteral("archive search, one archive of %1 MiB (%L2 lines), ~1,000 hits: program's peak "
+                                     "memory %3 MiB, +%4 MiB at the press")
+                          .arg(size >> 20)
+                          .arg(lines)
+                          .arg(peak / 1024)
+                          .arg(double(growth) / 1024, 0, 'f', 1),
+                      QStringLiteral("`grep -c`"), m, 3, QStringLiteral("≤ 3")});
+    Report(gTable.back());
+    QDir(app).removeRecursively();
+}
+
 void ByteViews(const Options& o, const QString& file, qsizetype size)
 {
     WindowPrincipale& w = Window();
@@ -642,11 +764,16 @@ void ByteViews(const Options& o, const QString& file, qsizetype size)
         Measured m = Interleave(
             o.rounds, nullptr,
             [&](QString& error) -> std::optional<double> {
-                qsizetype length = 0;
+                qint64 length = 0;
                 const auto t = Timed([&] {
-                    const fw::BinaryStreamPtr s = fw::BinaryStream::Open(QFile::encodeName(file));
-                    const std::optional<QString> text = s ? byteview::HexTextOf(*s, 0) : std::nullopt;
-                    length = text ? text->size() : 0;
+                    // The whole text, read as the view reads it.
+                    const byteview::HexSource source(
+                        byteview::StreamReader(fw::BinaryStream::Open(QFile::encodeName(file))), fw::Chr(0));
+                    length = source.length();
+                    constexpr qint64 kPage = 64 * 1024;
+                    std::vector<char16_t> page(static_cast<size_t>(kPage));
+                    for (qint64 at = 0; at < length; at += kPage)
+                        source.read(at, std::min(kPage, length - at), page.data());
                 });
                 if (length < size * 3) {
                     error = QStringLiteral("formatted text too short");
@@ -676,7 +803,7 @@ void ByteViews(const Options& o, const QString& file, qsizetype size)
                     (w.*press)();
                     Shown(edit);
                 });
-                if (edit.Text().size() < minimum) {
+                if (edit.textView()->length() < minimum) {
                     error = QStringLiteral("view not filled");
                     return std::nullopt;
                 }
@@ -695,12 +822,135 @@ void ByteViews(const Options& o, const QString& file, qsizetype size)
          {QStringLiteral("xxd"), file}, size * 3);
 }
 
+// Memory rows: the most a workload took beyond what the process held before.
+struct MemoryRow {
+    QString workload;
+    double mb = 0;
+    double goalMb = 0;
+};
+std::vector<MemoryRow> gMemory;
+
+// A sparse file of 4 GiB in each view: the press until the first screen
+// shows, Ctrl+End until the last line shows, and the memory both take.
+void HugeByteViews(const Options& o, const QString& file)
+{
+    WindowPrincipale& w = Window();
+    w.Ctl<fw::TabPanel>(QStringLiteral("TabPanel1")).SetValue(3);
+    w.Ctl<fw::EditField>(QStringLiteral("EditFieldElementChoisiSource")).SetText(file);
+    const auto views = {std::tuple{QStringLiteral("ASCII"), &WindowPrincipale::BevelButton17_Action,
+                                   QStringLiteral("EditFieldTexte"), qint64(4) << 30},
+                        std::tuple{QStringLiteral("HEXA"), &WindowPrincipale::BevelButton18_Action,
+                                   QStringLiteral("EditFieldHexadecimal"), (qint64(4) << 30) / 16 * 55}};
+    for (const auto& row : views) {
+        // Named apart: the lambdas below take them, and a structured binding
+        // cannot be captured before C++20.
+        const QString& name = std::get<0>(row);
+        const auto press = std::get<1>(row);
+        const QString& field = std::get<2>(row);
+        const qint64 length = std::get<3>(row);
+        if (!Wanted(o, name.toLower() + QStringLiteral(" 4gib")))
+            continue;
+        fw::EditField& edit = w.Ctl<fw::EditField>(field);
+        fw::TextView* view = edit.textView();
+        double growthMb = 0;
+        long before = 0;
+        const auto empty = [&](int) {
+            edit.SetText(QString());
+            QCoreApplication::processEvents();
+        };
+        Measured first = Interleave(
+            o.rounds, empty,
+            [&](QString& error) -> std::optional<double> {
+                before = testsupport::MarkPeakKb();
+                const auto t = Timed([&] {
+                    (w.*press)();
+                    Shown(edit);
+                });
+                growthMb = std::max(growthMb, double(testsupport::StatusKb("VmHWM:") - before) / 1024);
+                if (view->length() != length) {
+                    error = QStringLiteral("view not filled");
+                    return std::nullopt;
+                }
+                return t;
+            },
+            nullptr);
+        Measured last = Interleave(
+            o.rounds,
+            [&](int) {
+                empty(0);
+                before = testsupport::MarkPeakKb();
+                (w.*press)();
+                Shown(edit);
+            },
+            [&](QString& error) -> std::optional<double> {
+                const auto t = Timed([&] {
+                    QKeyEvent key(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
+                    QCoreApplication::sendEvent(view, &key);
+                    Shown(edit);
+                });
+                growthMb = std::max(growthMb, double(testsupport::StatusKb("VmHWM:") - before) / 1024);
+                if (view->position() != length) {
+                    error = QStringLiteral("Ctrl+End did not reach the end");
+                    return std::nullopt;
+                }
+                return t;
+            },
+            nullptr);
+        gTable.push_back({QStringLiteral("%1 view of a 4 GiB file: first screen (press, shown)").arg(name), QString(),
+                          first, 0.2, QStringLiteral("≤ 0.2 s")});
+        Report(gTable.back());
+        gTable.push_back({QStringLiteral("%1 view of a 4 GiB file: Ctrl+End, last line shown").arg(name), QString(),
+                          last, 0.2, QStringLiteral("≤ 0.2 s")});
+        Report(gTable.back());
+        gMemory.push_back({QStringLiteral("%1 view of a 4 GiB file, first screen and Ctrl+End (the first press included)").arg(name),
+                           growthMb, 100});
+    }
+}
+
+void PrintMemory()
+{
+    if (gMemory.empty())
+        return;
+    std::printf("\n| workload | memory growth (largest of the rounds) | goal | met |\n|---|---|---|---|\n");
+    for (const MemoryRow& m : gMemory)
+        std::printf("| %s | %.1f MB | < %.0f MB | %s |\n", qPrintable(m.workload), m.mb, m.goalMb,
+                    m.mb < m.goalMb ? "yes" : "no");
+}
+
+// Lets the event loop run until the contact sheet's rows in sight are drawn,
+// then paints the canvas; false when that takes over a minute.
+bool SheetShown(CanvasAvecImage& canvas)
+{
+    const Clock::time_point start = Clock::now();
+    while (!canvas.ImageFond || !canvas.ImageFond->InSightDrawn()) {
+        if (SecondsSince(start) > 60)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
+    Shown(canvas);
+    return true;
+}
+
+// The sheet scrolled to `value` as the user sees it once drawn.
+bool SheetShownAt(WindowPrincipale& w, CanvasAvecImage& canvas, int value)
+{
+    w.Ctl<fw::ScrollBar>(QStringLiteral("ScrollBarVPlancheContact")).SetValue(value);
+    return SheetShown(canvas);
+}
+
+// The main window on its contact-sheet page, `folder` the source.
+CanvasAvecImage& SheetPage(WindowPrincipale& w, const QString& folder)
+{
+    w.Ctl<fw::EditField>(QStringLiteral("EditFieldElementChoisiSource")).SetText(folder);
+    w.Ctl<fw::TabPanel>(QStringLiteral("TabPanel1")).SetValue(2);
+    return w.Ctl<CanvasAvecImage>(QStringLiteral("CanvasPlancheContact"));
+}
+
 void ContactSheet(const Options& o, const QString& photos, int count)
 {
     WindowPrincipale& w = Window();
-    w.Ctl<fw::EditField>(QStringLiteral("EditFieldElementChoisiSource")).SetText(photos);
-    w.Ctl<fw::TabPanel>(QStringLiteral("TabPanel1")).SetValue(2);
-    auto& canvas = w.Ctl<CanvasAvecImage>(QStringLiteral("CanvasPlancheContact"));
+    CanvasAvecImage& canvas = SheetPage(w, photos);
+    auto& bar = w.Ctl<fw::ScrollBar>(QStringLiteral("ScrollBarVPlancheContact"));
     const QString out = QDir(photos).filePath(QStringLiteral("../thumbnails"));
     QDir().mkpath(out);
     QStringList vips{QStringLiteral("vipsthumbnail"), QStringLiteral("-s"), QStringLiteral("128"), QStringLiteral("-o"),
@@ -711,10 +961,21 @@ void ContactSheet(const Options& o, const QString& photos, int count)
         o.rounds, nullptr,
         [&](QString& error) -> std::optional<double> {
             canvas.ImageFond.reset();
+            // Every cell drawn: the sheet scrolled a screen at a time, as
+            // the user looks through it, each screen waited for.
             const auto t = Timed([&] {
                 w.BevelButton13_Action(); // the size button "128"
-                Shown(canvas);
+                for (int top = 0;; top = std::min(top + canvas.Height(), bar.Maximum())) {
+                    if (!SheetShownAt(w, canvas, top)) {
+                        error = QStringLiteral("the sheet was not drawn within a minute");
+                        return;
+                    }
+                    if (top == bar.Maximum())
+                        break;
+                }
             });
+            if (!error.isEmpty())
+                return std::nullopt;
             if (!canvas.ImageFond || Globals::LargeurHauteurMiniatures != 128) {
                 error = QStringLiteral("no sheet was drawn");
                 return std::nullopt;
@@ -722,9 +983,63 @@ void ContactSheet(const Options& o, const QString& photos, int count)
             return t;
         },
         [&](QString&) { return RunProcess(vips, photos, Output::Pipe); });
-    gTable.push_back({QStringLiteral("contact sheet of %1 JPEG photos 1920 × 1080, size 128").arg(count),
-                      QStringLiteral("`vipsthumbnail -s 128`"), m, 0.2, QStringLiteral("keep ≤ 0.2")});
+    gTable.push_back(
+        {QStringLiteral("contact sheet of %1 JPEG photos 1920 × 1080, size 128, every cell drawn").arg(count),
+         QStringLiteral("`vipsthumbnail -s 128`"), m, 0.2, QStringLiteral("keep ≤ 0.2")});
     Report(gTable.back());
+}
+
+// A folder of 100,000 photos at size 384: the first screen after the button
+// (the program's listing included) beside `ls -F` of the folder, and the
+// peak memory of a look at the first screen, the middle and the end.
+void HugeContactSheet(const Options& o, const QString& folder, int count)
+{
+    WindowPrincipale& w = Window();
+    CanvasAvecImage& canvas = SheetPage(w, folder);
+    auto& bar = w.Ctl<fw::ScrollBar>(QStringLiteral("ScrollBarVPlancheContact"));
+    const QString label = QStringLiteral("contact sheet of %L1 JPEG photos, size 384").arg(count);
+    // Each round starts with no sheet.
+    const auto noSheet = [&](int) {
+        canvas.ImageFond.reset();
+        QCoreApplication::processEvents();
+    };
+
+    Measured first = Interleave(
+        o.rounds, noSheet,
+        [&](QString& error) -> std::optional<double> {
+            bool shown = false;
+            const auto t = Timed([&] {
+                w.BevelButton16_Action(); // the size button "384"
+                shown = SheetShown(canvas);
+            });
+            if (!shown || !canvas.ImageFond || canvas.ImageFond->entries() != count) {
+                error = QStringLiteral("the first screen was not drawn");
+                return std::nullopt;
+            }
+            return t;
+        },
+        [&](QString&) { return RunProcess({QStringLiteral("ls"), QStringLiteral("-F")}, folder, Output::Pipe); });
+    gTable.push_back({label + QStringLiteral(": first screen"), QStringLiteral("`ls -F`"), first, 1,
+                      QStringLiteral("≤ `ls -F` + 1 s"), GoalKind::SecondsOverPeer});
+    Report(gTable.back());
+
+    Measured memory = Interleave(
+        o.rounds, noSheet,
+        [&](QString& error) -> std::optional<double> {
+            testsupport::MarkPeakKb();
+            w.BevelButton16_Action();
+            if (!SheetShown(canvas) || !SheetShownAt(w, canvas, bar.Maximum() / 2)
+                || !SheetShownAt(w, canvas, bar.Maximum())) {
+                error = QStringLiteral("the sheet was not drawn");
+                return std::nullopt;
+            }
+            return double(testsupport::StatusKb("VmHWM:")) / 1024;
+        },
+        nullptr);
+    gTable.push_back({label + QStringLiteral(": peak memory (top, middle, end shown)"), QString(), memory, 500,
+                      QStringLiteral("≤ 500 MB"), GoalKind::Megabytes});
+    Report(gTable.back());
+    canvas.ImageFond.reset();
 }
 
 // Presses "OUI" as soon as the confirmation window shows, and then stops
@@ -1020,8 +1335,17 @@ int main(int argc, char** argv)
     const bool bytesWanted = Wanted(o, QStringLiteral("hex formatter")) || Wanted(o, QStringLiteral("ascii"))
         || Wanted(o, QStringLiteral("hexa"));
     const QString binary = bytesWanted ? MakeBinaryFile(data, kBytes) : QString();
+    const bool hugeWanted = Wanted(o, QStringLiteral("ascii 4gib")) || Wanted(o, QStringLiteral("hexa 4gib"));
+    const QString huge = data + QStringLiteral("/sparse-4GiB.img");
+    if (hugeWanted) {
+        QFile sparse(huge);
+        if (sparse.open(QIODevice::WriteOnly))
+            sparse.resize(qint64(4) << 30); // sparse: no data written
+    }
     constexpr int kPhotos = 200;
     const QString photos = Wanted(o, QStringLiteral("sheet")) ? MakePhotos(data, kPhotos) : QString();
+    constexpr int kManyPhotos = 100000;
+    const QString manyPhotos = photos.isEmpty() ? QString() : MakeManyPhotos(data, photos, kManyPhotos);
     std::fprintf(stderr, "  made in %s\n", qPrintable(Duration(SecondsSince(made))));
 
     // The real application object and main window, as after start-up, on a
@@ -1040,8 +1364,7 @@ int main(int argc, char** argv)
     QCoreApplication::processEvents();
 
     std::fprintf(stderr, "Measuring, %d rounds after one warm-up:\n", o.rounds);
-    // First, while the program holds no large text or list: each command of
-    // the delete starts a process, whose cost grows with the program's memory.
+    // First, while the program holds no large text or list.
     if (Wanted(o, QStringLiteral("delete")))
         FolderDelete(o, data, QStringLiteral("folder delete: 2,000 files in 100 folders"), {10, 9, 20}, {1, 9, 20},
                      o.rounds, 1.5);
@@ -1050,6 +1373,9 @@ int main(int argc, char** argv)
     if (o.only.contains(QStringLiteral("delete-large")))
         FolderDelete(o, data, QStringLiteral("folder delete: 100,000 files in 1,000 folders"), {10, 99, 100},
                      {1, 9, 100}, 1, 1.5);
+    // Early too, for its peak memory: before the other rows fill lists and views.
+    if (!manyPhotos.isEmpty())
+        HugeContactSheet(o, manyPhotos, kManyPhotos);
     for (const auto& [size, folder] : listings) {
         UseAppFolder(app);
         Listing(o, folder, size.n,
@@ -1060,7 +1386,12 @@ int main(int argc, char** argv)
         Search(o, folder, size.n,
                QStringLiteral("archive search, %L1 lines, ~1,000 hits (report coloured, shown)").arg(size.n),
                size.inTable, 3);
+    LargeArchiveSearch(o, data, resources);
     UseAppFolder(app);
+    // The 4 GiB file first, so that its memory row counts what the views
+    // take, not memory the 16 MB file's views took and gave back.
+    if (hugeWanted)
+        HugeByteViews(o, huge);
     if (bytesWanted)
         ByteViews(o, binary, kBytes);
     if (!photos.isEmpty())
@@ -1070,6 +1401,7 @@ int main(int argc, char** argv)
 
     std::printf("\n");
     PrintTable();
+    PrintMemory();
     if (!gGrowth.empty())
         PrintGrowth();
     std::fflush(stdout);

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs, with apt-get, what building, running and testing Pellucine needs,
 # only when something is missing. With --clang, also clang with its sanitizer
-# and libFuzzer runtimes and the symbolizer for their reports.
+# and libFuzzer runtimes and the symbolizer for their reports. Xvfb, openbox
+# and the X tools let one test drive the windows under a real X server with a
+# window manager.
 set -euo pipefail
 
 packages=(
@@ -10,6 +12,7 @@ packages=(
   libgtest-dev googletest libbenchmark-dev
   xdg-utils adwaita-icon-theme hicolor-icon-theme fonts-dejavu-core
   file
+  xvfb openbox xdotool x11-utils
 )
 if [ "${1:-}" = "--clang" ]; then
   packages+=(clang libclang-rt-14-dev llvm)

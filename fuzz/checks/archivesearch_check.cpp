@@ -1,9 +1,13 @@
 #include "checks/checks.h"
 
 #include "framework/encoding.h"
+#include "framework/outputbound.h"
 #include "tools/archivesearch.h"
 
 #include <QStringList>
+
+#include <algorithm>
+#include <string>
 
 namespace fuzzcheck {
 
@@ -39,6 +43,20 @@ struct PlainReading {
     }
 };
 
+// The report of those lists kept up to its last whole line within the bound,
+// then the line that says where it was cut.
+QString CutReport(const PlainReading& plain, qint64 bound)
+{
+    if (plain.folders.isEmpty() && plain.files.isEmpty())
+        return archive::NothingFoundText();
+    const QString all = QStringLiteral("--------\nDossiers/Folders\n--------\n") + plain.folders
+        + QStringLiteral("\n--------\nFichiers/Files\n--------\n") + plain.files;
+    if (all.size() <= bound)
+        return all;
+    const QString kept = all.left(bound > 0 ? all.lastIndexOf(u'\n', bound - 1) + 1 : 0);
+    return kept + fw::OutputCutLine(kept.size(), 0) + u'\n';
+}
+
 } // namespace
 
 Finding CheckArchiveSearch(const QByteArray& input)
@@ -66,6 +84,23 @@ Finding CheckArchiveSearch(const QByteArray& input)
              + Shown(plain.files.toUtf8());
     if (scanner.FoundAnything() != !(plain.folders.isEmpty() && plain.files.isEmpty()))
         return "motif " + Shown(motif.toUtf8()) + " reports finding something that is not there, or the reverse";
+
+    // The same archives read in small windows, the report cut at a small
+    // bound; both chosen by the input, so every edge is reached.
+    const qsizetype window = 1 + input.size() % 13;
+    const qint64 bound = input.size() % 211;
+    archive::Scanner windowed(motif, bound);
+    for (const QByteArray& bytes : archives) {
+        for (qsizetype at = 0; at < bytes.size(); at += window)
+            windowed.Feed(bytes.constData() + at, std::min(window, bytes.size() - at));
+        windowed.EndArchive();
+    }
+    const QString report = archive::MakeReport(windowed).text;
+    const QString expected = CutReport(plain, bound);
+    if (report != expected)
+        return "motif " + Shown(motif.toUtf8()) + " in windows of " + std::to_string(window) + " bytes, bound "
+             + std::to_string(bound) + ", reports " + Shown(report.toUtf8()) + " instead of "
+             + Shown(expected.toUtf8());
     return {};
 }
 

@@ -57,8 +57,10 @@ int FieldToInt32(const QString& field);
 
 // Replaces the file atomically: a temporary file in the same folder is
 // renamed over the old one, so a failed write never loses the settings; a
-// read-only file in a folder the user may write is replaced all the same.
-// Returns false (and leaves any old file intact) when it cannot write.
+// read-only file in a folder the user may write is replaced all the same, and
+// a link at the name is replaced, never written through. Where the folder
+// takes no new file, a regular file there that may be written is written in
+// place. Returns false (and leaves any old file intact) when it cannot write.
 bool WriteFile(const QString& path, const SavedSettings& settings);
 
 // Reads the file into the settings; false (settings untouched) when there is

@@ -6,7 +6,9 @@
 #include "framework/text.h"
 #include "platform/dialect.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace fw;
 
@@ -42,7 +44,155 @@ QString q(const QString& path)
     return ShellQuote(path);
 }
 
+// A command on a source and, when it has one, a second operand.
+QString CommandLine(const QString& command, const QString& source, const QString& target)
+{
+    QString line = command + QStringLiteral(" ") + q(source);
+    if (!target.isEmpty())
+        line += QStringLiteral(" ") + q(target);
+    return line;
+}
+
+ItemIdentity IdOf(const struct stat& st)
+{
+    return ItemIdentity{quint64(st.st_dev), quint64(st.st_ino)};
+}
+
+// The identity of what a handle holds; none for no handle.
+std::optional<ItemIdentity> IdOfHandle(int fd)
+{
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0)
+        return std::nullopt;
+    return IdOf(st);
+}
+
+void CloseHandle(int fd)
+{
+    if (fd >= 0)
+        ::close(fd);
+}
+
 } // namespace
+
+HeldItem::HeldItem(const NamedPath& named) : path_(named.path)
+{
+    if (!path_.startsWith(u'/'))
+        return; // nothing to hold: such a path is refused
+    QString bare = path_;
+    while (bare.endsWith(u'/'))
+        bare.chop(1);
+    const qsizetype cut = bare.lastIndexOf(u'/');
+    if (cut < 0) {
+        // The root folder: no link can stand in its place.
+        folder_ = QStringLiteral("/");
+        inFolder_ = path_;
+        lookup_ = QByteArrayLiteral(".");
+        follow_ = true;
+    } else {
+        folder_ = bare.left(cut + 1);
+        const QString last = path_.mid(cut + 1);
+        inFolder_ = QStringLiteral("./") + last;
+        lookup_ = EncodeBytes(last);
+        follow_ = named.last == LastComponent::Followed || last.endsWith(u'/');
+    }
+    folderFd_ = platform::HoldItemHandle(AT_FDCWD, EncodeBytes(folder_), true);
+    struct stat st {};
+    if (folderFd_ >= 0 && (::fstat(folderFd_, &st) != 0 || !S_ISDIR(st.st_mode))) {
+        ::close(folderFd_);
+        folderFd_ = -1;
+    }
+    if (folderFd_ < 0)
+        return;
+    folderId_ = IdOf(st);
+    itemFd_ = platform::HoldItemHandle(folderFd_, lookup_, follow_);
+    if (itemFd_ >= 0 && ::fstat(itemFd_, &st) == 0) {
+        itemId_ = IdOf(st);
+        itemIsLink_ = S_ISLNK(st.st_mode);
+    }
+}
+
+HeldItem::~HeldItem()
+{
+    CloseHandle(itemFd_);
+    CloseHandle(folderFd_);
+}
+
+HeldItem::HeldItem(HeldItem&& other) noexcept
+    : path_(std::move(other.path_)), folder_(std::move(other.folder_)), inFolder_(std::move(other.inFolder_)),
+      lookup_(std::move(other.lookup_)), follow_(other.follow_), folderFd_(other.folderFd_),
+      folderId_(other.folderId_), itemFd_(other.itemFd_), itemId_(other.itemId_), itemIsLink_(other.itemIsLink_)
+{
+    other.folderFd_ = -1;
+    other.itemFd_ = -1;
+}
+
+bool HeldItem::StillNamed() const
+{
+    if (folderFd_ < 0)
+        return false;
+    const int folder = platform::HoldItemHandle(AT_FDCWD, EncodeBytes(folder_), true);
+    bool same = IdOfHandle(folder) == folderId_;
+    if (same) {
+        const int item = platform::HoldItemHandle(folder, lookup_, follow_);
+        same = IdOfHandle(item) == itemId_;
+        CloseHandle(item);
+    }
+    CloseHandle(folder);
+    return same;
+}
+
+QString HeldItem::Test(const QString& quotedFolder, const QString& quotedItem) const
+{
+    if (folderFd_ < 0)
+        return QStringLiteral("false");
+    const QString folderTest = platform::SameItemTest(quotedFolder, folderFd_, folderId_.device, folderId_.inode);
+    if (!itemId_) {
+        return folderTest + QStringLiteral(" && [ ! -e ") + quotedItem + QStringLiteral(" ] && [ ! -h ") + quotedItem
+            + QStringLiteral(" ]");
+    }
+    // The shell's tests see what a link leads to: the link itself was
+    // compared by StillNamed, here it must at least still be a link.
+    if (itemIsLink_)
+        return folderTest + QStringLiteral(" && [ -h ") + quotedItem + QStringLiteral(" ]");
+    return folderTest + QStringLiteral(" && ")
+        + platform::SameItemTest(quotedItem, itemFd_, itemId_->device, itemId_->inode);
+}
+
+std::vector<HeldItem> HoldNamedItems(const MenuPlan& plan)
+{
+    std::vector<HeldItem> items;
+    items.reserve(plan.named.size());
+    for (const NamedPath& named : plan.named)
+        items.emplace_back(named);
+    return items;
+}
+
+bool StillNamed(const std::vector<HeldItem>& items)
+{
+    for (const HeldItem& item : items) {
+        if (!item.StillNamed())
+            return false;
+    }
+    return true;
+}
+
+QString GuardedRunLine(const MenuPlan& plan, const std::vector<HeldItem>& items)
+{
+    if (items.empty())
+        return plan.runLine;
+    // The source is named from inside its folder, so the folders above it
+    // are not looked up again between the test and the act.
+    const HeldItem& source = items.front();
+    QStringList checks;
+    checks << QStringLiteral("cd -P ") + q(source.Folder()) << source.Test(QStringLiteral("."), q(source.InFolder()));
+    for (size_t i = 1; i < items.size(); ++i)
+        checks << items[i].Test(q(items[i].Folder()), q(items[i].Path()));
+    for (const QString& path : plan.linkFreePaths)
+        checks << QStringLiteral("[ ! -h ") + q(path) + QStringLiteral(" ]");
+    return checks.join(QStringLiteral(" && ")) + QStringLiteral(" || exit ") + Str(kRefusedStatus)
+        + QStringLiteral("; ") + CommandLine(plan.command, source.InFolder(), plan.target);
+}
 
 QString Localised(const QString& literal, int languageField)
 {
@@ -65,33 +215,38 @@ MenuPlan PlanMenuCommand(int menuValue, const QString& S, const QString& D, int 
     plan.absolutePaths << S;
     switch (MenuRow(menuValue)) {
     case MenuRow::Open:
-        plan.shownLine = platform::OpenCommand() + QStringLiteral(" ") + q(S);
+        plan.command = platform::OpenCommand();
         plan.opensItem = true;
         break;
     case MenuRow::ShowContents:
-        plan.shownLine = QStringLiteral("cat ") + q(S);
+        plan.command = QStringLiteral("cat");
         plan.outputToTerminal = true;
         plan.streamedPaths << S;
         break;
     case MenuRow::List:
-        plan.shownLine = QStringLiteral("ls -l ") + q(S);
+        plan.command = QStringLiteral("ls -l");
         plan.outputToTerminal = true;
         break;
     case MenuRow::DeleteFile:
-        plan.shownLine = QStringLiteral("rm ") + q(S);
+        plan.command = QStringLiteral("rm");
+        plan.named.push_back({S, LastComponent::Itself});
         plan.question = M(kFileQuestion) + E + E + S + QStringLiteral(" ?");
         plan.successReport = M(kFileSubject) + S + M(kDeletedPhrase) + E + M(kClosingLine);
         plan.removesSourceRow = true;
         break;
     case MenuRow::DeleteFolder:
-        plan.shownLine = QStringLiteral("rmdir ") + q(S);
+        plan.shownLine = CommandLine(QStringLiteral("rmdir"), S, QString());
+        plan.named.push_back({S, LastComponent::Itself});
         plan.question = M(kFolderQuestion) + E + E + S + QStringLiteral(" ?");
         plan.successReport = M(kFolderSubject) + S + M(kDeletedPhrase) + E + M(kClosingLine);
         plan.deletesFolder = true;
         return plan; // no line of its own runs
     case MenuRow::Move:
         plan.absolutePaths << D;
-        plan.shownLine = QStringLiteral("mv ") + q(S) + QStringLiteral(" ") + q(D);
+        plan.command = QStringLiteral("mv");
+        plan.target = D;
+        plan.named.push_back({S, LastComponent::Itself});
+        plan.named.push_back({D, LastComponent::Followed});
         plan.question = M(kMoveQuestion) + E + E + S + E + E + M(kSpacedTo) + E + E + D + QStringLiteral(" ?");
         plan.successReport = M(kFileSubject) + S + M(kMovedPhrase) + M(kSpacedTo) + E + E + D;
         break;
@@ -99,21 +254,32 @@ MenuPlan PlanMenuCommand(int menuValue, const QString& S, const QString& D, int 
         const int n = CountFields(S, QStringLiteral("/"));
         const QString lastName = NthField(S, QStringLiteral("/"), n);
         plan.absolutePaths << D;
-        plan.shownLine = QStringLiteral("cp ") + q(S) + QStringLiteral(" ") + q(D + lastName);
+        plan.named.push_back({S, LastComponent::Followed});
+        plan.named.push_back({D, LastComponent::Followed});
+        plan.shownLine = CommandLine(QStringLiteral("cp"), S, D + lastName);
         plan.question = M(kCopyQuestion) + E + E + S + E + E + M(kBareTo) + E + E + D + QStringLiteral(" ?");
         plan.successReport = M(kItemSubject) + S + M(kCopiedPhrase) + M(kSpacedTo) + E + E + D;
         if (Right(S, 1) == QStringLiteral("/")) {
             // A folder: its own name is the field before the empty last one.
             const QString folderName = NthField(S, QStringLiteral("/"), n - 1);
-            plan.runLine = QStringLiteral("cp -R ") + q(S) + QStringLiteral(" ") + q(D + folderName + QStringLiteral("/"));
-            return plan;
+            plan.command = QStringLiteral("cp -R");
+            plan.target = D + folderName + QStringLiteral("/");
+            // cp -R would copy into a folder that a link there leads to.
+            plan.linkFreePaths << D + folderName;
+        } else {
+            plan.command = QStringLiteral("cp");
+            plan.target = D + lastName;
+            // A plain cp reads its source to the end and writes into its
+            // target, through a link standing there.
+            plan.streamedPaths << S << D + lastName;
+            plan.linkFreePaths << D + lastName;
         }
-        // A plain cp reads its source to the end and writes into its target.
-        plan.streamedPaths << S << D + lastName;
-        break;
+        plan.runLine = CommandLine(plan.command, S, plan.target);
+        return plan;
     }
     }
-    plan.runLine = plan.shownLine;
+    plan.runLine = CommandLine(plan.command, S, plan.target);
+    plan.shownLine = plan.runLine;
     return plan;
 }
 
@@ -129,6 +295,12 @@ bool Refused(const MenuPlan& plan)
         if (::stat(native.constData(), &st) != 0)
             continue; // nothing there: the command says so itself
         if (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode) || S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))
+            return true;
+    }
+    for (const QString& path : plan.linkFreePaths) {
+        struct stat st {};
+        const QByteArray native = EncodeBytes(path);
+        if (::lstat(native.constData(), &st) == 0 && S_ISLNK(st.st_mode))
             return true;
     }
     return false;

@@ -60,25 +60,30 @@ void WindowPrincipale::BevelButton1_Action()
         return;
     // Refused before anything is shown, asked or run; asked again once the
     // question is answered, as the disk may have changed meanwhile.
-    const auto refused = [&plan, language] {
-        if (!commands::Refused(plan))
+    const auto refused = [&plan, language](bool itemsChanged) {
+        if (!itemsChanged && !commands::Refused(plan))
             return false;
         MsgBox(commands::FailureMessage(commands::kRefusedStatus, language));
         return true;
     };
-    if (refused())
+    if (refused(false))
         return;
 
     EditField& commandLine = Ctl<EditField>("EditFieldELigneDeCommande");
     commandLine.SetText(plan.shownLine);
-    if (!plan.question.isEmpty() && (!Confirmed(plan.question) || refused()))
+    // The items the question names, held until the command has run: other
+    // users may swap a folder above them for a link meanwhile, and the
+    // command then acts on the very items the user said "OUI" to, or on none.
+    const std::vector<commands::HeldItem> items = commands::HoldNamedItems(plan);
+    if (!plan.question.isEmpty()
+        && (!Confirmed(plan.question) || refused(!commands::StillNamed(items))))
         return;
 
     EditField& terminal = Ctl<EditField>("EditFieldterminal");
     int status = 0;
     if (plan.deletesFolder) {
         // The report says "deleted" only when the folder is really gone.
-        status = commands::DeleteFolderTree(source, [this](const QString& folder) {
+        status = commands::DeleteFolderTree(source, items.front().Identity(), [this](const QString& folder) {
             return lectureContenuDossier(folder);
         });
     } else {
@@ -87,7 +92,7 @@ void WindowPrincipale::BevelButton1_Action()
         if (plan.opensItem)
             sh.ExecuteOpener(plan.runLine, source); // returns once the application has started
         else
-            sh.Execute(plan.runLine);
+            sh.Execute(commands::GuardedRunLine(plan, items));
         status = sh.ErrorCode();
         if (plan.outputToTerminal)
             terminal.SetText(commands::TerminalText(sh.Result(), sh.ErrorText(), sh.CutLine(language)));

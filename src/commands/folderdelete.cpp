@@ -258,15 +258,27 @@ bool IsRootFolder(const QString& path)
 
 int DeleteFolderTree(const QString& folder, const ListingReader& readListing)
 {
+    const std::optional<ItemId> id = IdOfPath(folder);
+    return DeleteFolderTree(folder, id ? std::optional<ItemIdentity>({id->device, id->inode}) : std::nullopt,
+                            readListing);
+}
+
+int DeleteFolderTree(const QString& folder, const std::optional<ItemIdentity>& expected,
+                     const ListingReader& readListing)
+{
     // A relative path would name a folder of the program's working folder;
     // without its final "/" the entries would be joined onto a sibling's name.
     if (!folder.startsWith(u'/') || !folder.endsWith(u'/') || IsRootFolder(folder) || IsSymbolicLink(folder))
         return kRefused;
 
+    const std::optional<ItemId> id = IdOfPath(folder);
+    const bool sameAsAsked = expected ? id && id->device == expected->device && id->inode == expected->inode : !id;
+    if (!sameAsAsked)
+        return kRefused;
+
     // The folder's own rmdir runs in its parent, reached by physical paths.
     const std::optional<QString> physical = PhysicalPath(folder);
     const qsizetype cut = physical ? physical->lastIndexOf(u'/') : -1;
-    const std::optional<ItemId> id = IdOfPath(folder);
     const std::optional<ItemId> parentId = cut >= 0 ? IdOfPath(physical->left(cut + 1)) : std::nullopt;
     if (!id || !parentId || !(IdOfPath(*physical) == id)) {
         // No such folder: its listing says why.

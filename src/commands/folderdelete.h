@@ -14,10 +14,13 @@
 // can never lead them elsewhere. A folder that no longer checks out is left
 // alone, and the delete reports a failure.
 
+#include "commands/commandlines.h"
+
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 namespace browser {
 struct ListingRow;
@@ -62,5 +65,11 @@ using ListingReader = std::function<QString(const QString& folder)>;
 // folder was refused and nothing was run: a relative path, a path without its
 // final "/", the root folder, or a link.
 int DeleteFolderTree(const QString& folder, const ListingReader& readListing);
+// The same once `folder` still names the folder whose identity was taken
+// when the user was asked (`expected`; none when nothing stood there): a
+// folder put in its place since, through a link above it or in its own
+// place, is refused and nothing is listed or run.
+int DeleteFolderTree(const QString& folder, const std::optional<ItemIdentity>& expected,
+                     const ListingReader& readListing);
 
 } // namespace commands

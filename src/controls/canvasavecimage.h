@@ -3,14 +3,21 @@
 #include "framework/canvas.h"
 #include "framework/picture.h"
 
-// The contact sheet's canvas: the whole sheet picture (which may be taller
-// than the canvas) and the counts of its last drawing.
+#include <memory>
+
+namespace contactsheet {
+class Sheet;
+}
+
+// The contact sheet's canvas: the sheet installed last (taller than the
+// canvas, drawn a row at a time as rows come into sight) and the counts of
+// its grid.
 class CanvasAvecImage : public fw::Canvas {
     Q_OBJECT
 public:
     explicit CanvasAvecImage(QWidget* parent) : fw::Canvas(parent) {}
 
-    fw::PicturePtr ImageFond;
+    std::shared_ptr<contactsheet::Sheet> ImageFond;
     int NbImagesEnLargeur = 0;
     int NbImagesEnHauteur = 0;
 };

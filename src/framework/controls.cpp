@@ -20,6 +20,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <cmath>
 
 namespace fw {
 namespace {
@@ -31,6 +32,13 @@ QString menuText(const QString& text)
     QString escaped = text;
     escaped.replace(QLatin1Char('&'), QLatin1String("&&"));
     return escaped;
+}
+
+// WCAG relative luminance of a colour (0 black, 1 white).
+double relativeLuminance(const QColor& c)
+{
+    const auto linear = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
 }
 
 QString displayText(const QString& text)
@@ -52,7 +60,29 @@ TabPanel::TabPanel(QWidget* parent) : Control(parent)
     bar_->setDrawBase(false);
     bar_->setExpanding(false);
     connect(bar_, &QTabBar::currentChanged, this, &TabPanel::onTabClicked);
+    applyCaptionColour();
     geometryApplied();
+}
+
+void TabPanel::changeEvent(QEvent* event)
+{
+    Control::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        applyCaptionColour();
+}
+
+void TabPanel::applyCaptionColour()
+{
+    // The tabs are drawn in the window's own colour: their captions are black
+    // or white, whichever stands out more from it (the style's dark text was
+    // unreadable on the dark windows' tabs).
+    const double window = relativeLuminance(palette().color(QPalette::Window));
+    const double onBlack = (window + 0.05) / 0.05;
+    const double onWhite = 1.05 / (window + 0.05);
+    captionColour_ = onWhite > onBlack ? QColor(Qt::white) : QColor(Qt::black);
+    // Per tab, so the bar's scroll arrows keep the colours of their buttons.
+    for (int i = 0; i < bar_->count(); ++i)
+        bar_->setTabTextColor(i, captionColour_);
 }
 
 QString TabPanel::TabDefinition() const
@@ -73,7 +103,7 @@ void TabPanel::SetTabDefinition(const QString& definition)
     while (bar_->count() > 0)
         bar_->removeTab(0);
     for (const QString& caption : captions)
-        bar_->addTab(caption);
+        bar_->setTabTextColor(bar_->addTab(caption), captionColour_);
     if (value_ >= 0 && value_ < bar_->count())
         bar_->setCurrentIndex(value_);
     updatePages();

@@ -6,6 +6,7 @@
 
 #include "framework/control.h"
 
+#include <QColor>
 #include <QStringList>
 
 class QTabBar;
@@ -56,6 +57,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void textSettingsChanged() override;
     void geometryApplied() override;
     void boundsChanged(int oldLeft, int oldTop, int oldWidth, int oldHeight) override;
@@ -63,8 +65,10 @@ protected:
 
 private:
     void onTabClicked(int index);
+    void applyCaptionColour();
 
     QTabBar* bar_ = nullptr;
+    QColor captionColour_;
     int value_ = 0;
     bool smallTabs_ = false;
     std::vector<QPointer<Control>> children_;

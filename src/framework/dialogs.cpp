@@ -4,12 +4,31 @@
 #include <QColorDialog>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPointer>
 #include <QUrl>
 
 namespace fw {
 namespace {
+
+// Qt sizes a message box by its text, leaving about as much room for the
+// title as the text itself takes: a short message gave a box so narrow that
+// the window manager's icon and buttons left the title a few letters. A
+// spacer across the box's layout keeps it wide enough for the title in a
+// bold face beside a frame's icon and four buttons.
+void KeepRoomForTitle(QMessageBox& box)
+{
+    QFont bold = box.font();
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    const int slot = metrics.height() + 8;
+    const int wanted = metrics.horizontalAdvance(box.windowTitle()) + 5 * slot + 16;
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(new QSpacerItem(wanted, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                      grid->columnCount());
+}
 
 class QtDialogs : public DialogProvider {
 public:
@@ -22,6 +41,7 @@ public:
         QPointer<QMessageBox> box = new QMessageBox(QMessageBox::NoIcon, QApplication::applicationDisplayName(),
                                                     shown, QMessageBox::Ok, QApplication::activeWindow());
         box->setObjectName(QStringLiteral("MsgBox"));
+        KeepRoomForTitle(*box);
         box->exec();
         delete box.data();
     }

@@ -313,7 +313,7 @@ int EditField::SelStart() const
     if (text_)
         return text_->textCursor().selectionStart();
     if (view_)
-        return int(view_->selectionStart());
+        return int(std::min<qint64>(view_->selectionStart(), INT_MAX));
     return 0;
 }
 
@@ -326,7 +326,7 @@ int EditField::SelLength() const
         return c.selectionEnd() - c.selectionStart();
     }
     if (view_)
-        return int(view_->selectionEnd() - view_->selectionStart());
+        return int(std::min<qint64>(view_->selectionEnd() - view_->selectionStart(), INT_MAX));
     return 0;
 }
 
@@ -334,9 +334,9 @@ void EditField::select(int start, int length)
 {
     const int size = line_ ? int(line_->text().size())
                            : text_ ? text_->document()->characterCount() - 1
-                           : view_ ? int(std::min<qsizetype>(view_->text().size(), INT_MAX)) : 0;
+                           : view_ ? int(std::min<qint64>(view_->length(), INT_MAX)) : 0;
     start = std::clamp(start, 0, size);
-    const int end = std::clamp(start + std::max(0, length), start, size);
+    const int end = int(std::clamp<qint64>(qint64(start) + std::max(0, length), start, size));
     if (line_) {
         if (end > start)
             line_->setSelection(start, end - start);

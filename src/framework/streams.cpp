@@ -1,10 +1,10 @@
 #include "framework/streams.h"
 
+#include "framework/savefile.h"
 #include "framework/text.h"
 
 #include <cerrno>
 #include <climits>
-#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -56,9 +56,11 @@ bool FileReader::refill()
     pos_ = end_ = 0;
     if (fd_ < 0)
         return false;
+    // The kernel refuses a read whose end would pass the largest offset.
+    const qint64 room = std::min<qint64>(BufferSize, LLONG_MAX - bufferStart_);
     ssize_t got;
     do {
-        got = ::read(fd_, buffer_.data(), size_t(BufferSize));
+        got = ::read(fd_, buffer_.data(), size_t(room));
     } while (got < 0 && errno == EINTR);
     if (got <= 0)
         return false;
@@ -217,68 +219,17 @@ void TextInputStream::Close()
 
 namespace {
 constexpr qsizetype OutputBufferSize = 64 * 1024;
-
-QByteArray folderOf(const QByteArray& path)
-{
-    const qsizetype slash = path.lastIndexOf('/');
-    if (slash < 0)
-        return QByteArrayLiteral(".");
-    return slash == 0 ? QByteArrayLiteral("/") : path.left(slash);
-}
-
-mode_t newFileMode(const QByteArray& target)
-{
-    struct stat st {};
-    if (::stat(target.constData(), &st) == 0)
-        return st.st_mode & 07777; // a replaced file keeps its permissions
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
-}
 } // namespace
 
 TextOutputStreamPtr TextOutputStream::Create(const QByteArray& nativePath)
 {
-    if (nativePath.isEmpty() || nativePath.endsWith('/'))
+    std::unique_ptr<FileReplacement> file = FileReplacement::Begin(nativePath);
+    if (!file)
         return nullptr;
-    QByteArray target = nativePath;
-    struct stat st {};
-    if (::lstat(target.constData(), &st) == 0) {
-        if (S_ISLNK(st.st_mode)) {
-            // Write through a link to the file it names, as opening it would.
-            if (char* real = ::realpath(target.constData(), nullptr)) {
-                target = QByteArray(real);
-                std::free(real);
-            }
-        }
-        if (::stat(target.constData(), &st) == 0 && S_ISDIR(st.st_mode))
-            return nullptr;
-    }
-    QByteArray temporary = folderOf(target);
-    if (!temporary.endsWith('/'))
-        temporary += '/';
-    temporary += ".pellucine-XXXXXX";
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0) {
-        // A folder we may not write can still hold a file we may: write that
-        // file in place then, as there is no other way.
-        const int direct = ::open(target.constData(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NONBLOCK);
-        if (direct < 0)
-            return nullptr;
-        if (::fstat(direct, &st) != 0 || !S_ISREG(st.st_mode)) {
-            ::close(direct);
-            return nullptr;
-        }
-        return TextOutputStreamPtr(new TextOutputStream(direct, target, QByteArray()));
-    }
-    ::fchmod(fd, newFileMode(target));
-    return TextOutputStreamPtr(new TextOutputStream(fd, target, temporary));
+    return TextOutputStreamPtr(new TextOutputStream(std::move(file)));
 }
 
-TextOutputStream::TextOutputStream(int fd, QByteArray target, QByteArray temporary)
-    : fd_(fd), target_(std::move(target)), temporary_(std::move(temporary))
-{
-}
+TextOutputStream::TextOutputStream(std::unique_ptr<FileReplacement> file) : file_(std::move(file)) {}
 
 TextOutputStream::~TextOutputStream()
 {
@@ -287,7 +238,7 @@ TextOutputStream::~TextOutputStream()
 
 void TextOutputStream::Write(const QString& text)
 {
-    if (fd_ < 0)
+    if (!file_)
         return;
     buffer_ += EncodeText(text, encoding_);
     if (buffer_.size() >= OutputBufferSize)
@@ -301,39 +252,20 @@ void TextOutputStream::WriteLine(const QString& text)
 
 bool TextOutputStream::flush()
 {
-    const char* p = buffer_.constData();
-    qsizetype left = buffer_.size();
-    while (left > 0 && !failed_) {
-        const ssize_t n = ::write(fd_, p, size_t(left));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            failed_ = true;
-        else {
-            p += n;
-            left -= n;
-        }
-    }
+    if (!failed_ && !file_->Write(buffer_.constData(), buffer_.size()))
+        failed_ = true;
     buffer_.clear();
     return !failed_;
 }
 
 bool TextOutputStream::Close()
 {
-    if (fd_ < 0)
+    if (!file_)
         return !failed_;
-    flush();
-    if (!failed_ && ::fsync(fd_) != 0)
+    // A failed write leaves the old file as it was: the replacement is dropped.
+    if (flush() && !file_->Commit())
         failed_ = true;
-    if (::close(fd_) != 0)
-        failed_ = true;
-    fd_ = -1;
-    if (temporary_.isEmpty())
-        return !failed_; // written in place
-    if (!failed_ && ::rename(temporary_.constData(), target_.constData()) != 0)
-        failed_ = true;
-    if (failed_)
-        ::unlink(temporary_.constData());
+    file_.reset();
     return !failed_;
 }
 

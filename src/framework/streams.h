@@ -16,6 +16,7 @@
 
 namespace fw {
 
+class FileReplacement;
 class TextInputStream;
 class TextOutputStream;
 class BinaryStream;
@@ -93,9 +94,10 @@ private:
 };
 
 // Writes a new file that replaces the old one only when it is closed, so a
-// crash or a full disk never leaves a half-written file in its place (only
-// when the folder cannot take a new file but the file itself may be written
-// is it written in place). The destructor closes the stream.
+// crash or a full disk never leaves a half-written file in its place, and a
+// link at the name is replaced, never written through (FileReplacement: only
+// when the folder cannot take a new file but a regular file there may be
+// written is it written in place). The destructor closes the stream.
 class TextOutputStream {
 public:
     // nullptr when the file cannot be created (missing folder, no right to write).
@@ -113,12 +115,10 @@ public:
     void SetEncoding(TextEncoding encoding) { encoding_ = encoding; }
 
 private:
-    TextOutputStream(int fd, QByteArray target, QByteArray temporary);
+    explicit TextOutputStream(std::unique_ptr<FileReplacement> file);
     bool flush();
 
-    int fd_ = -1;
-    QByteArray target_;
-    QByteArray temporary_;
+    std::unique_ptr<FileReplacement> file_;
     QByteArray buffer_;
     bool failed_ = false;
     TextEncoding encoding_ = TextEncoding::UTF8;

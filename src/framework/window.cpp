@@ -205,7 +205,22 @@ void Window::Build()
         if (Open)
             Open();
     });
-    if (visible_ && !closed_)
+    // The design's Visible shows the window from the event loop, not now: the
+    // code that asked for the window may still make it modal, and a window
+    // shown, hidden and shown again at once (the only way to change its
+    // modality) can be left unmapped by the window manager.
+    if (visible_ && !closed_) {
+        // Made in the window system already (not mapped), so it can be
+        // waited on until it shows.
+        create();
+        designShowPending_ = true;
+        QMetaObject::invokeMethod(this, &Window::showByDesign, Qt::QueuedConnection);
+    }
+}
+
+void Window::showByDesign()
+{
+    if (designShowPending_ && visible_ && !closed_)
         Show();
 }
 
@@ -273,6 +288,7 @@ void Window::placeOnScreen()
 
 void Window::Show()
 {
+    designShowPending_ = false;
     if (closed_)
         return;
     if (!shownOnce_) {
@@ -349,9 +365,9 @@ void Window::ShowModal()
         return;
     QPointer<Window> self(this);
     if (windowModality() != Qt::ApplicationModal) {
-        // Modality can only change while hidden.
-        const bool wasVisible = isVisible();
-        if (wasVisible)
+        // Modality can only change while hidden: a window not shown yet is
+        // shown once, already modal; only one shown before is hidden first.
+        if (isVisible())
             hide();
         setWindowModality(Qt::ApplicationModal);
     }
@@ -366,6 +382,7 @@ void Window::ShowModal()
 
 void Window::Hide()
 {
+    designShowPending_ = false;
     hide();
 }
 

@@ -14,7 +14,9 @@
 //        c->ApplyRecord(fw::RecordBuilder("Listbox")...);             // its record
 //        c->ExpandRow = [this](int row) { ListBoxListingDossier_ExpandRow(row); }; // bindings
 //   4. the framework raises every control's Open (creation order), then the
-//      window's Open, and shows the window when its Visible property is true.
+//      window's Open; when its Visible property is true, the window shows as
+//      soon as the event loop runs again, unless the code that asked for it
+//      has shown it by then (ShowModal shows it once, modal from the start).
 //
 // Closing a window destroys it; the next fw::Shared<W>() builds a fresh one.
 //
@@ -97,6 +99,8 @@ public:
     // The window system's frame around the window (not the menu bar inside it).
     QMargins SystemFrameMargins() const;
     // Shows the window modal to the application and returns once it has closed.
+    // A window not shown yet (as fw::Shared leaves one) is shown once, modal
+    // from its first appearance.
     void ShowModal();
     void Hide();
     void Close();
@@ -139,7 +143,8 @@ public:
     void SetMenuBarVisible(bool on);
     bool FullScreen() const { return fullScreen_; }
     void SetFullScreen(bool on) { fullScreen_ = on; }
-    // The design's Visible: whether building the window shows it.
+    // The design's Visible: whether building the window shows it (once the
+    // event loop runs).
     bool Visible() const { return visible_; }
     void SetVisible(bool on);
     int Placement() const { return placement_; }
@@ -216,6 +221,7 @@ private:
     void applyBackground();
     void requestGeometry();
     void placeOnScreen();
+    void showByDesign();
     void fitFrameInAvailableArea();
     void onMenuAction(MenuItem* item);
 
@@ -253,6 +259,8 @@ private:
     bool built_ = false;
     bool closed_ = false;
     bool shownOnce_ = false;
+    // Built with Visible true and not shown, hidden or closed since.
+    bool designShowPending_ = false;
     bool applyingGeometry_ = false;
     QString title_;
     bool keepFrameInArea_ = false;

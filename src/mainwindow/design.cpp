@@ -313,7 +313,9 @@ std::vector<Row> Rows()
         {26, "PushButton2", K::PushButton, 760, 182, 80, 20, "TR", 7, TP1, 1, true,
          {Ov("Caption", "Execute"), Ov("Default", true)}},
         {27, "RectangleCouleurMotif", K::Rectangle, 521, 187, 15, 15, "LT", -1, TP1, 1, true, {}},
-        {28, "StaticTextLigneDeCommande", K::StaticText, 456, 147, 100, 20, "-", 8, TP1, 1, true,
+        // 107 wide, up to the command line, not 100: "Ligne de commande" takes
+        // 102 pixels in the platform's font, and the last letter was cut.
+        {28, "StaticTextLigneDeCommande", K::StaticText, 456, 147, 107, 20, "-", 8, TP1, 1, true,
          {Ov("Text", "Ligne de commande"), Ov("Bold", false)}},
         {29, "EditFieldHexadecimal", K::EditField, 503, 65, 170, 439, "LTB", 0, TP1, 4, true,
          {Ov("Multiline", true), Ov("Styled", true)}},

@@ -2,6 +2,8 @@
 
 #include "app/numbers.h"
 
+#include <algorithm>
+
 namespace mainwindow {
 
 int ListWidth(int tabPanel2Width)
@@ -37,6 +39,43 @@ int CentredSplitterTop(const Box& leftControl, int splitterHeight)
     const double h = double(leftControl.height) / 2.0;
     const double s = double(splitterHeight) / 2.0;
     return ::DoubleToInt32((t + h) - s);
+}
+
+bool KeepRightPanelWidth(Box& leftPanel, Box& splitter, Box& rightPanel, int minimum)
+{
+    if (rightPanel.width >= minimum)
+        return false;
+    const int rightEdge = rightPanel.left + rightPanel.width;
+    const int splitterLeft = rightEdge - minimum - splitter.width;
+    if (splitterLeft - leftPanel.left < kSplitNeighbourMinimumWidth)
+        return false;
+    splitter.left = splitterLeft;
+    leftPanel.width = splitterLeft - leftPanel.left;
+    rightPanel.left = splitterLeft + splitter.width;
+    rightPanel.width = minimum;
+    return true;
+}
+
+bool FitViewsBesideSplitter(Box& leftView, Box& splitter, Box& rightView, int minimum, ViewSplit& split)
+{
+    if (leftView.width != split.leftWidthSet)
+        split.taken = 0;
+    const int rightEdge = rightView.left + rightView.width;
+    const int room = std::max(0, rightEdge - leftView.left - splitter.width);
+    const int wanted = leftView.width + split.taken;
+    int left = wanted;
+    if (room - wanted < minimum)
+        left = room >= 2 * minimum ? room - minimum : room - room / 2;
+    left = std::min(left, wanted);
+    split.taken = wanted - left;
+    split.leftWidthSet = left;
+    if (left == leftView.width)
+        return false;
+    leftView.width = left;
+    splitter.left = leftView.left + left;
+    rightView.left = splitter.left + splitter.width;
+    rightView.width = rightEdge - rightView.left;
+    return true;
 }
 
 Box OpeningFrame(const AvailableArea& area, int maxWidth, int maxHeight)

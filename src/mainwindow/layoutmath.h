@@ -34,6 +34,28 @@ void SpreadLists(int tabPanel2Width, Box& source, Box& destination, Box& splitte
 // Top that centres a splitter of that height on its left control.
 int CentredSplitterTop(const Box& leftControl, int splitterHeight);
 
+// The main splitter dragged right: the right-hand panel keeps at least
+// `minimum` pixels (the splitter and the left panel's edge go back left as far
+// as needed), as long as the left panel keeps more than 100. The right panel's
+// right edge stays. Returns whether anything changed.
+bool KeepRightPanelWidth(Box& leftPanel, Box& splitter, Box& rightPanel, int minimum);
+
+// What fitting two views has taken from the left one, and the width it left
+// it (a left view found at another width was resized since: nothing is owed).
+struct ViewSplit {
+    int taken = 0;
+    int leftWidthSet = -1;
+};
+
+// Two views side by side with a splitter between them, the right one's right
+// edge kept where its locks put it. When the right view comes down to fewer
+// than `minimum` pixels (their panel grew narrower), the left view gives up
+// width so that the right one keeps `minimum`, or both half the room when
+// there is not room for both; as the room comes back, the left view gets back
+// what it gave, up to the width it had. The left view's left edge stays.
+// Returns whether anything changed.
+bool FitViewsBesideSplitter(Box& leftView, Box& splitter, Box& rightView, int minimum, ViewSplit& split);
+
 struct AvailableArea {
     int left = 0;
     int top = 0;
@@ -46,6 +68,11 @@ struct AvailableArea {
 Box OpeningFrame(const AvailableArea& area, int maxWidth, int maxHeight);
 
 inline constexpr int kMenuBarAllowance = 22;
+// The terminal page at this width keeps its path fields, command button and
+// command line 101 pixels wide, and Execute clear of the colour swatches.
+inline constexpr int kRightPanelMinimumWidth = 250;
+// A splitter never leaves either neighbour 100 pixels wide or narrower.
+inline constexpr int kSplitNeighbourMinimumWidth = 101;
 inline constexpr int kFirstListsGap = 10;
 
 } // namespace mainwindow

@@ -26,6 +26,42 @@ Control& RightNeighbour(const ClassSeparateurVertical& s)
     return *NotNil(s.RectControlDroit.data());
 }
 
+void SetBox(Control& c, const Box& b)
+{
+    c.SetBounds(b.left, b.top, b.width, b.height);
+}
+
+// The main splitter stops where the right-hand panel's terminal page would
+// lose its path fields, command button and command line, and Execute would
+// slide over the colour swatches.
+void KeepRightPanelUsable(ClassSeparateurVertical& s)
+{
+    Control& g = LeftNeighbour(s);
+    Control& d = RightNeighbour(s);
+    Box gb = BoxOf(g), sb = BoxOf(s), db = BoxOf(d);
+    if (!mainwindow::KeepRightPanelWidth(gb, sb, db, mainwindow::kRightPanelMinimumWidth))
+        return;
+    SetBox(g, gb);
+    SetBox(s, sb);
+    SetBox(d, db);
+}
+
+// The hexadecimal view keeps its width by its locks while the character view
+// beside it shrinks with their panel: once the character view is down to its
+// minimum, the hexadecimal view gives way, so neither runs off the panel, and
+// it widens again as the panel does.
+void FitByteViews(ClassSeparateurVertical& s, mainwindow::ViewSplit& split)
+{
+    Control& g = LeftNeighbour(s);
+    Control& d = RightNeighbour(s);
+    Box gb = BoxOf(g), sb = BoxOf(s), db = BoxOf(d);
+    if (!mainwindow::FitViewsBesideSplitter(gb, sb, db, mainwindow::kSplitNeighbourMinimumWidth, split))
+        return;
+    SetBox(g, gb);
+    SetBox(s, sb);
+    SetBox(d, db);
+}
+
 } // namespace
 
 void WindowPrincipale::AccrochageSeparateur(ClassSeparateurVertical& s)
@@ -105,7 +141,9 @@ void WindowPrincipale::AlignementTitresBoutons()
 
 void WindowPrincipale::CanvasSeparateur1_MouseDragPersonnel()
 {
+    KeepRightPanelUsable(Ctl<ClassSeparateurVertical>("CanvasSeparateur1"));
     RepartitionListesDossier();
+    FitByteViews(Ctl<ClassSeparateurVertical>("CanvasSeparateur2"), byteViewsSplit_);
 }
 
 void WindowPrincipale::CanvasSeparateur3_MouseDragPersonnel()
@@ -125,6 +163,7 @@ void WindowPrincipale::Event_Resizing()
     CentrageSeparateur(QStringLiteral("CanvasSeparateur2"));
     CentrageSeparateur(QStringLiteral("CanvasSeparateur3"));
     RepartitionListesDossier();
+    FitByteViews(Ctl<ClassSeparateurVertical>("CanvasSeparateur2"), byteViewsSplit_);
 }
 
 void WindowPrincipale::Event_Resized()
@@ -137,4 +176,5 @@ void WindowPrincipale::Event_Resized()
     CentrageSeparateur(QStringLiteral("CanvasSeparateur2"));
     CentrageSeparateur(QStringLiteral("CanvasSeparateur3"));
     RepartitionListesDossier();
+    FitByteViews(Ctl<ClassSeparateurVertical>("CanvasSeparateur2"), byteViewsSplit_);
 }

@@ -11,6 +11,7 @@
 // them; this header lists them grouped the same way.
 
 #include "framework/window.h"
+#include "mainwindow/layoutmath.h"
 
 #include <QString>
 #include <memory>
@@ -26,6 +27,10 @@ using PicturePtr = std::shared_ptr<Picture>;
 } // namespace fw
 
 class ClassSeparateurVertical;
+
+namespace contactsheet {
+class Sheet;
+} // namespace contactsheet
 
 namespace browser {
 struct PaneSpec;
@@ -154,7 +159,7 @@ public:
     void PushButtonCreerArchive_Action();
     void PushButtonLancerRecherche_Action();
 
-    fw::PicturePtr Affichage_Planche_Contact(int size);
+    std::shared_ptr<contactsheet::Sheet> Affichage_Planche_Contact(int size);
     void InitialisationlistBoxPlancheContact();
     void M_CreerUneArchive(const QString& name);
 
@@ -175,6 +180,10 @@ private:
     bool ClickPaneRow(const browser::PaneSpec& pane, int row);
     void OpenPanePath(const browser::PaneSpec& pane);
     void ChoosePaneFolder(const browser::PaneSpec& pane);
+
+    // mainwindow/splitters.cpp: what the byte views' fit has taken from the
+    // hexadecimal view, given back as their panel grows again.
+    mainwindow::ViewSplit byteViewsSplit_;
 
     // Tests and the benchmark call the listing directly.
     friend struct WindowPrincipaleTestAccess;

@@ -3,9 +3,11 @@
 #include "mainwindow/windowprincipale.h"
 
 #include "app/globals.h"
+#include "app/traduction.h"
 #include "framework/folderitem.h"
 #include "framework/gui.h"
 #include "framework/shell.h"
+#include "framework/textview.h"
 #include "platform/dialect.h"
 #include "tools/archive.h"
 #include "tools/archivesearch.h"
@@ -24,31 +26,113 @@ FolderItemPtr ArchivesFolder()
     return app ? app->Child(QStringLiteral("Pellucine Archives")) : nullptr;
 }
 
-// Colours every range in one edit block: the pane lays its text out once,
-// not once per hit, however long the report.
-void ColourReport(EditField& pane, const archive::Report& report, Color nameColour, Color motifColour)
+// Past this many lines the editor's document takes seconds and hundreds of
+// bytes a line to build and colour: the pane shows such a report in its
+// large-text view, which lays out and colours only the lines in sight.
+constexpr qint64 kEditorLines = 20000;
+
+QTextCharFormat Coloured(Color colour)
 {
-    QPlainTextEdit* edit = pane.textEdit();
-    if (!edit)
-        return;
-    QTextCursor cursor(edit->document());
+    QTextCharFormat format;
+    format.setForeground(colour.toQColor());
+    return format;
+}
+
+// Where the last occurrence of the motif starts, or -1: in the last line
+// found, which holds the motif as every found line does.
+qint64 LastHit(const archive::Report& report)
+{
+    const bool files = report.filesEnd > report.filesBegin;
+    const qint64 begin = files ? report.filesBegin : report.foldersBegin;
+    const qint64 end = files ? report.filesEnd : report.foldersEnd;
+    if (end <= begin)
+        return -1;
+    std::vector<archive::Range> hits;
+    archive::ColouredRanges(report, report.text.lastIndexOf(u'\n', end - 2) + 1, end, nullptr, &hits);
+    return hits.empty() ? -1 : hits.back().start;
+}
+
+// Colours every range in one edit block: the pane lays its text out once,
+// not once per hit.
+void ColourInEditor(QPlainTextEdit& edit, const archive::Report& report, Color nameColour, Color motifColour)
+{
+    QTextCursor cursor(edit.document());
     cursor.beginEditBlock();
-    const auto paint = [&cursor](const std::vector<archive::Range>& ranges, Color colour) {
-        QTextCharFormat format;
-        format.setForeground(colour.toQColor());
+    const auto paint = [&cursor](const std::vector<archive::Range>& ranges, const QTextCharFormat& format) {
         for (const archive::Range& r : ranges) {
-            cursor.setPosition(r.start);
-            cursor.setPosition(r.start + r.length, QTextCursor::KeepAnchor);
+            cursor.setPosition(int(r.start));
+            cursor.setPosition(int(r.start + r.length), QTextCursor::KeepAnchor);
             cursor.mergeCharFormat(format);
         }
     };
     // The motif last, so that an occurrence inside a name takes its colour.
-    paint(report.names, nameColour);
-    paint(report.hits, motifColour);
+    paint(archive::Names(report), Coloured(nameColour));
+    paint(archive::Hits(report), Coloured(motifColour));
     cursor.endEditBlock();
+}
+
+// The same colours, worked out for each line as it comes into sight.
+void ColourInView(TextView& view, const archive::Report& report, Color nameColour, Color motifColour)
+{
+    struct Line {
+        qint64 start = -1;
+        qint64 end = -1;
+        std::vector<archive::Range> names, hits;
+    };
+    const auto shared = std::make_shared<archive::Report>(report);
+    const auto line = std::make_shared<Line>();
+    const QTextCharFormat name = Coloured(nameColour), motif = Coloured(motifColour);
+    view.setLineFormats([shared, line, name, motif](qsizetype start, qsizetype end) {
+        const QString& text = shared->text;
+        // A long line wraps into many shown lines: work it out once.
+        if (start < line->start || start > line->end) {
+            line->start = start > 0 ? text.lastIndexOf(u'\n', start - 1) + 1 : 0;
+            line->end = text.indexOf(u'\n', start);
+            if (line->end < 0)
+                line->end = text.size();
+            line->names.clear();
+            line->hits.clear();
+            archive::ColouredRanges(*shared, line->start, line->start + 1, &line->names, &line->hits);
+        }
+        // Ranges that do not overlap, the motif taking its place inside a
+        // name, so that the colours do not hang on the order they are drawn in.
+        QList<QTextLayout::FormatRange> formats;
+        const auto add = [&](qint64 a, qint64 b, const QTextCharFormat& format) {
+            a = std::max<qint64>(a, start);
+            b = std::min<qint64>(b, end);
+            if (b > a)
+                formats.append({int(a - start), int(b - a), format});
+        };
+        for (const archive::Range& n : line->names) {
+            qint64 from = n.start;
+            for (const archive::Range& h : line->hits) {
+                if (h.start >= n.start + n.length || h.start + h.length <= from)
+                    continue;
+                add(from, h.start, name);
+                from = std::max(from, h.start + h.length);
+            }
+            add(from, n.start + n.length, name);
+        }
+        for (const archive::Range& h : line->hits)
+            add(h.start, h.start + h.length, motif);
+        return formats;
+    });
+}
+
+void ShowReport(EditField& pane, const archive::Report& report, Color nameColour, Color motifColour)
+{
+    const bool large = report.lineCount > kEditorLines;
+    if (pane.LargeText() != large)
+        pane.SetLargeText(large);
+    pane.SetText(report.text);
+    if (QPlainTextEdit* edit = pane.textEdit())
+        ColourInEditor(*edit, report, nameColour, motifColour);
+    else if (TextView* view = pane.textView())
+        ColourInView(*view, report, nameColour, motifColour);
     // The insertion point ends at the last occurrence coloured.
-    if (!report.hits.empty())
-        pane.SetSelStart(report.hits.back().start);
+    const qint64 last = LastHit(report);
+    if (last >= 0)
+        pane.SetSelStart(int(last));
 }
 
 } // namespace
@@ -90,7 +174,7 @@ void WindowPrincipale::PushButtonLancerRecherche_Action()
     EditField& pane = Ctl<EditField>(QStringLiteral("EditFieldterminal"));
     pane.SetText(QString());
     const QString motif = Ctl<EditField>(QStringLiteral("EditFieldMotifFind")).Text();
-    const archive::Report report = archive::SearchArchives(ArchivesFolder(), motif);
-    pane.SetText(report.text);
-    ColourReport(pane, report, Color(0xFFFFFF), Globals::CouleurMotif);
+    const archive::Report report
+        = archive::SearchArchives(ArchivesFolder(), motif, Traduction::SevenKeyField(Globals::LangueCompilation));
+    ShowReport(pane, report, Color(0xFFFFFF), Globals::CouleurMotif);
 }

@@ -1,11 +1,12 @@
 #include "tools/byteview.h"
 
-#include "framework/largepages.h"
 #include "framework/streams.h"
 #include "framework/text.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
+#include <limits>
 
 namespace byteview {
 
@@ -67,11 +68,18 @@ char16_t* WriteLineAnySep(char16_t* out, const unsigned char* in, qsizetype coun
 
 } // namespace
 
-qsizetype HexLength(qsizetype size, qsizetype sep)
+std::optional<qint64> HexLength(qint64 size, qint64 sep)
 {
-    const qsizetype perLine = 16 * (2 + sep) + 6 * sep + 1;
-    const qsizetype rest = size % 16;
-    return (size / 16) * perLine + rest * (2 + sep) + (rest >= 8 ? 3 * sep : 0);
+    if (size < 0 || sep < 0 || sep > 2)
+        return std::nullopt;
+    const qint64 perLine = 16 * (2 + sep) + 6 * sep + 1;
+    const qint64 rest = size % 16;
+    qint64 body = 0;
+    qint64 total = 0;
+    if (__builtin_mul_overflow(size / 16, perLine, &body)
+        || __builtin_add_overflow(body, rest * (2 + sep) + (rest >= 8 ? 3 * sep : 0), &total))
+        return std::nullopt;
+    return total;
 }
 
 char16_t* WriteCharacterText(const char* data, qsizetype size, char16_t* out)
@@ -107,7 +115,7 @@ QString CharacterText(const char* data, qsizetype size)
 
 QString HexText(const char* data, qsizetype size, const QString& separator)
 {
-    QString text(HexLength(size, separator.size()), Qt::Uninitialized);
+    QString text(qsizetype(HexLength(size, separator.size()).value_or(0)), Qt::Uninitialized);
     char16_t* out = WriteHexText(data, size, separator, reinterpret_cast<char16_t*>(text.data()));
     Q_ASSERT(out == reinterpret_cast<char16_t*>(text.data()) + text.size());
     Q_UNUSED(out);
@@ -135,52 +143,113 @@ QByteArray ReadAll(fw::BinaryStream& stream)
 
 namespace {
 
-// A multiple of 16 bytes, so hexadecimal lines never straddle two chunks.
-constexpr qint64 kChunk = 1024 * 1024;
+// Bytes read and formatted at a time: a multiple of 16, so that hexadecimal
+// lines never straddle two reads.
+constexpr qint64 kBlockBytes = 256 * 1024;
 
-template <class Length, class Write>
-std::optional<QString> FormatChunks(fw::BinaryStream& stream, qsizetype maxUnits, Length length, Write write)
-{
-    const qint64 known = std::max<qint64>(0, stream.Length() - stream.Position());
-    if (length(known) > maxUnits)
-        return std::nullopt;
-    QString text(length(known), Qt::Uninitialized);
-    fw::AdviseLargePages(text.data(), size_t(text.size()) * sizeof(QChar));
-    qsizetype written = 0;
-    qsizetype bytes = 0;
-    while (!stream.Eof()) {
-        const QByteArray chunk = stream.Read(kChunk);
-        if (chunk.isEmpty())
-            break;
-        bytes += chunk.size();
-        const qsizetype needed = length(bytes);
-        if (needed > maxUnits)
-            return std::nullopt;
-        if (needed > text.size()) // the file grew while it was read
-            text.resize(std::min(maxUnits, std::max(needed, 2 * text.size())));
-        char16_t* base = reinterpret_cast<char16_t*>(text.data());
-        written = write(chunk.constData(), chunk.size(), base + written) - base;
-        // A short chunk was the end: a part of a line never follows it.
-        if (chunk.size() < kChunk)
-            break;
+class StreamByteReader : public ByteReader {
+public:
+    explicit StreamByteReader(fw::BinaryStreamPtr stream)
+        : stream_(std::move(stream)), length_(std::max<qint64>(0, stream_->Length()))
+    {
     }
-    text.truncate(written);
-    return text;
+    qint64 Length() const override { return length_; }
+    qint64 LengthNow() const override { return stream_->Length(); }
+    QByteArray ReadAt(qint64 offset, qint64 count) override
+    {
+        stream_->SetPosition(offset);
+        return stream_->Read(count);
+    }
+
+private:
+    fw::BinaryStreamPtr stream_;
+    qint64 length_;
+};
+
+void Blanks(char16_t* from, char16_t* to)
+{
+    std::fill(from, to, u' ');
+}
+
+// A read came back short: the file ends there now, or before (a read past the
+// end gives nothing, the file's size says where it is).
+qint64 EndAfterShortRead(const ByteReader& reader, qint64 known, qint64 readEnd)
+{
+    return std::min({known, readEnd, std::max<qint64>(0, reader.LengthNow())});
 }
 
 } // namespace
 
-std::optional<QString> CharacterTextOf(fw::BinaryStream& stream, qsizetype maxUnits)
+std::unique_ptr<ByteReader> StreamReader(fw::BinaryStreamPtr stream)
 {
-    return FormatChunks(stream, maxUnits, CharacterLength, WriteCharacterText);
+    if (!stream)
+        return nullptr;
+    return std::make_unique<StreamByteReader>(std::move(stream));
 }
 
-std::optional<QString> HexTextOf(fw::BinaryStream& stream, int separatorCode, qsizetype maxUnits)
+CharacterSource::CharacterSource(std::unique_ptr<ByteReader> bytes)
+    : reader_(std::move(bytes)), bytes_(reader_ ? reader_->Length() : 0)
 {
-    const QString separator = fw::Chr(separatorCode);
-    return FormatChunks(
-        stream, maxUnits, [&](qsizetype size) { return HexLength(size, separator.size()); },
-        [&](const char* data, qsizetype size, char16_t* out) { return WriteHexText(data, size, separator, out); });
+}
+
+void CharacterSource::read(qint64 start, qint64 count, char16_t* out) const
+{
+    qint64 done = 0;
+    while (done < count) {
+        const qint64 at = start + done;
+        const qint64 want = std::min(count - done, kBlockBytes);
+        const qint64 ask = at < bytes_ ? std::min(want, bytes_ - at) : 0;
+        const QByteArray got = ask > 0 ? reader_->ReadAt(at, ask) : QByteArray();
+        if (got.size() < ask)
+            bytes_ = EndAfterShortRead(*reader_, bytes_, at + got.size());
+        WriteCharacterText(got.constData(), got.size(), out + done);
+        done += got.size();
+        if (got.size() < want)
+            break;
+    }
+    Blanks(out + done, out + count);
+}
+
+HexSource::HexSource(std::unique_ptr<ByteReader> bytes, const QString& separator)
+    : reader_(std::move(bytes)), separator_(separator)
+{
+    const qint64 sep = separator_.size();
+    perLine_ = 16 * (2 + sep) + 6 * sep + 1;
+    fileBytes_ = reader_ ? reader_->Length() : 0;
+    shown_ = HexLength(fileBytes_, sep) ? fileBytes_ : std::numeric_limits<qint64>::max() / perLine_ * 16;
+    bytes_ = shown_;
+}
+
+qint64 HexSource::length() const
+{
+    return HexLength(bytes_, separator_.size()).value_or(0);
+}
+
+void HexSource::read(qint64 start, qint64 count, char16_t* out) const
+{
+    const qint64 end = start + count;
+    qint64 line = start / perLine_;
+    qint64 at = start;
+    while (at < end) {
+        const qint64 lines = std::min(kBlockBytes / 16, (end - 1) / perLine_ - line + 1);
+        const qint64 firstByte = line * 16;
+        const qint64 ask = firstByte < bytes_ ? std::min(lines * 16, bytes_ - firstByte) : 0;
+        const QByteArray got = ask > 0 ? reader_->ReadAt(firstByte, ask) : QByteArray();
+        if (got.size() < ask)
+            bytes_ = EndAfterShortRead(*reader_, bytes_, firstByte + got.size());
+        lines_.resize(size_t(lines * perLine_));
+        const qint64 units = WriteHexText(got.constData(), got.size(), separator_, lines_.data()) - lines_.data();
+        const qint64 blockStart = line * perLine_;
+        const qint64 copyEnd = std::min(end, blockStart + units);
+        if (copyEnd > at) {
+            std::memcpy(out + (at - start), lines_.data() + (at - blockStart), size_t(copyEnd - at) * sizeof(char16_t));
+            at = copyEnd;
+        }
+        if (units < lines * perLine_) // the text ends in this block
+            break;
+        line += lines;
+    }
+    Blanks(out + (at - start), out + count);
 }
 
 } // namespace byteview

@@ -2,18 +2,22 @@
 
 // The two byte views of a file as plain text: the character view ("." for
 // every byte outside 32..127) and the hexadecimal view (two digits and a
-// separator per byte, 16 bytes a line in two groups of 8). Each text is
-// written into a buffer sized in advance, so a multi-megabyte file costs one
-// allocation.
+// separator per byte, 16 bytes a line in two groups of 8), whole for short
+// byte strings, and read from a file a part at a time for the views.
+
+#include "framework/textview.h"
 
 #include <QByteArray>
 #include <QString>
 #include <QStringView>
 
+#include <memory>
 #include <optional>
+#include <vector>
 
 namespace fw {
 class BinaryStream;
+using BinaryStreamPtr = std::unique_ptr<BinaryStream>;
 }
 
 namespace byteview {
@@ -33,24 +37,63 @@ QString HexText(const QByteArray& bytes, int separatorCode);
 QByteArray ReadAll(fw::BinaryStream& stream);
 
 // The plain formatters, a chunk at a time into a buffer the caller sized
-// (CharacterLength / HexLength of the whole): each writes the text of `size`
+// (one unit a byte / HexLength of the chunk): each writes the text of `size`
 // bytes at `out` and returns the end of what it wrote. For the hexadecimal
 // text every chunk but the last holds a multiple of 16 bytes, so lines and
 // groups fall as in the whole text.
 char16_t* WriteCharacterText(const char* data, qsizetype size, char16_t* out);
 char16_t* WriteHexText(const char* data, qsizetype size, QStringView separator, char16_t* out);
-inline qsizetype CharacterLength(qsizetype size) { return size; }
-qsizetype HexLength(qsizetype size, qsizetype separatorUnits);
+// Units of the hexadecimal text of `size` bytes; nothing when that many do
+// not fit in 64 bits (files past about 10^18 bytes).
+std::optional<qint64> HexLength(qint64 size, qint64 separatorUnits);
 
-// The longest text a view takes (1 GiB of UTF-16): a character view of a file
-// up to 512 MiB, a hexadecimal view of one up to about 150 MiB.
-constexpr qsizetype kMaxViewUnits = qsizetype(512) * 1024 * 1024;
+// Where a view reads a file's bytes, when they come into sight.
+class ByteReader {
+public:
+    virtual ~ByteReader() = default;
+    // The file's size when it was opened, and now.
+    virtual qint64 Length() const = 0;
+    virtual qint64 LengthNow() const = 0;
+    // Up to count bytes from offset: fewer where the file now ends.
+    virtual QByteArray ReadAt(qint64 offset, qint64 count) = 0;
+};
+// Reads through the stream, which it keeps open (a read, never a mapping:
+// a file shortened meanwhile only reads short).
+std::unique_ptr<ByteReader> StreamReader(fw::BinaryStreamPtr stream);
 
-// The view's text of every byte from the stream's position to its end, read
-// and formatted a chunk at a time into one text sized from the stream's
-// length. Nothing when the text would be longer than maxUnits (known from the
-// length before anything is read, or found while reading a growing file).
-std::optional<QString> CharacterTextOf(fw::BinaryStream& stream, qsizetype maxUnits = kMaxViewUnits);
-std::optional<QString> HexTextOf(fw::BinaryStream& stream, int separatorCode, qsizetype maxUnits = kMaxViewUnits);
+// The texts of the two views, formatted from the file's bytes a part at a
+// time as the view asks for them. The text covers the bytes the file had
+// when it was opened; where it has since been shortened, the text ends
+// there.
+class CharacterSource : public fw::TextSource {
+public:
+    explicit CharacterSource(std::unique_ptr<ByteReader> bytes);
+    qint64 length() const override { return bytes_; }
+    void read(qint64 start, qint64 count, char16_t* out) const override;
+
+private:
+    std::unique_ptr<ByteReader> reader_;
+    mutable qint64 bytes_ = 0;
+};
+
+class HexSource : public fw::TextSource {
+public:
+    HexSource(std::unique_ptr<ByteReader> bytes, const QString& separator);
+    qint64 length() const override;
+    void read(qint64 start, qint64 count, char16_t* out) const override;
+    qint64 FileBytes() const { return fileBytes_; }
+    // The bytes the text covers: all of them, unless their text would be
+    // longer than 64-bit positions count; then as many whole lines as fit.
+    qint64 BytesShown() const { return shown_; }
+
+private:
+    std::unique_ptr<ByteReader> reader_;
+    QString separator_;
+    qint64 perLine_ = 0;  // units of a complete line, its line end included
+    qint64 fileBytes_ = 0;
+    qint64 shown_ = 0;
+    mutable qint64 bytes_ = 0;
+    mutable std::vector<char16_t> lines_;
+};
 
 } // namespace byteview

@@ -3,19 +3,24 @@
 #include "mainwindow/windowprincipale.h"
 
 #include "app/app.h"
+#include "app/fitting.h"
 #include "app/globals.h"
+#include "app/numbers.h"
 #include "browser/listingrules.h"
 #include "controls/canvasavecimage.h"
 #include "framework/folderitem.h"
 #include "framework/gui.h"
 #include "framework/picture.h"
-#include "framework/timeslice.h"
-#include "tools/contactsheetdecode.h"
+#include "pictkit/pictkit.h"
 #include "tools/contactsheetgrid.h"
+#include "tools/contactsheetrows.h"
 
 #include <QHash>
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <memory>
 #include <vector>
 
 using namespace fw;
@@ -32,18 +37,23 @@ ScrollBar& SheetScrollBar(const WindowPrincipale& w)
     return w.Ctl<ScrollBar>(QStringLiteral("ScrollBarVPlancheContact"));
 }
 
-// Draws the sheet scrolled to `top` on the canvas's surface, which lies over
-// its backdrop.
-void DrawSheetAt(CanvasAvecImage& canvas, int top)
+// Rebuilds started so far. The folder is listed while the window goes on
+// painting, and a resize or a size button may start a newer rebuild then:
+// the older one gives way.
+std::uint64_t& Rebuilds()
 {
-    const PicturePtr& sheet = canvas.ImageFond;
-    if (!sheet)
+    static std::uint64_t started = 0;
+    return started;
+}
+
+// Draws the sheet where the scroll bar's value puts it on the canvas's
+// surface, which lies over the canvas and covers it.
+void DrawSheetAt(CanvasAvecImage& canvas, int value)
+{
+    if (!canvas.ImageFond)
         return;
-    const int shown = std::min(canvas.Height(), sheet->Height() - top);
-    if (shown < 1 || top < 0)
-        return;
-    const int width = sheet->Width();
-    canvas.Graphics().DrawPicture(sheet, 0, 0, width, shown, 0, top, width, shown);
+    contactsheet::Sheet& sheet = *canvas.ImageFond;
+    sheet.DrawInto(canvas.Graphics(), contactsheet::SheetTopAt(value, contactsheet::ScrollRange(sheet.grid())));
 }
 
 void ChooseThumbnailSize(WindowPrincipale& w, int size)
@@ -53,13 +63,88 @@ void ChooseThumbnailSize(WindowPrincipale& w, int size)
     TheApp().EnregistrerPreferences();
 }
 
+// What the cells of one sheet share, and no longer than the sheet: the square
+// the fitting measures, and the icons fitted so far (icons repeat, one per
+// file type), up to a bound in bytes.
+struct CellPainter {
+    int size = 0;
+    int band = 0;
+    int baseline = 0;
+    PicturePtr square;
+    bool squareMade = false;
+    QHash<QPair<qint64, qint64>, PicturePtr> fittedIcons;
+    qint64 iconBytes = 0;
+    static constexpr qint64 kIconBytes = 32 * 1024 * 1024;
+
+    PicturePtr FittedIcon(WindowPrincipale& w, const FolderItem& item)
+    {
+        const PicturePtr icon = w.GetIcon(item, size);
+        const PicturePtr& mask = icon->currentMask();
+        const QPair<qint64, qint64> key(icon->image().cacheKey(), mask ? mask->image().cacheKey() : 0);
+        if (const auto it = fittedIcons.constFind(key); it != fittedIcons.constEnd())
+            return *it;
+        // Kept as drawn, its mask applied: drawing it again is a plain copy.
+        const PicturePtr fitted = std::make_shared<Picture>(TheApp().AjusterImage1DansImage2(icon, square)->toImage());
+        const qint64 bytes = fitted->image().sizeInBytes();
+        if (iconBytes + bytes <= kIconBytes) {
+            iconBytes += bytes;
+            fittedIcons.insert(key, fitted);
+        }
+        return fitted;
+    }
+
+    // A picture without transparency fitted into the new (white) square
+    // comes out as that square with the scaled picture in its middle, so it
+    // is drawn straight onto the row, without the fitting's square, masks
+    // and copies, which cost four times as much.
+    bool DrawOpaque(Graphics& g, const QImage& decoded, int x, int y) const
+    {
+        if (decoded.hasAlphaChannel())
+            return false;
+        const Picture picture(decoded); // as the fitting takes it
+        const FitResult fit = ComputeFit(picture.Width(), picture.Height(), size, size);
+        const PicturePtr scaled = fit.valid ? pictkit::Scale(picture, fit.dW, fit.dH, true, 0) : nullptr;
+        if (!scaled)
+            return false;
+        g.ClearRect(x, y, size, size);
+        // Scaled, it may pass the square by a pixel, which the square cuts.
+        const int w = std::min(fit.dW, size - fit.x);
+        const int h = std::min(fit.dH, size - fit.y);
+        g.DrawPicture(*scaled, x + fit.x, y + fit.y, w, h, 0, 0, w, h);
+        return true;
+    }
+
+    void Draw(WindowPrincipale& w, Graphics& g, const FolderItem& item, const QImage& decoded, int x, int y)
+    {
+        if (!squareMade) {
+            // Only measured by the fitting: one square serves every cell.
+            square = NewPicture(size, size, 32);
+            squareMade = true;
+        }
+        // A size whose square cannot be had leaves every cell blank.
+        if (!square)
+            return;
+        if (decoded.isNull())
+            g.DrawPicture(FittedIcon(w, item), x, y);
+        else if (!DrawOpaque(g, decoded, x, y))
+            g.DrawPicture(TheApp().AjusterImage1DansImage2(std::make_shared<Picture>(decoded), square), x, y);
+        g.setForeColor(Color::FromRGB(0, 0, 0));
+        g.ClearRect(x, y + size, size, band);
+        g.DrawString(item.DisplayName(), x, y + baseline);
+    }
+};
+
 } // namespace
 
-PicturePtr WindowPrincipale::Affichage_Planche_Contact(int size)
+std::shared_ptr<contactsheet::Sheet> WindowPrincipale::Affichage_Planche_Contact(int size)
 {
+    const std::uint64_t build = Rebuilds();
     CanvasAvecImage& canvas = SheetCanvas(*this);
-    canvas.Graphics().setTextSize(Globals::TaillePolice);
-    const int band = 2 * canvas.Graphics().TextSize();
+    // The setting may hold any number; the drawn size stays drawable, and
+    // the band is worked out in 64 bits.
+    canvas.Graphics().setTextSize(DrawnTextSize(Globals::TaillePolice));
+    const int textSize = canvas.Graphics().TextSize();
+    const int band = int(std::min<std::int64_t>(2 * std::int64_t(textSize), INT_MAX));
 
     if (!Ctl<RadioButton>(QStringLiteral("RadioButtonSource")).Value())
         return nullptr;
@@ -67,89 +152,63 @@ PicturePtr WindowPrincipale::Affichage_Planche_Contact(int size)
     const QString source = Ctl<EditField>(QStringLiteral("EditFieldElementChoisiSource")).Text();
     // An empty path names no folder: listing it would show the shell's own one.
     const QString listing = source.isEmpty() ? QString() : lectureContenuDossier(source);
-    const std::vector<browser::ListingRow> entries = browser::RowsFromListing(listing, source);
-    const int n = int(entries.size());
+    if (Rebuilds() != build)
+        return nullptr;
+    const auto entries
+        = std::make_shared<const std::vector<browser::ListingRow>>(browser::RowsFromListing(listing, source));
+    const std::int64_t n = std::int64_t(entries->size());
 
     const contactsheet::Grid grid = contactsheet::ComputeGrid(canvas.Width(), canvas.Height(), size, band, n);
     NbPhotosLargeur = grid.columns;
-    NbPhotoshauteur = grid.rows;
+    NbPhotoshauteur = int(std::min<std::int64_t>(grid.rows, INT_MAX));
     canvas.NbImagesEnLargeur = NbPhotosLargeur;
     canvas.NbImagesEnHauteur = NbPhotoshauteur;
 
-    PicturePtr sheet = NewPicture(grid.sheetWidth, grid.sheetHeight, 32);
-    if (!sheet)
-        return nullptr;
-    Graphics& g = sheet->Graphics();
-    g.setTextSize(Globals::TaillePolice);
+    auto painter = std::make_shared<CellPainter>();
+    painter->size = grid.size;
+    painter->band = grid.band;
+    painter->baseline = contactsheet::CaptionBaseline(grid);
 
-    // Only measured by the fitting: one square serves every cell. A size whose
-    // square cannot be had leaves every cell blank.
-    int onSheet = contactsheet::CellsOnSheet(grid, n);
-    const PicturePtr square = onSheet > 0 ? NewPicture(size, size, 32) : nullptr;
-    if (!square)
-        onSheet = 0;
-
-    // A folder of many thousands of entries keeps the window painting.
-    TimeSlicer slicer;
-
-    // The items that get a cell, by the folder lists' icon rule; the others
-    // keep their blank cell.
-    std::vector<FolderItemPtr> items(static_cast<size_t>(onSheet));
-    std::vector<QByteArray> paths(static_cast<size_t>(onSheet));
-    for (int i = 0; i < onSheet; ++i) {
-        slicer.Yield();
-        const QString& entry = entries[size_t(i)].text;
+    contactsheet::CellSource cells;
+    // The items that get a cell drawn, by the folder lists' icon rule; the
+    // others keep their blank cell.
+    cells.itemOf = [this, entries, source](std::int64_t index) -> FolderItemPtr {
+        const QString& entry = (*entries)[size_t(index)].text;
         if (!browser::RowWantsIcon(entry))
-            continue;
+            return nullptr;
         FolderItemPtr item = GetFolderItem(UnixPathToMacPath(source + entry), 0);
         if (!item || !item->Exists() || !item->Visible())
-            continue;
-        paths[size_t(i)] = item->nativePath();
-        items[size_t(i)] = std::move(item);
-    }
-
-    contactsheet::ThumbnailDecoder decoder(paths, size);
-    const Graphics::Batch batch(g);
-    // Icons repeat (one per file type): each is fitted once per build.
-    QHash<QPair<qint64, qint64>, PicturePtr> fittedIcons;
-    for (int i = 0; i < onSheet; ++i) {
-        slicer.Yield();
-        const FolderItemPtr& item = items[size_t(i)];
-        if (!item)
-            continue;
-        const QImage decoded = decoder.Take(size_t(i));
-        PicturePtr thumbnail;
-        if (decoded.isNull()) {
-            const PicturePtr icon = GetIcon(*item, size);
-            const PicturePtr& mask = icon->currentMask();
-            const QPair<qint64, qint64> key(icon->image().cacheKey(), mask ? mask->image().cacheKey() : 0);
-            PicturePtr& fitted = fittedIcons[key];
-            if (!fitted)
-                fitted = TheApp().AjusterImage1DansImage2(icon, square);
-            thumbnail = fitted;
-        } else {
-            thumbnail = TheApp().AjusterImage1DansImage2(std::make_shared<Picture>(decoded), square);
-        }
-        const QPoint cell = contactsheet::CellOrigin(grid, i);
-        g.DrawPicture(thumbnail, cell.x(), cell.y());
-        g.setForeColor(Color::FromRGB(0, 0, 0));
-        g.ClearRect(cell.x(), cell.y() + size, size, band);
-        g.DrawString(item->DisplayName(), cell.x(), contactsheet::CaptionBaseline(grid, cell.y()));
-    }
-    return sheet;
+            return nullptr;
+        return item;
+    };
+    cells.drawCell = [this, painter](Graphics& g, const FolderItem& item, const QImage& decoded, int x, int y) {
+        painter->Draw(*this, g, item, decoded, x, y);
+    };
+    return std::make_shared<contactsheet::Sheet>(grid, n, textSize, std::move(cells));
 }
 
 void WindowPrincipale::InitialisationlistBoxPlancheContact()
 {
     ScrollBar& bar = SheetScrollBar(*this);
     CanvasAvecImage& canvas = SheetCanvas(*this);
+    const std::uint64_t build = ++Rebuilds();
+    // Nothing of the sheet shown so far is kept: its drawing stops here.
+    canvas.ImageFond.reset();
     bar.SetValue(0);
     canvas.Graphics().ClearRect(0, 0, canvas.Width(), canvas.Height());
-    canvas.ImageFond = Affichage_Planche_Contact(Globals::LargeurHauteurMiniatures);
-    bar.SetMaximum(contactsheet::ScrollMaximum(canvas.ImageFond ? canvas.ImageFond->Height() : 0, canvas.Height()));
-    canvas.SetBackdrop(canvas.ImageFond);
-    // What is drawn on the canvas covers its backdrop: show the sheet's top there too.
-    DrawSheetAt(canvas, 0);
+    std::shared_ptr<contactsheet::Sheet> sheet = Affichage_Planche_Contact(Globals::LargeurHauteurMiniatures);
+    // A newer rebuild began while this one listed the folder, and has
+    // installed its own sheet.
+    if (Rebuilds() != build)
+        return;
+    canvas.ImageFond = sheet;
+    bar.SetMaximum(sheet ? contactsheet::ScrollBarMaximum(contactsheet::ScrollRange(sheet->grid())) : 0);
+    if (!sheet)
+        return;
+    // Rows come in as their pictures are decoded: each time rows in sight
+    // are drawn, the canvas shows them where the scroll bar stands then.
+    sheet->RowsDrawn = [this] { DrawSheetAt(SheetCanvas(*this), SheetScrollBar(*this).Value()); };
+    DrawSheetAt(canvas, bar.Value());
 }
 
 void WindowPrincipale::ScrollBarVPlancheContact_ValueChanged()

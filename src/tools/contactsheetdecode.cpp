@@ -3,12 +3,15 @@
 #include "app/fitting.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QFile>
 #include <QImageReader>
+#include <QPointer>
+#include <QThread>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <cerrno>
-#include <system_error>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -79,97 +82,136 @@ QImage DecodeForThumbnail(const QByteArray& nativePath, int size)
     return image;
 }
 
-ThumbnailDecoder::ThumbnailDecoder(std::vector<QByteArray> nativePaths, int size)
-    : paths_(std::move(nativePaths)), size_(size), slots_(paths_.size())
+namespace {
+
+// One pool for every sheet: an abandoned sheet's workers leave after the
+// picture in hand, and the next sheet's take their place.
+QThreadPool& Pool()
 {
-    const std::size_t pictures
-        = std::size_t(std::count_if(paths_.begin(), paths_.end(), [](const QByteArray& p) { return !p.isEmpty(); }));
-    if (pictures == 0)
-        return;
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    const std::size_t count = std::min<std::size_t>({std::size_t(cores), std::size_t(8), pictures});
-    // Far enough ahead that the reader seldom waits for a worker (each wait
-    // is a round of thread wake-ups), near enough to bound memory: the
-    // pictures ahead take at most kAheadBytes at the drawn size.
-    constexpr std::size_t kAheadBytes = std::size_t(64) * 1024 * 1024;
-    const std::size_t side = std::size_t(std::max(1, size_));
-    const std::size_t byBytes = side > kAheadBytes ? 1 : kAheadBytes / (side * side * 4);
-    ahead_ = std::clamp<std::size_t>(byBytes, count * 4, 4096);
-    workers_.reserve(count);
-    try {
-        for (std::size_t i = 0; i < count; ++i)
-            workers_.emplace_back([this] { work(); });
-    } catch (const std::system_error&) {
-        // No more threads to be had: the ones started do the work, or Take
-        // decodes itself when there are none.
+    static QPointer<QThreadPool> pool;
+    if (!pool) {
+        pool = new QThreadPool(QCoreApplication::instance());
+        pool->setMaxThreadCount(std::clamp(QThread::idealThreadCount(), 1, 8));
     }
+    return *pool;
 }
 
-ThumbnailDecoder::~ThumbnailDecoder()
+} // namespace
+
+std::shared_ptr<DecodeQueue> DecodeQueue::Make(int size, std::function<void()> ready)
 {
+    std::shared_ptr<DecodeQueue> queue(new DecodeQueue(size, std::move(ready)));
+    queue->self_ = queue;
+    return queue;
+}
+
+DecodeQueue::DecodeQueue(int size, std::function<void()> ready) : size_(size), ready_(std::move(ready)) {}
+
+DecodeQueue::~DecodeQueue() = default;
+
+void DecodeQueue::Add(std::vector<Job> jobs)
+{
+    if (jobs.empty())
+        return;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        stop_ = true;
+        if (abandoned_)
+            return;
+        for (Job& job : jobs)
+            waiting_.push_back(std::move(job));
     }
-    wanted_.notify_all();
-    for (std::thread& t : workers_)
-        t.join();
+    startWorkers();
 }
 
-void ThumbnailDecoder::work()
+void DecodeQueue::startWorkers()
+{
+    QThreadPool& pool = Pool();
+    int start = 0;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        const std::int64_t wanted = std::min<std::int64_t>(std::int64_t(waiting_.size()), pool.maxThreadCount());
+        start = int(std::max<std::int64_t>(0, wanted - workers_));
+        workers_ += start;
+    }
+    const std::shared_ptr<DecodeQueue> self = self_.lock();
+    for (int i = 0; i < start; ++i)
+        pool.start([self] { self->work(); });
+}
+
+void KeepRanked(std::deque<DecodeQueue::Job>& jobs, const std::function<int(std::int64_t row)>& rank)
+{
+    std::vector<std::pair<int, DecodeQueue::Job>> kept;
+    kept.reserve(jobs.size());
+    for (DecodeQueue::Job& job : jobs) {
+        const int r = rank(job.row);
+        if (r >= 0)
+            kept.emplace_back(r, std::move(job));
+    }
+    std::stable_sort(kept.begin(), kept.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    jobs.clear();
+    for (auto& entry : kept)
+        jobs.push_back(std::move(entry.second));
+}
+
+void DecodeQueue::Keep(const std::function<int(std::int64_t row)>& rank)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    KeepRanked(waiting_, rank);
+}
+
+std::vector<DecodeQueue::Done> DecodeQueue::Take()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    told_ = false;
+    std::vector<Done> done;
+    done.swap(done_);
+    return done;
+}
+
+void DecodeQueue::Abandon()
+{
+    std::function<void()> ready;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        abandoned_ = true;
+        waiting_.clear();
+        done_.clear();
+        // Once this returns no worker calls it: it runs only under the lock.
+        ready.swap(ready_);
+    }
+}
+
+std::size_t DecodeQueue::Unfinished() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return waiting_.size() + std::size_t(decoding_);
+}
+
+void DecodeQueue::work()
 {
     for (;;) {
-        std::size_t index = 0;
-        {
-            std::unique_lock<std::mutex> lock(mutex_);
-            if (!(stop_ || next_ >= paths_.size() || next_ < taken_ + ahead_)) {
-                ++blocked_;
-                wanted_.wait(lock, [this] { return stop_ || next_ >= paths_.size() || next_ < taken_ + ahead_; });
-                --blocked_;
-            }
-            if (stop_ || next_ >= paths_.size())
-                return;
-            index = next_++;
-        }
-        QImage image = paths_[index].isEmpty() ? QImage() : DecodeForThumbnail(paths_[index], size_);
-        bool wake = false;
+        Job job;
         {
             std::lock_guard<std::mutex> lock(mutex_);
-            slots_[index].image = std::move(image);
-            slots_[index].ready = true;
-            wake = readerWaiting_ && waitedFor_ == index;
+            if (abandoned_ || waiting_.empty()) {
+                --workers_;
+                return;
+            }
+            job = std::move(waiting_.front());
+            waiting_.pop_front();
+            ++decoding_;
         }
-        if (wake)
-            done_.notify_all();
+        QImage image = DecodeForThumbnail(job.path, size_);
+        std::lock_guard<std::mutex> lock(mutex_);
+        --decoding_;
+        if (abandoned_)
+            continue;
+        done_.push_back({job.row, job.cell, std::move(image)});
+        if (!told_ && ready_) {
+            told_ = true;
+            ready_();
+        }
     }
-}
-
-QImage ThumbnailDecoder::Take(std::size_t index)
-{
-    if (index >= paths_.size())
-        return QImage();
-    if (workers_.empty())
-        return paths_[index].isEmpty() ? QImage() : DecodeForThumbnail(paths_[index], size_);
-    QImage image;
-    {
-        std::unique_lock<std::mutex> lock(mutex_);
-        if (index >= taken_) {
-            taken_ = index + 1;
-            // Blocked workers are woken once half the window is free again,
-            // so they go on with a batch rather than one entry each.
-            if (blocked_ > 0 && next_ + ahead_ / 2 <= taken_ + ahead_)
-                wanted_.notify_all();
-        }
-        if (!slots_[index].ready) {
-            readerWaiting_ = true;
-            waitedFor_ = index;
-            done_.wait(lock, [&] { return slots_[index].ready; });
-            readerWaiting_ = false;
-        }
-        image = std::move(slots_[index].image);
-        slots_[index].image = QImage();
-    }
-    return image;
 }
 
 } // namespace contactsheet

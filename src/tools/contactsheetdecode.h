@@ -1,7 +1,7 @@
 #pragma once
 
 // Decoding the contact sheet's pictures at the size they are drawn at, on
-// worker threads, while the event thread draws the cells in order.
+// worker threads, while the event thread draws the cells.
 //
 // Only QImage crosses threads: the workers never touch a widget, a Picture
 // or the icon theme.
@@ -10,10 +10,12 @@
 #include <QImage>
 #include <QSize>
 
-#include <condition_variable>
 #include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 namespace contactsheet {
@@ -27,43 +29,61 @@ QSize FittedSize(QSize picture, int size);
 // is no regular file or no picture. Safe on any thread.
 QImage DecodeForThumbnail(const QByteArray& nativePath, int size);
 
-// Decodes every non-empty path with DecodeForThumbnail on a few threads,
-// a bounded number of pictures ahead of the reader.
-class ThumbnailDecoder {
+// Pictures of the sheet's cells decoded on worker threads, the most wanted
+// first. The sheet adds the cells of the rows it wants, keeps only the rows
+// it still wants as the view moves, and takes what is done on the event
+// thread. Abandoning it ends the work: a picture being decoded is finished and
+// dropped, nothing more is decoded or reported, and nobody waits for a worker.
+class DecodeQueue {
 public:
-    ThumbnailDecoder(std::vector<QByteArray> nativePaths, int size);
-    // Stops the workers (after the picture each is decoding) and waits for them.
-    ~ThumbnailDecoder();
-    ThumbnailDecoder(const ThumbnailDecoder&) = delete;
-    ThumbnailDecoder& operator=(const ThumbnailDecoder&) = delete;
-
-    // Waits for entry `index` and hands its picture over (null for an empty
-    // path or no picture). Call with rising indices; skipped ones are dropped.
-    QImage Take(std::size_t index);
-
-private:
-    void work();
-
-    struct Slot {
-        QImage image;
-        bool ready = false;
+    struct Job {
+        std::int64_t row = 0;
+        int cell = 0;
+        QByteArray path; // exact bytes of the name
+    };
+    struct Done {
+        std::int64_t row = 0;
+        int cell = 0;
+        QImage image; // null: no picture
     };
 
-    std::vector<QByteArray> paths_;
-    int size_ = 0;
-    std::size_t ahead_ = 0;
+    // `ready` runs on a worker thread once something is done, and not again
+    // until Take has been called; it must only post to the event thread.
+    static std::shared_ptr<DecodeQueue> Make(int size, std::function<void()> ready);
+    ~DecodeQueue();
+    DecodeQueue(const DecodeQueue&) = delete;
+    DecodeQueue& operator=(const DecodeQueue&) = delete;
 
-    std::mutex mutex_;
-    std::condition_variable wanted_; // workers wait for room ahead of the reader
-    std::condition_variable done_;   // the reader waits for its entry
-    std::vector<Slot> slots_;
-    std::size_t next_ = 0;           // next entry to hand to a worker
-    std::size_t taken_ = 0;          // entries before this one are the reader's
-    std::size_t blocked_ = 0;        // workers waiting for room ahead
-    bool readerWaiting_ = false;     // the reader waits for entry waitedFor_
-    std::size_t waitedFor_ = 0;
-    bool stop_ = false;
-    std::vector<std::thread> workers_;
+    // Queues the jobs after the ones waiting.
+    void Add(std::vector<Job> jobs);
+    // Keeps the waiting jobs of the rows still wanted (KeepRanked).
+    void Keep(const std::function<int(std::int64_t row)>& rank);
+    // What is done since the last call.
+    std::vector<Done> Take();
+    void Abandon();
+
+    // Jobs waiting or being decoded (for tests).
+    std::size_t Unfinished() const;
+
+private:
+    DecodeQueue(int size, std::function<void()> ready);
+    void startWorkers();
+    void work();
+
+    const int size_;
+    mutable std::mutex mutex_;
+    std::function<void()> ready_;
+    std::deque<Job> waiting_;
+    std::vector<Done> done_;
+    int workers_ = 0;
+    int decoding_ = 0;
+    bool told_ = false;
+    bool abandoned_ = false;
+    std::weak_ptr<DecodeQueue> self_;
 };
+
+// The waiting jobs whose row has a rank (>= 0), by rank, each row's cells in
+// the order they were added; the others dropped.
+void KeepRanked(std::deque<DecodeQueue::Job>& jobs, const std::function<int(std::int64_t row)>& rank);
 
 } // namespace contactsheet

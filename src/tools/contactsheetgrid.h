@@ -1,30 +1,29 @@
 #pragma once
 
 // The contact sheet's grid as plain arithmetic: how many columns and rows a
-// folder takes, where each cell lies, how tall the sheet picture is and how
-// far the scroll bar goes.
-
-#include <QPoint>
+// folder takes, where each cell lies, how tall the sheet is, which rows a
+// stretch of it holds and how the scroll bar maps onto it.
+//
+// Lengths along the sheet are 64-bit and saturate instead of overflowing:
+// a folder of millions of entries at the largest size is taller than an
+// Int32 can count.
 
 #include <cstdint>
 
 namespace contactsheet {
 
-// Largest sheet picture we ask for (32-bit pixels): a huge folder at a large
-// thumbnail size would otherwise ask for gigabytes. The rows below it are cut.
-constexpr std::int64_t kMaxSheetBytes = std::int64_t(256) * 1024 * 1024;
-// Largest thumbnail side whose square picture stays within that budget; a
+// Largest thumbnail side drawn: one square at this size is 256 MB already. A
 // larger size (any number the settings file holds) draws no cell.
 constexpr int kMaxThumbnailSize = 8192;
-static_assert(std::int64_t(kMaxThumbnailSize) * kMaxThumbnailSize * 4 <= kMaxSheetBytes);
 
 struct Grid {
-    int size = 0;        // thumbnail width and height
-    int band = 0;        // caption band beneath each thumbnail
-    int columns = 0;     // cells per row; 0 when no thumbnail can be drawn
-    int rows = 0;        // rows that the entries need
-    int sheetWidth = 0;  // the canvas's width
-    int sheetHeight = 0; // rows x cell height, at least the canvas's height, at most the byte budget allows
+    int size = 0;                 // thumbnail width and height
+    int band = 0;                 // caption band beneath each thumbnail
+    int columns = 0;              // cells per row; 0 when no thumbnail can be drawn
+    std::int64_t rows = 0;        // rows that the entries need
+    int sheetWidth = 0;           // the canvas's width
+    int canvasHeight = 0;         // the canvas's height when the grid was made
+    std::int64_t sheetHeight = 0; // rows x cell height, at least the canvas's height
     std::int64_t cellHeight() const { return std::int64_t(size) + band; }
 };
 
@@ -32,20 +31,47 @@ struct Grid {
 // size. A size below 1 or above kMaxThumbnailSize gives no columns (a blank
 // sheet of the canvas's size); a size wider than the canvas still gets one
 // column, its thumbnails cut at the right edge.
-Grid ComputeGrid(int canvasWidth, int canvasHeight, int size, int band, int entries,
-                 std::int64_t maxSheetBytes = kMaxSheetBytes);
+Grid ComputeGrid(int canvasWidth, int canvasHeight, int size, int band, std::int64_t entries);
 
-// Top-left corner of the cell of entry `index` (counted from 0).
-QPoint CellOrigin(const Grid& grid, int index);
+// Left edge of a column and top edge of a row of cells.
+int ColumnLeft(const Grid& grid, int column);
+std::int64_t RowTop(const Grid& grid, std::int64_t row);
 
-// Baseline of a cell's caption: the middle of its band.
-int CaptionBaseline(const Grid& grid, int cellTop);
+// The row and column of entry `index` (counted from 0).
+std::int64_t RowOf(const Grid& grid, std::int64_t index);
+int ColumnOf(const Grid& grid, std::int64_t index);
 
-// How many of `entries` have their cell's top on the sheet (all, unless the
-// byte budget cut the sheet).
-int CellsOnSheet(const Grid& grid, int entries);
+// The entries of a row: [first, first + count).
+struct RowEntries {
+    std::int64_t first = 0;
+    int count = 0;
+};
+RowEntries EntriesOfRow(const Grid& grid, std::int64_t row, std::int64_t entries);
 
-// Scroll range that brings the sheet's bottom edge to the canvas's bottom edge.
-int ScrollMaximum(int sheetHeight, int canvasHeight);
+// Baseline of a caption measured from its cell's top: the middle of its band.
+int CaptionBaseline(const Grid& grid);
+
+// The rows that have some pixel in [top, top + height) of the sheet; empty
+// (last < first) when none has.
+struct RowSpan {
+    std::int64_t first = 0;
+    std::int64_t last = -1;
+    bool contains(std::int64_t row) const { return row >= first && row <= last; }
+};
+RowSpan RowsIn(const Grid& grid, std::int64_t top, std::int64_t height);
+
+// How far the sheet scrolls: its height less the canvas's, never negative.
+std::int64_t ScrollRange(const Grid& grid);
+
+// The scroll bar holds an Int32: its maximum is the range itself while that
+// fits, else the largest Int32, each step then moving the sheet by about
+// range / maximum pixels.
+int ScrollBarMaximum(std::int64_t range);
+// The sheet's pixel row at the canvas's top for a scroll bar value.
+std::int64_t SheetTopAt(int value, std::int64_t range);
+
+// Saturating arithmetic on lengths.
+std::int64_t AddClamped(std::int64_t a, std::int64_t b);
+std::int64_t MulClamped(std::int64_t a, std::int64_t b);
 
 } // namespace contactsheet

@@ -8,6 +8,7 @@
 #include "framework/folderitem.h"
 #include "framework/gui.h"
 #include "framework/text.h"
+#include "framework/textview.h"
 #include "tools/byteview.h"
 
 using namespace fw;
@@ -26,31 +27,48 @@ BinaryStreamPtr SourceFileStream(WindowPrincipale& w)
     return item ? item->OpenAsBinaryFile(false) : nullptr;
 }
 
-// The view takes the text, or keeps its own and says why when the file is
-// too large for it.
-void ShowInView(WindowPrincipale& w, const char* field, const std::optional<QString>& text)
+QString Localised(const QString& literal)
 {
-    if (text) {
-        w.Ctl<EditField>(QLatin1String(field)).SetText(*text);
+    return Traduction::LiteralField(literal, Traduction::FiveKeyField(Globals::LangueCompilation));
+}
+
+// The view shows the file's text from now on, reading it as it comes into
+// sight; a selection too long for the clipboard says so when copied.
+void ShowInView(WindowPrincipale& w, const char* field, std::shared_ptr<fw::TextSource> source)
+{
+    TextView* view = w.Ctl<EditField>(QLatin1String(field)).textView();
+    if (!view)
         return;
-    }
-    MsgBox(Traduction::LiteralField(
-        QStringLiteral("Ce fichier est trop grand pour cette vue.;This file is too large for this view.;spanish;cymraeg;;Russian"),
-        Traduction::FiveKeyField(Globals::LangueCompilation)));
+    view->copyRefused = [] {
+        MsgBox(Localised(QStringLiteral("Le texte choisi est trop long pour le presse-papiers (au plus %1 caractères).;"
+                                        "The selected text is too long for the clipboard (at most %1 characters).;"
+                                        "spanish;cymraeg;;Russian"))
+                   .arg(TextView::kCopyLimit));
+    };
+    view->setSource(std::move(source));
 }
 
 } // namespace
 
 void WindowPrincipale::BevelButton17_Action()
 {
-    if (const BinaryStreamPtr stream = SourceFileStream(*this))
-        ShowInView(*this, "EditFieldTexte", byteview::CharacterTextOf(*stream));
+    if (BinaryStreamPtr stream = SourceFileStream(*this))
+        ShowInView(*this, "EditFieldTexte", std::make_shared<byteview::CharacterSource>(byteview::StreamReader(std::move(stream))));
 }
 
 void WindowPrincipale::BevelButton18_Action()
 {
-    if (const BinaryStreamPtr stream = SourceFileStream(*this))
-        ShowInView(*this, "EditFieldHexadecimal", byteview::HexTextOf(*stream, Globals::TestEspace));
+    BinaryStreamPtr stream = SourceFileStream(*this);
+    if (!stream)
+        return;
+    const auto source = std::make_shared<byteview::HexSource>(byteview::StreamReader(std::move(stream)),
+                                                              Chr(Globals::TestEspace));
+    ShowInView(*this, "EditFieldHexadecimal", source);
+    // Past some 10^18 bytes the text's positions would not fit in 64 bits.
+    if (source->BytesShown() < source->FileBytes())
+        MsgBox(Localised(QStringLiteral("Cette vue montre les %1 premiers octets de ce fichier.;"
+                                        "This view shows the first %1 bytes of this file.;spanish;cymraeg;;Russian"))
+                   .arg(source->BytesShown()));
 }
 
 void WindowPrincipale::BevelButtonTestEspace_Action()

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 using preferences::SavedSettings;
 
@@ -286,4 +287,82 @@ TEST(PreferencesFile, WriterReplacesTheNameItself)
     EXPECT_TRUE(QFileInfo(folderPath + "/inside").isDir());
     EXPECT_EQ(QDir(dir.filePath("folder")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList{preferences::FileName()});
+}
+
+// The replaced file keeps its permission bits only: a set-id or sticky bit on
+// a file now written by whoever runs the program would hand its rights on.
+TEST(PreferencesFile, ReplacedFileKeepsOnlyItsPermissionBits)
+{
+    testsupport::TempDir dir;
+    const QString path = dir.filePath(preferences::FileName());
+    SavedSettings french;
+    french.langue = QStringLiteral("french");
+    const struct {
+        mode_t old;
+        mode_t now;
+    } cases[] = {{04777, 0777}, {02755, 0755}, {06750, 0750}, {01777, 0777}, {0640, 0640}};
+    for (const auto& c : cases) {
+        dir.writeFile(preferences::FileName(), "old\n");
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), c.old), 0);
+        ASSERT_TRUE(preferences::WriteFile(path, french));
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.now) << std::oct << c.old;
+        EXPECT_EQ(ReadAll(path), preferences::Encode(french));
+    }
+}
+
+// In a folder that takes no new file, a settings file that may be written is
+// written in place rather than the change lost; a link at the name, or a
+// file that another name also links to, is never written through. Run as an
+// ordinary user: root may write anywhere.
+TEST(PreferencesFile, ReadOnlyFolderWritesAWritableFileInPlaceOnly)
+{
+    testsupport::TempDir dir;
+    testsupport::OpenForOthers(dir.path());
+    SavedSettings french;
+    french.langue = QStringLiteral("french");
+    const QByteArray old = preferences::Encode(Sentinel());
+
+    const QString plain = dir.makeDir("plain") + "/" + preferences::FileName();
+    dir.writeFile("plain/" + preferences::FileName(), old);
+    SetMode(plain, 0666);
+    struct stat before {};
+    ASSERT_EQ(::stat(QFile::encodeName(plain).constData(), &before), 0);
+
+    const QString victim = dir.writeFile("victim", "precious");
+    SetMode(victim, 0666);
+    const QString link = dir.makeDir("link") + "/" + preferences::FileName();
+    ASSERT_TRUE(QFile::link(victim, link));
+
+    const QString twin = dir.writeFile("twin", "theirs");
+    SetMode(twin, 0666);
+    const QString hard = dir.makeDir("hard") + "/" + preferences::FileName();
+    ASSERT_EQ(::link(QFile::encodeName(twin).constData(), QFile::encodeName(hard).constData()), 0);
+
+    for (const char* folder : {"plain", "link", "hard"})
+        SetMode(dir.filePath(folder), 0555);
+    bool savedPlain = false, savedLink = true, savedHard = true;
+    {
+        testsupport::AsUnprivilegedUser nobody;
+        savedPlain = preferences::WriteFile(plain, french);
+        savedLink = preferences::WriteFile(link, french);
+        savedHard = preferences::WriteFile(hard, french);
+    }
+    for (const char* folder : {"plain", "link", "hard"})
+        SetMode(dir.filePath(folder), 0755);
+
+    EXPECT_TRUE(savedPlain);
+    EXPECT_EQ(ReadAll(plain).toStdString(), preferences::Encode(french).toStdString());
+    struct stat after {};
+    ASSERT_EQ(::stat(QFile::encodeName(plain).constData(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(QDir(dir.filePath("plain")).entryList(QDir::Files | QDir::Hidden), QStringList{preferences::FileName()});
+
+    EXPECT_FALSE(savedLink);
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(ReadAll(victim), QByteArray("precious"));
+
+    EXPECT_FALSE(savedHard);
+    EXPECT_EQ(ReadAll(twin), QByteArray("theirs"));
 }

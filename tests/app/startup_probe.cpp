@@ -1,7 +1,7 @@
-// The program's start-up as main() runs it, without the event loop, for tests
-// that start a copy of it from folders of their own: it shows the start
-// window, says what the user would see, then saves the settings through the
-// preferences window's OK and reports on standard output.
+// The program's start-up as main() runs it, up to the first pass of its event
+// loop, for tests that start a copy of it from folders of their own: it shows
+// the start window, says what the user would see, then saves the settings
+// through the preferences window's OK and reports on standard output.
 
 #include "app/app.h"
 #include "app/globals.h"
@@ -27,6 +27,8 @@ int main(int argc, char** argv)
 
     auto app = std::make_unique<App>();
     fw::Guarded([] { fw::Shared<WindowMotDePasseAdministrateur>(); });
+    // The start window shows as the event loop begins.
+    QCoreApplication::processEvents();
 
     auto* start = fw::SharedIfOpen<WindowMotDePasseAdministrateur>();
     std::printf("start window shown: %s\n", start && start->isVisible() ? "yes" : "no");

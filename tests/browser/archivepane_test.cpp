@@ -218,7 +218,7 @@ TEST_F(ArchivePaneTest, ContactSheetRebuiltOnlyOnItsPage)
 
     // Expanding builds for the path before the expansion, set elsewhere.
     sourcePath.SetText(archives + "sub/");
-    const fw::PicturePtr before = sheet.ImageFond;
+    const auto before = sheet.ImageFond;
     ClickTriangle(list, 0 + 1);
     EXPECT_NE(sheet.ImageFond, before);
     ASSERT_GT(w.NbPhotosLargeur, 0);

@@ -553,7 +553,7 @@ TEST_F(PanesTest, ContactSheetRebuiltOnlyOnItsPage)
 
     // Expanding: the sheet shows the path set elsewhere before the expansion.
     sourcePath.SetText(root + "many/");
-    fw::PicturePtr before = sheet.ImageFond;
+    auto before = sheet.ImageFond;
     toggle(list, "sub/");
     EXPECT_NE(sheet.ImageFond, before);
     EXPECT_EQ(w.NbPhotoshauteur, manyRows);

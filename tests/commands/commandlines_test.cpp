@@ -1,12 +1,17 @@
 #include "commands/commandlines.h"
 
+#include "framework/quote.h"
 #include "framework/shell.h"
 #include "platform/dialect.h"
 #include "support/tempdir.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using commands::MenuPlan;
 using commands::PlanMenuCommand;
@@ -138,6 +143,177 @@ TEST(MenuPlan, HostileNamesStayLiteralWords)
                   (QStringList{name + "/", dest + name.section('/', -1) + "/"}));
         EXPECT_TRUE(PlanMenuCommand(3, name, dest, 1).question.endsWith(name + " ?"));
     }
+}
+
+// The item a path names, held from the question on: the same item in the
+// same folder, or still nothing there. A link is the item itself where the
+// command acts on it, and what it leads to where the command reads through it.
+TEST(HeldItem, StillNamedOnlyByTheSameItem)
+{
+    using commands::LastComponent;
+    struct Case {
+        QString path;
+        LastComponent last;
+        std::function<void(const testsupport::TempDir&)> change;
+        bool same;
+    };
+    const auto nothing = [](const testsupport::TempDir&) {};
+    const auto swapFolder = [](const testsupport::TempDir& dir) {
+        ASSERT_TRUE(QDir().rename(dir.filePath("a"), dir.filePath("a.old")));
+        ASSERT_TRUE(QFile::link(dir.filePath("b"), dir.filePath("a")));
+    };
+    const auto replaceFile = [](const testsupport::TempDir& dir) {
+        ASSERT_TRUE(QFile::rename(dir.filePath("b/f"), dir.filePath("a/f")) || (QFile::remove(dir.filePath("a/f"))
+                                                                                && QFile::rename(dir.filePath("b/f"), dir.filePath("a/f"))));
+    };
+    const auto replaceLinkTarget = [](const testsupport::TempDir& dir) {
+        ASSERT_TRUE(QFile::remove(dir.filePath("t")));
+        ASSERT_TRUE(QFile::rename(dir.filePath("b/f"), dir.filePath("t")));
+    };
+    const auto create = [](const testsupport::TempDir& dir) { dir.writeFile("a/missing", "new"); };
+    const Case cases[] = {
+        {"a/f", LastComponent::Itself, nothing, true},
+        {"a/f", LastComponent::Followed, nothing, true},
+        {"a/sub/", LastComponent::Itself, nothing, true},
+        {"a/f", LastComponent::Itself, swapFolder, false},
+        {"a/sub/", LastComponent::Itself, swapFolder, false},
+        {"a/f", LastComponent::Itself, replaceFile, false},
+        {"a/missing", LastComponent::Itself, nothing, true},
+        {"a/missing", LastComponent::Itself, create, false},
+        {"a/link", LastComponent::Itself, replaceLinkTarget, true},
+        {"a/link", LastComponent::Followed, replaceLinkTarget, false},
+        {"gone/f", LastComponent::Itself, nothing, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.toStdString() + (c.last == LastComponent::Itself ? " itself" : " followed"));
+        testsupport::TempDir dir;
+        for (const QString& top : {QString("a"), QString("b")}) {
+            dir.writeFile(top + "/f", top.toUtf8());
+            dir.makeDir(top + "/sub");
+        }
+        dir.writeFile("t", "t");
+        ASSERT_TRUE(QFile::link(dir.filePath("t"), dir.filePath("a/link")));
+        const commands::HeldItem held({dir.filePath(c.path), c.last});
+        EXPECT_EQ(held.Folder(), dir.filePath(c.path).section('/', 0, -2 - int(c.path.endsWith('/'))) + "/");
+        c.change(dir);
+        EXPECT_EQ(held.StillNamed(), c.same);
+    }
+}
+
+// The line run after "OUI" checks in the shell itself that every path still
+// names the held item, entering the source's folder first; a swap made after
+// the program's own check still leaves the line running nothing.
+TEST(HeldItem, GuardedLinesActOnlyOnTheHeldItems)
+{
+    const QString name = "-n $(touch ran) `x` \\\"q\" é";
+    enum class Swap { None, Source, Destination };
+    struct Case {
+        int row;
+        QString source;
+        Swap swap;
+        QString act;         // the command after the checks, in the source's folder
+        QStringList changed; // items (under the top folders) changed by the act
+    };
+    const QString q = fw::ShellQuote("./" + name);
+    const Case cases[] = {
+        {3, name, Swap::None, "rm " + q, {"src/" + name}},
+        {3, "link", Swap::None, "rm \"./link\"", {"src/link"}},
+        {5, name, Swap::None, "mv " + q + " ", {"src/" + name, "dst/in/" + name}},
+        {6, name, Swap::None, "cp " + q + " ", {"dst/in/" + name}},
+        {6, "tree/", Swap::None, "cp -R \"./tree/\" ", {"dst/in/tree", "dst/in/tree/a"}},
+        {3, name, Swap::Source, "", {}},
+        {3, "link", Swap::Source, "", {}},
+        {5, name, Swap::Source, "", {}},
+        {5, name, Swap::Destination, "", {}},
+        {6, name, Swap::Source, "", {}},
+        {6, name, Swap::Destination, "", {}},
+        {6, "tree/", Swap::Source, "", {}},
+        {6, "tree/", Swap::Destination, "", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QString("%1 %2 %3").arg(c.row).arg(c.source).arg(int(c.swap)).toStdString());
+        testsupport::TempDir dir;
+        for (const QString& top : {QString("src"), QString("decoy")}) {
+            dir.writeFile(top + "/" + name, top.toUtf8());
+            dir.writeFile(top + "/tree/a", top.toUtf8());
+            dir.writeFile(top + "/target", top.toUtf8());
+            ASSERT_TRUE(QFile::link("target", dir.filePath(top + "/link")));
+        }
+        dir.makeDir("dst/in");
+        dir.makeDir("ddecoy/in");
+        const MenuPlan plan = PlanMenuCommand(c.row, dir.filePath("src/" + c.source), dir.filePath("dst/in") + "/", 2);
+        const std::vector<commands::HeldItem> items = commands::HoldNamedItems(plan);
+        ASSERT_EQ(items.size(), c.row == 3 ? 1u : 2u);
+        const QString line = commands::GuardedRunLine(plan, items);
+        if (!c.act.isEmpty()) {
+            EXPECT_TRUE(line.startsWith("cd -P " + fw::ShellQuote(dir.filePath("src") + "/") + " && "))
+                << line.toStdString();
+            EXPECT_TRUE(line.contains(" || exit 1; " + c.act)) << line.toStdString();
+            EXPECT_TRUE(line.endsWith(c.act + (plan.target.isEmpty() ? "" : fw::ShellQuote(plan.target))))
+                << line.toStdString();
+        }
+        if (c.swap == Swap::Source) {
+            ASSERT_TRUE(QDir().rename(dir.filePath("src"), dir.filePath("src.old")));
+            ASSERT_TRUE(QFile::link(dir.filePath("decoy"), dir.filePath("src")));
+        } else if (c.swap == Swap::Destination) {
+            ASSERT_TRUE(QDir().rename(dir.filePath("dst"), dir.filePath("dst.old")));
+            ASSERT_TRUE(QFile::link(dir.filePath("ddecoy"), dir.filePath("dst")));
+        }
+        const QStringList tops = {"src", "decoy", "dst", "ddecoy"};
+        const auto listing = [&] {
+            QStringList all;
+            for (const QString& top : tops) {
+                const QString real = QFileInfo(dir.filePath(top)).isSymLink() ? top + ".old" : top;
+                QDirIterator it(dir.filePath(real), QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot,
+                                QDirIterator::Subdirectories);
+                while (it.hasNext()) {
+                    const QFileInfo info(it.next());
+                    QFile file(info.filePath());
+                    const QByteArray bytes = info.isFile() && file.open(QIODevice::ReadOnly) ? file.readAll() : "";
+                    all << top + info.filePath().mid(dir.filePath(real).size()) + "=" + QString::fromUtf8(bytes);
+                }
+            }
+            all.sort();
+            return all;
+        };
+        const QStringList before = listing();
+        fw::Shell sh;
+        sh.Execute(line);
+        const QStringList after = listing();
+        QStringList changed;
+        for (const QString& item : before + after) {
+            const QString path = item.section('=', 0, 0);
+            if (before.contains(item) != after.contains(item) && !changed.contains(path))
+                changed << path;
+        }
+        changed.sort();
+        QStringList expected = c.changed;
+        expected.sort();
+        EXPECT_EQ(changed, expected);
+        EXPECT_EQ(sh.ErrorCode(), c.act.isEmpty() ? commands::kRefusedStatus : 0) << sh.ErrorText().toStdString();
+        EXPECT_FALSE(QFile::exists(dir.filePath("src/ran")) || QFile::exists(dir.filePath("src.old/ran")));
+    }
+}
+
+// A copy never lands on a link planted at its name; a move may, as it
+// replaces the link itself.
+TEST(MenuPlan, CopyOntoALinkIsRefused)
+{
+    testsupport::TempDir dir;
+    dir.writeFile("src/a.txt", "mine");
+    dir.writeFile("src/docs/x", "mine");
+    dir.writeFile("theirs", "theirs");
+    const QString dest = dir.makeDir("dest") + "/";
+    const QString file = dir.filePath("src/a.txt");
+    const QString folder = dir.filePath("src/docs") + "/";
+    EXPECT_FALSE(commands::Refused(PlanMenuCommand(6, file, dest, 2)));
+    EXPECT_FALSE(commands::Refused(PlanMenuCommand(6, folder, dest, 2)));
+    ASSERT_TRUE(QFile::link(dir.filePath("theirs"), dest + "a.txt"));
+    ASSERT_TRUE(QFile::link(dir.filePath("src"), dest + "docs"));
+    EXPECT_TRUE(commands::Refused(PlanMenuCommand(6, file, dest, 2)));
+    EXPECT_TRUE(commands::Refused(PlanMenuCommand(6, folder, dest, 2)));
+    EXPECT_FALSE(commands::Refused(PlanMenuCommand(5, file, dest, 2)));
+    EXPECT_FALSE(commands::Refused(PlanMenuCommand(6, dir.filePath("theirs"), dest, 2)));
 }
 
 TEST(SearchLines, FindAndGrepLinesForPlainMotifs)

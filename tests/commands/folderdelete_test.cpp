@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using commands::ClassifyRow;
 using commands::DeleteFolderTree;
 using commands::EntryKind;
@@ -54,13 +56,13 @@ TEST(FolderDelete, RowsOfAListing)
         QString name;
     };
     const Case cases[] = {
-        {{"./", true}, EntryKind::Skip, ""},          {{"../", true}, EntryKind::Skip, ""},
-        {{"/", true}, EntryKind::Skip, ""},           {{"", false}, EntryKind::Skip, ""},
-        {{".", false}, EntryKind::Skip, ""},          {{"..", false}, EntryKind::Skip, ""},
-        {{"sub/", true}, EntryKind::Folder, "sub"},   {{".dotdir/", true}, EntryKind::Folder, ".dotdir"},
-        {{"...", false}, EntryKind::File, "..."},     {{"run*", false}, EntryKind::File, "run*"},
-        {{"*", false}, EntryKind::File, "*"},         {{"sock=", false}, EntryKind::File, "sock="},
-        {{".hidden", false}, EntryKind::File, ".hidden"}, {{"-dash", false}, EntryKind::File, "-dash"},
+        {{"./", true, std::nullopt}, EntryKind::Skip, ""},          {{"../", true, std::nullopt}, EntryKind::Skip, ""},
+        {{"/", true, std::nullopt}, EntryKind::Skip, ""},           {{"", false, std::nullopt}, EntryKind::Skip, ""},
+        {{".", false, std::nullopt}, EntryKind::Skip, ""},          {{"..", false, std::nullopt}, EntryKind::Skip, ""},
+        {{"sub/", true, std::nullopt}, EntryKind::Folder, "sub"},   {{".dotdir/", true, std::nullopt}, EntryKind::Folder, ".dotdir"},
+        {{"...", false, std::nullopt}, EntryKind::File, "..."},     {{"run*", false, std::nullopt}, EntryKind::File, "run*"},
+        {{"*", false, std::nullopt}, EntryKind::File, "*"},         {{"sock=", false, std::nullopt}, EntryKind::File, "sock="},
+        {{".hidden", false, std::nullopt}, EntryKind::File, ".hidden"}, {{"-dash", false, std::nullopt}, EntryKind::File, "-dash"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.row.text.toStdString());
@@ -79,8 +81,8 @@ TEST(FolderDelete, RootAndLinksAreRecognised)
     testsupport::TempDir dir;
     const QString real = dir.makeDir("real");
     QFile::link(real, dir.filePath("link"));
-    for (const QString& root : {"/", "//", "/.", "/tmp/..", "/tmp/../"})
-        EXPECT_TRUE(commands::IsRootFolder(root)) << root.toStdString();
+    for (const char* root : {"/", "//", "/.", "/tmp/..", "/tmp/../"})
+        EXPECT_TRUE(commands::IsRootFolder(root)) << root;
     for (const QString& other : {real, real + "/", dir.filePath("missing"), QString()})
         EXPECT_FALSE(commands::IsRootFolder(other)) << other.toStdString();
     EXPECT_TRUE(commands::IsSymbolicLink(dir.filePath("link")));
@@ -133,9 +135,9 @@ TEST(FolderDelete, TreeWithHostileNamesAndLinksOut)
     EXPECT_TRUE(QFile::exists(outside + "/keep.txt"));
     EXPECT_TRUE(QFile::exists(dir.filePath("sibling.txt")));
     EXPECT_TRUE(QFile::exists(cwd + "/decoy.txt"));
-    for (const QString& mark : {"ran", "ran2", "ran3", "ran4", "ran5"}) {
-        EXPECT_FALSE(QFile::exists(cwd + "/" + mark)) << mark.toStdString();
-        EXPECT_FALSE(QFile::exists(dir.filePath(mark))) << mark.toStdString();
+    for (const char* mark : {"ran", "ran2", "ran3", "ran4", "ran5"}) {
+        EXPECT_FALSE(QFile::exists(cwd + "/" + mark)) << mark;
+        EXPECT_FALSE(QFile::exists(dir.filePath(mark))) << mark;
     }
     // Never into "./", "../" or a link.
     for (const QString& f : lister.listed) {
@@ -196,8 +198,8 @@ TEST(FolderDelete, OrderAndInvisibleFilesNotShown)
     const int status = Delete(tree + "/", lister);
     EXPECT_NE(status, 0);
     EXPECT_EQ(lister.listed, (QStringList{tree + "/", tree + "/b/", tree + "/b/c/", tree + "/a/"}));
-    for (const QString& gone : {"a", "b/c/two", "f", "z"})
-        EXPECT_FALSE(Exists(dir.filePath("tree/" + gone))) << gone.toStdString();
+    for (const char* gone : {"a", "b/c/two", "f", "z"})
+        EXPECT_FALSE(Exists(dir.filePath(QStringLiteral("tree/") + gone))) << gone;
     EXPECT_TRUE(QFile::exists(dir.filePath("tree/b/c/.hidden")));
 
     // Shown, it goes too.
@@ -317,4 +319,33 @@ TEST(FolderDelete, SubFolderSwappedForALinkAfterItsListing)
         EXPECT_TRUE(QFile::exists(outside + "/" + name)) << name.toStdString();
     EXPECT_TRUE(QFileInfo(tree + "/sub").isSymLink());
     EXPECT_FALSE(Exists(tree + "/file"));
+}
+
+// The folder the question named, or nothing: a folder standing in its place
+// since (a folder above it swapped for a link to another tree holding the
+// same names), or one that appeared where nothing stood, is refused before
+// anything is listed or removed; the same folder, wherever it is reached
+// from, goes as before.
+TEST(FolderDelete, OnlyTheFolderTheQuestionNamed)
+{
+    testsupport::TempDir dir;
+    dir.writeFile("shared/tree/a", "mine");
+    dir.writeFile("decoy/tree/a", "keep");
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(dir.filePath("shared/tree")).constData(), &st), 0);
+    const commands::ItemIdentity asked{quint64(st.st_dev), quint64(st.st_ino)};
+    ASSERT_TRUE(QDir().rename(dir.filePath("shared"), dir.filePath("shared.old")));
+    ASSERT_TRUE(QFile::link(dir.filePath("decoy"), dir.filePath("shared")));
+
+    Lister lister;
+    const auto read = [&lister](const QString& f) { return lister(f); };
+    EXPECT_EQ(DeleteFolderTree(dir.filePath("shared/tree/"), asked, read), 1);
+    EXPECT_EQ(DeleteFolderTree(dir.filePath("decoy/tree/"), std::nullopt, read), 1);
+    EXPECT_TRUE(lister.listed.isEmpty());
+    EXPECT_TRUE(QFile::exists(dir.filePath("decoy/tree/a")));
+    EXPECT_TRUE(QFile::exists(dir.filePath("shared.old/tree/a")));
+
+    EXPECT_EQ(DeleteFolderTree(dir.filePath("shared.old/tree/"), asked, read), 0);
+    EXPECT_FALSE(Exists(dir.filePath("shared.old/tree")));
+    EXPECT_TRUE(QFile::exists(dir.filePath("decoy/tree/a")));
 }

@@ -2,6 +2,7 @@
 
 #include "app/traduction.h"
 #include "framework/outputbound.h"
+#include "support/peakmemory.h"
 #include "support/processes.h"
 
 #include <QApplication>
@@ -260,13 +261,13 @@ TEST_F(CommandLineTest, EndlessOutputIsCutAtTheBound)
 {
     OpenIn("french");
     testsupport::Rescue rescue(5);
-    testsupport::ResetPeakMemory();
+    testsupport::MarkPeakKb();
     SetCommandLine("yes");
     QElapsedTimer clock;
     clock.start();
     Execute();
     EXPECT_LT(clock.elapsed(), 3000);
-    EXPECT_LT(testsupport::PeakMemoryMiB(), testsupport::PeakMemoryBoundMiB(300));
+    EXPECT_LT(testsupport::StatusKb("VmHWM:") / 1024, testsupport::PeakMemoryBoundMiB(300)) << "MiB";
     EXPECT_FALSE(rescue.Fired());
     const QString text = Field("EditFieldterminal").Text();
     const QString cut = fw::OutputCutLine(fw::kOutputBound, 1);

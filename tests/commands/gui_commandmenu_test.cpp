@@ -4,15 +4,18 @@
 #include "dialogs/windowconfirmation.h"
 #include "framework/outputbound.h"
 #include "platform/dialect.h"
+#include "support/peakmemory.h"
 #include "support/processes.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMap>
 #include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
@@ -21,6 +24,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -41,7 +45,9 @@ public:
     // HeldReturn: the Return key goes down in the window (its default button
     // is "NON"); its auto-repeats are the test's to send.
     enum class Answer { Oui, Non, CloseBox, HeldReturn };
-    explicit ConfirmationAnswers(Answer answer) : answer_(answer)
+    // `whileAsked` runs while each question is up, just before the answer.
+    explicit ConfirmationAnswers(Answer answer, std::function<void()> whileAsked = {})
+        : answer_(answer), whileAsked_(std::move(whileAsked))
     {
         QObject::connect(&timer_, &QTimer::timeout, [this] { poll(); });
         timer_.start(5);
@@ -55,6 +61,8 @@ private:
         if (!w || !w->isVisible())
             return;
         questions << w->StaticTextMessage->Text();
+        if (whileAsked_)
+            whileAsked_();
         switch (answer_) {
         case Answer::Oui: w->PushButton2->Push(); break;
         case Answer::Non: w->PushButton1->Push(); break;
@@ -67,6 +75,7 @@ private:
         }
     }
     Answer answer_;
+    std::function<void()> whileAsked_;
     QTimer timer_;
 };
 
@@ -129,6 +138,35 @@ private:
     bool rescued_ = false;
     std::thread thread_;
 };
+
+// Every item under `folder` (links not followed) with its bytes, a folder
+// as "/", a link as "-> " and its target.
+QMap<QString, QByteArray> Snapshot(const QString& folder)
+{
+    QMap<QString, QByteArray> items;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo info(it.next());
+        const QString name = info.filePath().mid(folder.size());
+        if (info.isSymLink()) {
+            items[name] = "-> " + QFile::encodeName(info.symLinkTarget());
+        } else if (info.isDir()) {
+            items[name] = "/";
+        } else {
+            QFile file(info.filePath());
+            items[name] = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("unreadable");
+        }
+    }
+    return items;
+}
+
+// Another user's move: the folder goes aside and a link to `to` takes its name.
+void SwapForLink(const QString& folder, const QString& to)
+{
+    ASSERT_TRUE(QDir().rename(folder, folder + ".old"));
+    ASSERT_TRUE(QFile::link(to, folder));
+}
 
 // A socket file at `path`, as a server leaves it.
 bool MakeSocket(const QString& path)
@@ -456,6 +494,120 @@ TEST_F(CommandMenuTest, FolderSwappedAfterItsListingIsLeftAloneAndReported)
     EXPECT_EQ(Terminal(), "before");
 }
 
+// While the question is up, another user who owns a folder above the chosen
+// source or destination swaps it for a link to a decoy tree holding the same
+// names. After "OUI" nothing runs: the decoy trees keep every file, the
+// chosen items stay where they were, and the error message is shown.
+TEST_F(CommandMenuTest, ItemsSwappedWhileTheQuestionIsUpAreLeftAlone)
+{
+    enum class Swapped { Source, Destination };
+    struct Case {
+        int row;
+        QString source; // under the source's swappable folder
+        Swapped swapped;
+    };
+    const Case cases[] = {
+        {3, "f.txt", Swapped::Source},       {4, "tree/", Swapped::Source},
+        {5, "f.txt", Swapped::Source},       {5, "f.txt", Swapped::Destination},
+        {5, "tree", Swapped::Destination},   {6, "f.txt", Swapped::Source},
+        {6, "f.txt", Swapped::Destination},  {6, "tree/", Swapped::Source},
+        {6, "tree/", Swapped::Destination},
+    };
+    OpenIn("english");
+    int expected = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QString("%1 %2 %3").arg(c.row).arg(c.source).arg(int(c.swapped)).toStdString());
+        testsupport::TempDir dir;
+        for (const QString& top : {QString("shared"), QString("decoy")}) {
+            dir.writeFile(top + "/f.txt", top.toUtf8());
+            dir.writeFile(top + "/tree/a", top.toUtf8());
+            dir.writeFile(top + "/tree/sub/b", top.toUtf8());
+        }
+        dir.writeFile("dshared/inbox/mine", "mine");
+        dir.writeFile("ddecoy/inbox/theirs", "theirs");
+        const QStringList tops = {"shared", "decoy", "dshared", "ddecoy"};
+        QMap<QString, QMap<QString, QByteArray>> before;
+        for (const QString& top : tops)
+            before[top] = Snapshot(dir.filePath(top));
+
+        Paths(dir.filePath("shared/" + c.source), dir.filePath("dshared/inbox") + "/");
+        const auto swap = [&] {
+            if (c.swapped == Swapped::Source)
+                SwapForLink(dir.filePath("shared"), dir.filePath("decoy"));
+            else
+                SwapForLink(dir.filePath("dshared"), dir.filePath("ddecoy"));
+        };
+        {
+            ConfirmationAnswers answers(Answer::Oui, swap);
+            Choose(c.row);
+            EXPECT_EQ(answers.questions.size(), 1);
+        }
+        const QString moved = c.swapped == Swapped::Source ? "shared" : "dshared";
+        ASSERT_TRUE(QFileInfo(dir.filePath(moved)).isSymLink()); // the swap happened
+        for (const QString& top : tops) {
+            const QString now = top == moved ? top + ".old" : top;
+            EXPECT_EQ(Snapshot(dir.filePath(now)), before[top]) << now.toStdString();
+        }
+        EXPECT_EQ(Messages().messages.size(), ++expected);
+        EXPECT_EQ(Messages().messages.value(expected - 1), "Error number : 1");
+        EXPECT_EQ(Terminal(), "before");
+    }
+}
+
+// Another user planted a link where the copy would land: at the copied
+// file's name to a file of theirs, or at the copied folder's name to a folder
+// of theirs. The copy is refused, before the question or after "OUI" when the
+// link came while it was up, and what the link points to keeps its bytes.
+TEST_F(CommandMenuTest, CopyOntoALinkPlantedAtItsNameIsRefused)
+{
+    struct Case {
+        QString source, landing, target;
+        bool whileAsked;
+    };
+    const Case cases[] = {
+        {"src/report.txt", "report.txt", "theirs.txt", false},
+        {"src/report.txt", "report.txt", "theirs.txt", true},
+        {"src/docs/", "docs", "their docs", false},
+        {"src/docs/", "docs", "their docs", true},
+    };
+    OpenIn("english");
+    int expected = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QString("%1 %2").arg(c.source).arg(c.whileAsked).toStdString());
+        testsupport::TempDir dir;
+        dir.writeFile("src/report.txt", "mine");
+        dir.writeFile("src/docs/report.txt", "mine");
+        dir.writeFile("theirs.txt", "theirs");
+        dir.writeFile("their docs/keep.txt", "theirs");
+        const QString inbox = dir.makeDir("inbox") + "/";
+        const auto plant = [&] {
+            if (!QFileInfo(inbox + c.landing).isSymLink()) {
+                ASSERT_TRUE(QFile::link(dir.filePath(c.target), inbox + c.landing));
+            }
+        };
+        if (!c.whileAsked)
+            plant();
+        const auto theirs = Snapshot(dir.filePath("their docs"));
+
+        Paths(dir.filePath(c.source), inbox);
+        {
+            ConfirmationAnswers answers(Answer::Oui, plant);
+            Choose(6);
+            EXPECT_EQ(answers.questions.size(), c.whileAsked ? 1 : 0);
+        }
+        ASSERT_TRUE(QFileInfo(inbox + c.landing).isSymLink());
+        QFile target(dir.filePath("theirs.txt"));
+        ASSERT_TRUE(target.open(QIODevice::ReadOnly));
+        EXPECT_EQ(target.readAll(), "theirs");
+        EXPECT_EQ(Snapshot(dir.filePath("their docs")), theirs);
+        EXPECT_EQ(QDir(inbox).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot),
+                  QStringList{c.landing});
+        EXPECT_EQ(Messages().messages.size(), ++expected);
+        EXPECT_EQ(Messages().messages.value(expected - 1), "Error number : 1");
+        EXPECT_EQ(Terminal(), "before");
+    }
+}
+
 // A plain file "x@" beside a link "x", and "y*" beside an executable "y":
 // each row names its own item, and deleting a row removes exactly that item.
 TEST_F(CommandMenuTest, TwinRowsEachDeleteTheirOwnItem)
@@ -725,13 +877,13 @@ TEST_F(CommandMenuTest, ShowContentsOfAHugeFileIsCutAtTheBound)
     }
     OpenIn("french");
     testsupport::Rescue rescue(5);
-    testsupport::ResetPeakMemory();
+    testsupport::MarkPeakKb();
     Paths(file);
     QElapsedTimer clock;
     clock.start();
     Choose(1);
     EXPECT_LT(clock.elapsed(), 3000);
-    EXPECT_LT(testsupport::PeakMemoryMiB(), testsupport::PeakMemoryBoundMiB(300));
+    EXPECT_LT(testsupport::StatusKb("VmHWM:") / 1024, testsupport::PeakMemoryBoundMiB(300)) << "MiB";
     EXPECT_FALSE(rescue.Fired());
     EXPECT_EQ(CommandLine(), "cat " + Q(file));
     const QString text = Terminal();

@@ -5,7 +5,9 @@
 #include "framework/testing.h"
 #include "framework/window.h"
 
+#include <QFile>
 #include <QTest>
+#include <filesystem>
 #include <gtest/gtest.h>
 
 namespace {
@@ -41,6 +43,22 @@ int MaskGrey(const ClassBouton& b, int x, int y)
     const fw::PicturePtr mask = b.Backdrop()->Mask(false);
     return mask ? mask->image().pixelColor(x, y).red() : -1;
 }
+
+// Records messages like the scripted dialogs, and removes a folder at the
+// first one.
+class RemovingDialogs : public fw::testing::ScriptedDialogs {
+public:
+    explicit RemovingDialogs(const QString& folder) : folder_(folder) {}
+    void MsgBox(const QString& text) override
+    {
+        ScriptedDialogs::MsgBox(text);
+        std::error_code ec;
+        std::filesystem::remove_all(std::filesystem::path(QFile::encodeName(folder_).toStdString()), ec);
+    }
+
+private:
+    QString folder_;
+};
 
 } // namespace
 
@@ -110,7 +128,9 @@ TEST(ClassBoutonDeathTest, AWindowWhoseButtonHasNoFaceEndsTheProgramCleanly)
     EXPECT_EXIT(
         {
             testapp::AppFolder folder;
-            fw::testing::ScopedScriptedDialogs dialogs; // the message is recorded, not shown
+            // The program ends without unwinding: the folder goes when the
+            // shut-down message is shown, the last thing before the end.
+            fw::SetDialogProvider(std::make_unique<RemovingDialogs>(folder.dir.path()));
             auto* host = new BoutonHost(); // its owner hands the button no face
             host->Build();
         },

@@ -7,6 +7,7 @@
 #include "platform/dialect.h"
 #include "support/unprivileged.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
@@ -47,7 +48,13 @@ struct StartFixture {
         WindowMotDePasseAdministrateur::SetMainWindowOpenerForTesting(nullptr);
         platform::SetFoldersForTesting(QString(), QString());
     }
-    WindowMotDePasseAdministrateur& open() { return fw::Shared<WindowMotDePasseAdministrateur>(); }
+    // Built as main() builds it; it shows once the event loop runs.
+    WindowMotDePasseAdministrateur& open()
+    {
+        WindowMotDePasseAdministrateur& w = fw::Shared<WindowMotDePasseAdministrateur>();
+        QCoreApplication::processEvents();
+        return w;
+    }
     bool press(WindowMotDePasseAdministrateur& w, const char* button)
     {
         return fw::testing::PressButton(&w, QString::fromLatin1(button));

@@ -15,6 +15,7 @@
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -452,5 +453,36 @@ TEST(DialogSeam, TheModalAnswererPressesAQtMessageBoxButton)
     fw::MsgBox(QStringLiteral("Sorry, but you don't have administrator rights.\rPellucine will quit !"));
     EXPECT_TRUE(answer.answered());
     EXPECT_EQ(answer.windowName(), QStringLiteral("MsgBox"));
+    fw::SetDialogProvider(std::move(previous));
+}
+
+// A short message still gets a box wide enough for its title beside the
+// window manager's icon and buttons: at least 100 pixels more than the title
+// takes in a bold face (a box sized by its text alone left "Pe…e").
+TEST(DialogSeam, AShortMessageBoxLeavesRoomForItsTitle)
+{
+    auto previous = fw::SetDialogProvider(fw::MakeQtDialogs());
+    const QString programName = QApplication::applicationDisplayName();
+    const QString title = QStringLiteral("Pellucine");
+    QApplication::setApplicationDisplayName(title);
+    for (const QString& text : {QStringLiteral("Erreur numéro : 1"), QStringLiteral("x")}) {
+        SCOPED_TRACE(text.toStdString());
+        int width = 0;
+        int titleWidth = 0;
+        QTimer::singleShot(0, [&] {
+            QWidget* box = QApplication::activeModalWidget();
+            ASSERT_NE(box, nullptr);
+            EXPECT_EQ(box->windowTitle(), title);
+            QFont bold = box->font();
+            bold.setBold(true);
+            titleWidth = QFontMetrics(bold).horizontalAdvance(title);
+            width = box->width();
+            fw::testing::PressButton(box, QStringLiteral("OK"));
+        });
+        fw::MsgBox(text);
+        EXPECT_GT(titleWidth, 0);
+        EXPECT_GE(width, titleWidth + 100);
+    }
+    QApplication::setApplicationDisplayName(programName);
     fw::SetDialogProvider(std::move(previous));
 }

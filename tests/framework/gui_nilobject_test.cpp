@@ -48,7 +48,7 @@ protected:
                               .Int("DefaultRowHeight", 16));
         list->AddRow("row");
         if (where_ == Where::ListCellClick)
-            list->CellClick = [this](int, int, int, int) -> bool {
+            list->CellClick = [](int, int, int, int) -> bool {
                 fw::PicturePtr none;
                 return fw::NotNil(none)->Width() > 0;
             };

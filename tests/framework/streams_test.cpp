@@ -178,17 +178,28 @@ TEST(TextOutputStream, CannotBeCreated)
     EXPECT_FALSE(TextOutputStream::Create(QByteArray()));
 }
 
-TEST(TextOutputStream, WritesThroughALink)
+// A link at the name, to a file elsewhere or beside it, is replaced by the
+// new file; what it led to keeps its bytes and its place.
+TEST(TextOutputStream, ReplacesALinkAtTheNameNeverWritingThroughIt)
 {
     testsupport::TempDir dir;
-    const QString target = dir.writeFile("target.txt", "old\n");
-    ASSERT_TRUE(QFile::link(target, dir.filePath("link.txt")));
-    auto out = TextOutputStream::Create(native(dir.filePath("link.txt")));
-    ASSERT_TRUE(out);
-    out->WriteLine("new");
-    ASSERT_TRUE(out->Close());
-    EXPECT_TRUE(QFileInfo(dir.filePath("link.txt")).isSymLink());
-    EXPECT_EQ(readFile(target), QByteArray("new\n"));
+    const QString beside = dir.writeFile("target.txt", "old\n");
+    const QString elsewhere = dir.writeFile("other folder/target.txt", "theirs\n");
+    for (const QString& target : {beside, elsewhere}) {
+        const QString link = dir.filePath("link.txt");
+        QFile::remove(link);
+        ASSERT_TRUE(QFile::link(target, link));
+        auto out = TextOutputStream::Create(native(link));
+        ASSERT_TRUE(out);
+        out->WriteLine("new");
+        ASSERT_TRUE(out->Close());
+        EXPECT_FALSE(QFileInfo(link).isSymLink());
+        EXPECT_EQ(readFile(link), QByteArray("new\n"));
+    }
+    EXPECT_EQ(readFile(beside), QByteArray("old\n"));
+    EXPECT_EQ(readFile(elsewhere), QByteArray("theirs\n"));
+    EXPECT_EQ(QDir(dir.filePath("other folder")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{"target.txt"});
 }
 
 TEST(BinaryStream, ReadsEveryByteThenEof)

@@ -76,8 +76,9 @@ TEST(MainWindowDesign, SixHiddenControlsBelowTheDesignHeight)
         SCOPED_TRACE(d.name.toStdString());
         const bool visible = Entry(d.record, "Visible").b;
         EXPECT_EQ(visible, !hidden.contains(d.name));
-        if (!visible)
+        if (!visible) {
             EXPECT_GT(Entry(d.record, "Top").i, mainwindow::kDesignHeight);
+        }
     }
     const fw::PropRecord radio = RoundTrip(*mainwindow::FindDesign("RadioButtonSource"));
     EXPECT_EQ(Entry(radio, "Value").type, fw::PropType::Boolean);

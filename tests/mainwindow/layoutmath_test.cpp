@@ -96,3 +96,104 @@ TEST(OpeningFrame, SpreadsBelowTheMenuBar)
     for (const auto& c : cases)
         EXPECT_EQ(mainwindow::OpeningFrame(c.area, c.maxW, c.maxH), c.frame);
 }
+
+TEST(MainSplitterLimit, TheRightPanelKeepsItsMinimumWidth)
+{
+    const struct {
+        const char* what;
+        Box left, splitter, right;
+        bool changed;
+        Box leftAfter, splitterAfter, rightAfter;
+    } cases[] = {
+        {"wide enough: nothing moves", {9, 32, 700, 477}, {709, 258, 6, 25}, {715, 32, 300, 477}, false,
+         {9, 32, 700, 477}, {709, 258, 6, 25}, {715, 32, 300, 477}},
+        {"exactly the minimum", {9, 32, 750, 477}, {759, 258, 6, 25}, {765, 32, 250, 477}, false,
+         {9, 32, 750, 477}, {759, 258, 6, 25}, {765, 32, 250, 477}},
+        {"dragged to 101: back to 250, right edge kept", {9, 32, 899, 477}, {908, 258, 6, 25},
+         {914, 32, 101, 477}, true, {9, 32, 750, 477}, {759, 258, 6, 25}, {765, 32, 250, 477}},
+        {"no room: the left panel keeps more than 100", {9, 32, 150, 477}, {159, 258, 6, 25},
+         {165, 32, 200, 477}, false, {9, 32, 150, 477}, {159, 258, 6, 25}, {165, 32, 200, 477}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Box l = c.left, s = c.splitter, r = c.right;
+        EXPECT_EQ(mainwindow::KeepRightPanelWidth(l, s, r, mainwindow::kRightPanelMinimumWidth), c.changed);
+        EXPECT_EQ(l, c.leftAfter);
+        EXPECT_EQ(s, c.splitterAfter);
+        EXPECT_EQ(r, c.rightAfter);
+    }
+}
+
+TEST(ByteViewsFit, TheRightViewKeepsItsMinimumAndBothStayInside)
+{
+    const struct {
+        const char* what;
+        Box left, splitter, right;
+        bool changed;
+        int leftWidth, splitterLeft, rightWidth;
+    } cases[] = {
+        {"room enough: the user's split stays", {491, 65, 182, 439}, {673, 272, 6, 25}, {679, 65, 158, 439},
+         false, 182, 673, 158},
+        {"the right view at its minimum stays", {491, 65, 182, 439}, {673, 272, 6, 25}, {679, 65, 101, 439},
+         false, 182, 673, 101},
+        // The hexadecimal view widened, then its panel narrowed: the character
+        // view, locked on both sides, had shrunk past nothing.
+        {"right view gone: the left view gives way", {580, 65, 605, 439}, {1185, 272, 6, 25},
+         {1191, 65, -96, 439}, true, 408, 988, 101},
+        {"room for less than both minimums: halves", {580, 65, 300, 439}, {880, 272, 6, 25},
+         {886, 65, -150, 439}, true, 75, 655, 75},
+        {"a left view narrower than its half keeps its width", {580, 65, 40, 439}, {620, 272, 6, 25},
+         {626, 65, 60, 439}, false, 40, 620, 60},
+        {"no room at all", {580, 65, 300, 439}, {880, 272, 6, 25}, {886, 65, -400, 439}, true, 0, 580, -100},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Box l = c.left, s = c.splitter, r = c.right;
+        mainwindow::ViewSplit split;
+        EXPECT_EQ(mainwindow::FitViewsBesideSplitter(l, s, r, mainwindow::kSplitNeighbourMinimumWidth, split),
+                  c.changed);
+        EXPECT_EQ(l, (Box{c.left.left, 65, c.leftWidth, 439}));
+        EXPECT_EQ(s, (Box{c.splitterLeft, 272, 6, 25}));
+        EXPECT_EQ(r, (Box{s.left + s.width, 65, c.rightWidth, 439}));
+        EXPECT_EQ(r.left + r.width, c.right.left + c.right.width); // the right edge stays
+    }
+}
+
+// The panel narrowed and widened again in steps: the left view gives width
+// and takes it back, up to what it had; resized by the user in between, it
+// owes nothing.
+TEST(ByteViewsFit, WhatTheLeftViewGaveComesBack)
+{
+    Box l{491, 65, 400, 439}, s{891, 272, 6, 25}, r{897, 65, 150, 439};
+    mainwindow::ViewSplit split;
+    const auto narrowBy = [&](int dw) { r.width -= dw; }; // the right view's locks
+    narrowBy(100);
+    EXPECT_TRUE(mainwindow::FitViewsBesideSplitter(l, s, r, 101, split));
+    EXPECT_EQ(l.width, 349);
+    EXPECT_EQ(r.width, 101);
+    narrowBy(50);
+    mainwindow::FitViewsBesideSplitter(l, s, r, 101, split);
+    EXPECT_EQ(l.width, 299);
+    narrowBy(-70);
+    EXPECT_TRUE(mainwindow::FitViewsBesideSplitter(l, s, r, 101, split));
+    EXPECT_EQ(l.width, 299 + 70); // given back while the right view keeps its minimum
+    EXPECT_EQ(r.width, 101);
+    narrowBy(-500);
+    mainwindow::FitViewsBesideSplitter(l, s, r, 101, split);
+    EXPECT_EQ(l.width, 400); // all given back, and no more
+    EXPECT_EQ(r.width, 101 + 500 - 31);
+    EXPECT_FALSE(mainwindow::FitViewsBesideSplitter(l, s, r, 101, split));
+
+    // Taken again, then the user drags the splitter: the new width is the one kept.
+    narrowBy(600);
+    mainwindow::FitViewsBesideSplitter(l, s, r, 101, split);
+    ASSERT_LT(l.width, 400);
+    l.width -= 20;
+    s.left -= 20;
+    r.left -= 20;
+    r.width += 20;
+    const int chosen = l.width;
+    narrowBy(-600);
+    EXPECT_FALSE(mainwindow::FitViewsBesideSplitter(l, s, r, 101, split));
+    EXPECT_EQ(l.width, chosen);
+}

@@ -12,9 +12,13 @@
 
 #include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QSignalSpy>
+#include <QTabBar>
 #include <QTest>
 
+#include <algorithm>
+#include <cmath>
 #include <map>
 
 using namespace windowtest;
@@ -63,6 +67,37 @@ std::string PageControlsOutsideTheirPanels(const WindowPrincipale& w)
         }
     }
     return outside.join(' ').toStdString();
+}
+
+// WCAG contrast ratio of two colours (1 to 21).
+double Contrast(const QColor& a, const QColor& b)
+{
+    const auto luminance = [](const QColor& c) {
+        const auto linear = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// A tab's caption against the tab, as drawn: the tab's colour is the commonest
+// inside its border, the caption's the pixel there that stands out most.
+double DrawnCaptionContrast(QTabBar& bar, int index)
+{
+    const QImage image = bar.grab().toImage();
+    const QRect inside = bar.tabRect(index).adjusted(3, 3, -3, -3) & image.rect();
+    std::map<QRgb, int> counts;
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            ++counts[image.pixel(x, y)];
+    if (counts.empty())
+        return 0;
+    const QRgb tab = std::max_element(counts.begin(), counts.end(),
+                                      [](const auto& a, const auto& b) { return a.second < b.second; })->first;
+    double best = 1;
+    for (const auto& [pixel, count] : counts)
+        best = std::max(best, Contrast(QColor(pixel), QColor(tab)));
+    return best;
 }
 
 } // namespace
@@ -128,8 +163,9 @@ TEST_F(MainWindowTest, BuiltOnceWithItsSixtyControls)
         EXPECT_EQ(c->Name(), designs[size_t(i)].name);
         const bool designVisible = fw::FindEntry(designs[size_t(i)].record, "Visible")->b;
         EXPECT_EQ(c->Visible(), designVisible) << c->Name().toStdString();
-        if (!designVisible)
+        if (!designVisible) {
             EXPECT_FALSE(c->isVisible()) << c->Name().toStdString();
+        }
     }
     EXPECT_NE(qobject_cast<CanvasAvecImage*>(w.FindControl("CanvasPlancheContact")), nullptr);
     EXPECT_NE(qobject_cast<ClassSeparateurVertical*>(w.FindControl("CanvasSeparateur1")), nullptr);
@@ -168,8 +204,9 @@ TEST_F(MainWindowTest, ContactSheetPageAndTheCoveredButton)
     C<fw::TabPanel>("TabPanel1").SetValue(2);
     for (const mainwindow::ControlDesign& d : mainwindow::ControlDesigns()) {
         fw::Control* c = w.FindControl(d.name);
-        if (c->InitialParent() == QLatin1String("TabPanel1"))
+        if (c->InitialParent() == QLatin1String("TabPanel1")) {
             EXPECT_EQ(c->isVisible(), c->TabPanelIndex() == 3) << d.name.toStdString();
+        }
     }
     // Content coordinates are window coordinates; the design has not moved
     // these buttons (no locks).
@@ -607,8 +644,8 @@ TEST_F(MainWindowTest, MainSplitterDragKeepsEveryPageInsideItsPanel)
         EXPECT_EQ(Messages().colorPrompts.size(), asked + 1);
     }
 
-    dragTo(rightEdge - s1.Width() - 101);
-    EXPECT_EQ(right.Width(), 101);
+    dragTo(rightEdge - s1.Width() - mainwindow::kRightPanelMinimumWidth);
+    EXPECT_EQ(right.Width(), mainwindow::kRightPanelMinimumWidth);
     expectInside("at the right-hand limit");
     dragTo(left.Left() + 101);
     EXPECT_EQ(left.Width(), 101);
@@ -620,4 +657,151 @@ TEST_F(MainWindowTest, MainSplitterDragKeepsEveryPageInsideItsPanel)
         if (!(after.at(name) == box))
             moved << name;
     EXPECT_EQ(moved.join(' ').toStdString(), "");
+}
+
+// The tab captions stand out from the dark tabs they are drawn on (WCAG
+// contrast at least 4.5), chosen or not, and the panels keep their colours.
+TEST_F(MainWindowTest, TabCaptionsAreReadableOnTheirTabs)
+{
+    preferences::SavedSettings saved;
+    saved.langue = "english";
+    ASSERT_TRUE(preferences::WriteFile(appFolder.filePath(preferences::FileName()), saved));
+    WindowPrincipale& w = Open();
+    w.RaiseEnableMenuItems();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    EXPECT_EQ(w.contentArea()->palette().color(QPalette::Window), QColor(0x33, 0x33, 0x33));
+    for (const char* name : {"TabPanel1", "TabPanel2"}) {
+        fw::TabPanel& panel = C<fw::TabPanel>(name);
+        QTabBar* bar = panel.findChild<QTabBar*>();
+        ASSERT_NE(bar, nullptr);
+        for (int chosen = 0; chosen < panel.TabCount(); ++chosen) {
+            panel.SetValue(chosen);
+            for (int tab = 0; tab < panel.TabCount(); ++tab) {
+                SCOPED_TRACE(std::string(name) + " tab " + std::to_string(tab) + ", chosen " + std::to_string(chosen));
+                ASSERT_FALSE(panel.Caption(tab).trimmed().isEmpty());
+                EXPECT_GE(DrawnCaptionContrast(*bar, tab), 4.5);
+            }
+        }
+        EXPECT_EQ(panel.palette().color(QPalette::Window), QColor(0x33, 0x33, 0x33));
+    }
+}
+
+// Every label the main window shows holds its whole text on one line, in
+// every language ("Ligne de commande" lost its last letter).
+TEST_F(MainWindowTest, LabelsShowTheirWholeTextInEveryLanguage)
+{
+    WindowPrincipale& w = Open();
+    for (const char* language : {"french", "english", "spanish", "cymraeg", "russian", "german", "\xc4\x8d" "esky", ""}) {
+        SCOPED_TRACE(language);
+        Globals::LangueCompilation = QString::fromUtf8(language);
+        w.LocalisationWindowPrincipale();
+        int checked = 0;
+        for (const QPointer<fw::Control>& c : w.Controls()) {
+            auto* label = qobject_cast<fw::StaticText*>(c.data());
+            if (!label || !label->Visible() || label->Multiline())
+                continue;
+            QLabel* shown = label->findChild<QLabel*>();
+            ASSERT_NE(shown, nullptr);
+            EXPECT_LE(shown->sizeHint().width(), label->Width())
+                << label->Name().toStdString() << ": \"" << label->Text().toStdString() << "\"";
+            ++checked;
+        }
+        EXPECT_GE(checked, 8);
+    }
+}
+
+// Dragged as far right as it goes, the main splitter leaves the terminal page
+// its path fields, command button and command line, each at least 100 pixels
+// wide, and Execute clear of the three colour swatches.
+TEST_F(MainWindowTest, TheTerminalPageStaysUsableAtTheMainSplittersRightLimit)
+{
+    WindowPrincipale& w = Open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    auto& s1 = C<ClassSeparateurVertical>("CanvasSeparateur1");
+    fw::TabPanel& right = C<fw::TabPanel>("TabPanel1");
+    const int rightEdge = right.Left() + right.Width();
+    const QRect panel(right.Left(), right.Top(), right.Width(), right.Height());
+    // One drag in steps, as the hand makes it, to 40 pixels from the edge.
+    const QPoint grab(3, 10);
+    QTest::mousePress(&s1, Qt::LeftButton, {}, grab);
+    for (int step = 1; step <= 8; ++step) {
+        const int target = s1.Left() + (rightEdge - 40 - s1.Left()) / (9 - step);
+        QTest::mouseMove(&s1, QPoint(grab.x() + target - s1.Left(), grab.y()));
+    }
+    QTest::mouseRelease(&s1, Qt::LeftButton, {}, grab);
+    EXPECT_EQ(right.Width(), mainwindow::kRightPanelMinimumWidth);
+    EXPECT_EQ(right.Left() + right.Width(), rightEdge);
+    EXPECT_EQ(s1.Left() + s1.Width(), right.Left());
+    EXPECT_EQ(C<fw::Control>("TabPanel2").Left() + C<fw::Control>("TabPanel2").Width(), s1.Left());
+
+    const auto rect = [&](const char* name) {
+        const fw::Control& c = C<fw::Control>(name);
+        return QRect(c.Left(), c.Top(), c.Width(), c.Height());
+    };
+    for (const char* name : {"EditFieldElementChoisiSource", "EditFieldElementChoisidestination", "BevelButton1",
+                             "EditFieldELigneDeCommande", "PushButton2"}) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(C<fw::Control>(name).isVisible());
+        EXPECT_GE(rect(name).width(), 80);
+        EXPECT_TRUE(panel.contains(rect(name)));
+    }
+    for (const char* name : {"EditFieldElementChoisiSource", "EditFieldElementChoisidestination", "BevelButton1",
+                             "EditFieldELigneDeCommande"})
+        EXPECT_GE(rect(name).width(), 100) << name;
+    for (const char* swatch : {"RectangleCouleurPoliceTerminal", "RectangleCouleurFondTerminal", "RectangleCouleurMotif"})
+        EXPECT_FALSE(rect("PushButton2").intersects(rect(swatch))) << swatch;
+    EXPECT_EQ(PageControlsOutsideTheirPanels(w), "");
+}
+
+// The hexadecimal view widened with its own splitter, then its panel made
+// narrower (the main splitter dragged right, or the window narrowed): the two
+// byte views and their splitter stay inside the panel, the character view at
+// least 101 pixels wide.
+TEST_F(MainWindowTest, WidenedHexViewStaysInsideItsPanel)
+{
+    WindowPrincipale& w = Open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    fw::TabPanel& right = C<fw::TabPanel>("TabPanel1");
+    right.SetValue(3);
+    auto& s1 = C<ClassSeparateurVertical>("CanvasSeparateur1");
+    auto& s2 = C<ClassSeparateurVertical>("CanvasSeparateur2");
+    fw::Control& hex = C<fw::Control>("EditFieldHexadecimal");
+    fw::Control& text = C<fw::Control>("EditFieldTexte");
+    const QPoint grab(3, 10);
+    const auto drag = [&](ClassSeparateurVertical& s, int splitterLeft) {
+        QTest::mousePress(&s, Qt::LeftButton, {}, grab);
+        QTest::mouseMove(&s, QPoint(grab.x() + splitterLeft - s.Left(), grab.y()));
+        QTest::mouseRelease(&s, Qt::LeftButton, {}, grab);
+    };
+    const auto expectInside = [&](const char* where) {
+        SCOPED_TRACE(where);
+        const int panelRight = right.Left() + right.Width();
+        for (fw::Control* c : {&hex, static_cast<fw::Control*>(&s2), &text}) {
+            EXPECT_GE(c->Left(), right.Left()) << c->Name().toStdString();
+            EXPECT_LE(c->Left() + c->Width(), panelRight) << c->Name().toStdString();
+            EXPECT_TRUE(c->isVisible()) << c->Name().toStdString();
+        }
+        EXPECT_GE(text.Width(), mainwindow::kSplitNeighbourMinimumWidth);
+        EXPECT_EQ(s2.Left(), hex.Left() + hex.Width());
+        EXPECT_EQ(text.Left(), s2.Left() + s2.Width());
+        EXPECT_EQ(PageControlsOutsideTheirPanels(w), "");
+    };
+
+    // The character view down to its narrowest.
+    const int textRight = text.Left() + text.Width();
+    drag(s2, textRight - mainwindow::kSplitNeighbourMinimumWidth - s2.Width());
+    ASSERT_EQ(text.Width(), mainwindow::kSplitNeighbourMinimumWidth);
+    const int hexWidth = hex.Width();
+    drag(s1, s1.Left() + 300);
+    expectInside("main splitter 300 pixels right");
+    EXPECT_LT(hex.Width(), hexWidth);
+    drag(s1, right.Left() + right.Width() - 40);
+    expectInside("main splitter at its right-hand limit");
+
+    // The same through the window's own size.
+    drag(s1, 300);
+    drag(s2, text.Left() + text.Width() - mainwindow::kSplitNeighbourMinimumWidth - s2.Width());
+    w.SetWidth(w.Width() - 250);
+    w.FlushResized();
+    expectInside("window 250 pixels narrower");
 }

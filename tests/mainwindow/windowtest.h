@@ -74,7 +74,15 @@ protected:
         Globals::ResetToDefaults();
     }
 
-    WindowPrincipale& Open() { return fw::Shared<WindowPrincipale>(); }
+    // The main window as the start window's OK opens it: built, then shown.
+    WindowPrincipale& Open()
+    {
+        const bool fresh = fw::SharedIfOpen<WindowPrincipale>() == nullptr;
+        WindowPrincipale& w = fw::Shared<WindowPrincipale>();
+        if (fresh)
+            w.Show();
+        return w;
+    }
 
     template <class T>
     T& C(const char* name)

@@ -131,8 +131,9 @@ TEST(PictKitTransform, SequencesThatUndoThemselvesGiveTheOriginalPixelsBack)
             }
             EXPECT_NE(p, original) << c.name;
             EXPECT_EQ(p->image(), pixels) << c.name;
-            if (withMask)
+            if (withMask) {
                 EXPECT_EQ(p->Mask(false)->image(), original->Mask(false)->image()) << c.name;
+            }
         }
         EXPECT_EQ(original->image(), pixels);
     }

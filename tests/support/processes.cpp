@@ -82,18 +82,6 @@ Rescue::~Rescue()
     thread_.join();
 }
 
-qint64 PeakMemoryMiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong() / 1024;
-    }
-    return -1;
-}
-
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
 #define PELLUCINE_ASAN 1
@@ -110,13 +98,6 @@ qint64 PeakMemoryBoundMiB(qint64 released)
 #else
     return released;
 #endif
-}
-
-void ResetPeakMemory()
-{
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly))
-        clear.write("5");
 }
 
 std::vector<int> OpenDescriptors(pid_t pid)

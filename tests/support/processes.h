@@ -2,8 +2,8 @@
 
 // Process helpers for tests of commands that may hang or grow: a rescue that
 // ends what a test started once it has had its time (so code that would wait
-// for ever fails its test instead of hanging it), the peak memory of this
-// process, and the descriptors a process holds.
+// for ever fails its test instead of hanging it), a bound on the peak memory
+// that allows for the checked build, and the descriptors a process holds.
 
 #include <QString>
 
@@ -42,14 +42,10 @@ private:
 // Every process below `ancestor`, children first.
 std::vector<pid_t> Descendants(pid_t ancestor);
 
-// The highest resident memory of this process since the last reset, in MiB.
-qint64 PeakMemoryMiB();
-// A bound on that peak for a build as released; under AddressSanitizer, which
-// keeps freed memory in quarantine (256 MiB by default) before reusing it,
-// that quarantine more.
+// A bound on this process's peak memory (peakmemory.h) for a build as
+// released, in MiB; under AddressSanitizer, which keeps freed memory in
+// quarantine (256 MiB by default) before reusing it, that quarantine more.
 qint64 PeakMemoryBoundMiB(qint64 released);
-// Starts the peak afresh from what the process holds now.
-void ResetPeakMemory();
 
 // The open descriptors of a process, in increasing order; empty when it
 // cannot be read.

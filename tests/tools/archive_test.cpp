@@ -1,5 +1,7 @@
 #include "mainwindow/windowtest.h"
 
+#include "support/unprivileged.h"
+
 #include "framework/encoding.h"
 #include "framework/folderitem.h"
 #include "platform/dialect.h"
@@ -8,6 +10,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <sys/stat.h>
 
 using namespace windowtest;
 
@@ -211,4 +215,58 @@ TEST_F(ArchiveWriterTest, ArchivingAMountPointSaysVolumeEjectable)
     Archive(volume + "/");
     EXPECT_EQ(Messages().messages, QStringList{QStringLiteral("Volume éjectable")});
     EXPECT_TRUE(ArchiveBytes("shm.txt").startsWith("/dev/shm:\n"));
+}
+
+// A link another user planted at the archive's name is replaced by the
+// archive; the file it leads to keeps its bytes, and its folder gets nothing.
+TEST_F(ArchiveWriterTest, ALinkAtTheArchivesNameIsReplacedNeverFollowed)
+{
+    Open();
+    disk.writeFile("Notes/a", "1");
+    const QString victim = disk.writeFile("theirs/report.txt", "precious");
+    ASSERT_TRUE(QFile::link(victim, archives + "/Notes.txt"));
+
+    Archive(disk.filePath("Notes") + "/");
+    QFile theirs(victim);
+    ASSERT_TRUE(theirs.open(QIODevice::ReadOnly));
+    EXPECT_EQ(theirs.readAll(), QByteArray("precious"));
+    EXPECT_EQ(QDir(disk.filePath("theirs")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{"report.txt"});
+    EXPECT_FALSE(QFileInfo(archives + "/Notes.txt").isSymLink());
+    EXPECT_EQ(ArchiveBytes("Notes.txt"), fw::ToMacRoman(disk.filePath("Notes") + ":\na\n\n"));
+}
+
+// In an archives folder the user may not write, an archive is written in
+// place over a regular file that the user may write, never through a link
+// standing at its name. Run as an ordinary user: root may write anywhere.
+TEST_F(ArchiveWriterTest, ReadOnlyArchivesFolderWritesInPlaceOnlyOverARegularFile)
+{
+    Open();
+    testsupport::OpenForOthers(appFolder.path());
+    testsupport::OpenForOthers(disk.path());
+    disk.writeFile("Notes/a", "1");
+    disk.writeFile("Photos/b", "2");
+    const auto setMode = [](const QString& path, mode_t mode) {
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0);
+    };
+    setMode(appFolder.writeFile("Pellucine Archives/Notes.txt", "old"), 0666);
+    const QString victim = disk.writeFile("theirs/report.txt", "precious");
+    setMode(victim, 0666);
+    ASSERT_TRUE(QFile::link(victim, archives + "/Photos.txt"));
+    setMode(disk.filePath("theirs"), 0555);
+    setMode(archives, 0555);
+    {
+        testsupport::AsUnprivilegedUser nobody;
+        Archive(disk.filePath("Notes") + "/");
+        Archive(disk.filePath("Photos") + "/");
+    }
+    setMode(archives, 0755);
+    setMode(disk.filePath("theirs"), 0755);
+
+    EXPECT_EQ(ArchiveBytes("Notes.txt"), fw::ToMacRoman(disk.filePath("Notes") + ":\na\n\n"));
+    EXPECT_TRUE(QFileInfo(archives + "/Photos.txt").isSymLink());
+    QFile theirs(victim);
+    ASSERT_TRUE(theirs.open(QIODevice::ReadOnly));
+    EXPECT_EQ(theirs.readAll(), QByteArray("precious"));
+    EXPECT_EQ(ArchiveNames(), (QStringList{"Notes.txt", "Photos.txt"}));
 }

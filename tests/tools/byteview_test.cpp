@@ -1,4 +1,5 @@
 #include "mainwindow/windowtest.h"
+#include "support/peakmemory.h"
 
 #include "app/menubar1.h"
 #include "framework/streams.h"
@@ -12,10 +13,25 @@
 #include <QPlainTextEdit>
 #include <QRandomGenerator>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <limits>
+#include <map>
+
 using namespace windowtest;
+
+// Readable failures for texts, kept short.
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.left(300).toStdString() << (s.size() > 300 ? "...\"" : "\"") << " (" << s.size() << " units)";
+}
 
 namespace {
 
@@ -52,6 +68,65 @@ QString NaiveHex(const QByteArray& bytes, int code)
             out += fw::EndOfLine();
     }
     return out;
+}
+
+// Units of a complete hexadecimal line with this separator, its line end included.
+qint64 PerLine(int code)
+{
+    const qint64 sep = fw::Chr(code).size();
+    return 16 * (2 + sep) + 6 * sep + 1;
+}
+
+// A file of any size made of zeros but for a few runs of bytes, on the disk
+// as a sparse file.
+struct SparseFile {
+    QString path;
+    qint64 size = 0;
+    std::map<qint64, QByteArray> runs;
+
+    QByteArray BytesAt(qint64 offset, qint64 count) const
+    {
+        QByteArray bytes(count, '\0');
+        for (const auto& [at, run] : runs)
+            for (qint64 i = 0; i < run.size(); ++i)
+                if (at + i >= offset && at + i < offset + count)
+                    bytes[qsizetype(at + i - offset)] = run[qsizetype(i)];
+        return bytes;
+    }
+    // The views' texts of units [from, to), as the formatters make them.
+    QString Characters(qint64 from, qint64 to) const { return byteview::CharacterText(BytesAt(from, to - from)); }
+    QString Hex(int code, qint64 from, qint64 to, qint64 bytes = -1) const
+    {
+        if (bytes < 0)
+            bytes = size;
+        const qint64 perLine = PerLine(code);
+        const qint64 first = from / perLine;
+        const qint64 last = (to - 1) / perLine;
+        const qint64 a = first * 16;
+        const qint64 b = std::min((last + 1) * 16, bytes);
+        return byteview::HexText(BytesAt(a, b - a), code).mid(qsizetype(from - first * perLine), qsizetype(to - from));
+    }
+    // False when the file system takes no file of that size.
+    bool Make() const
+    {
+        const int fd = ::open(QFile::encodeName(path).constData(), O_CREAT | O_TRUNC | O_WRONLY | O_CLOEXEC, 0600);
+        if (fd < 0)
+            return false;
+        bool ok = ::ftruncate(fd, off_t(size)) == 0;
+        for (const auto& [at, run] : runs)
+            ok = ok && ::pwrite(fd, run.constData(), size_t(run.size()), off_t(at)) == run.size();
+        ::close(fd);
+        return ok;
+    }
+};
+
+QByteArray Random(int n, quint32 seed)
+{
+    QByteArray b(n, Qt::Uninitialized);
+    QRandomGenerator gen(seed);
+    for (char& c : b)
+        c = char(gen.bounded(256));
+    return b;
 }
 
 } // namespace
@@ -137,6 +212,183 @@ TEST(ByteviewReadAll, ReadsEveryByteFromTheStream)
     EXPECT_TRUE(byteview::ReadAll(*e).isEmpty());
 }
 
+
+// --- the views' sources: the file read a part at a time -------------------------
+
+namespace {
+
+// Bytes in memory standing for a file; it can be shortened as a file is.
+class MemoryReader : public byteview::ByteReader {
+public:
+    explicit MemoryReader(QByteArray bytes) : bytes_(std::move(bytes)), length_(bytes_.size()) {}
+    qint64 Length() const override { return length_; }
+    qint64 LengthNow() const override { return bytes_.size(); }
+    QByteArray ReadAt(qint64 offset, qint64 count) override
+    {
+        return offset >= bytes_.size() ? QByteArray() : bytes_.mid(qsizetype(offset), qsizetype(count));
+    }
+    QByteArray bytes_;
+
+private:
+    qint64 length_;
+};
+
+// A file of any size whose byte at offset i is a function of i: what a file
+// system that takes no such file would hold.
+class PatternReader : public byteview::ByteReader {
+public:
+    explicit PatternReader(qint64 size) : size_(size) {}
+    static char At(qint64 i) { return char((i ^ (i >> 8) ^ (i >> 40) ^ (i >> 61)) & 0xFF); }
+    static QByteArray Bytes(qint64 offset, qint64 count)
+    {
+        QByteArray b(qsizetype(count), Qt::Uninitialized);
+        for (qint64 i = 0; i < count; ++i)
+            b[qsizetype(i)] = At(offset + i);
+        return b;
+    }
+    qint64 Length() const override { return size_; }
+    qint64 LengthNow() const override { return size_; }
+    QByteArray ReadAt(qint64 offset, qint64 count) override
+    {
+        return offset >= size_ ? QByteArray() : Bytes(offset, std::min(count, size_ - offset));
+    }
+
+private:
+    qint64 size_;
+};
+
+QString Read(const fw::TextSource& source, qint64 start, qint64 count)
+{
+    QString out(qsizetype(count), Qt::Uninitialized);
+    source.read(start, count, reinterpret_cast<char16_t*>(out.data()));
+    return out;
+}
+
+} // namespace
+
+// Any part of a view's text, read on its own, is that part of the whole text:
+// across the sources' reads, at a partial last line, with separators of zero,
+// one and two units.
+TEST(ByteSources, EveryPartReadsAsTheWholeTextDoes)
+{
+    constexpr qint64 kBlock = 256 * 1024; // the sources' read
+    for (const qint64 size : {qint64(0), qint64(1), qint64(17), kBlock + 5, 3 * kBlock + 16 * 7 + 9}) {
+        const QByteArray bytes = Random(int(size), quint32(size));
+        const QString characters = byteview::CharacterText(bytes);
+        byteview::CharacterSource charSource(std::make_unique<MemoryReader>(bytes));
+        ASSERT_EQ(charSource.length(), size);
+        for (const int code : {0, 32, 0xD800, 0x1F600}) {
+            SCOPED_TRACE(code);
+            const QString hex = byteview::HexText(bytes, code);
+            byteview::HexSource hexSource(std::make_unique<MemoryReader>(bytes), fw::Chr(code));
+            ASSERT_EQ(hexSource.length(), hex.size()) << size;
+            EXPECT_EQ(hexSource.BytesShown(), size);
+            const qint64 hexBlock = kBlock / 16 * PerLine(code);
+            QRandomGenerator gen(quint32(size + code));
+            std::vector<std::pair<qint64, qint64>> ranges = {{0, hex.size()}};
+            for (const qint64 edge : {hexBlock, 2 * hexBlock, qint64(hex.size()) - 3})
+                if (edge > 10 && edge + 10 <= hex.size())
+                    ranges.push_back({edge - 10, 20});
+            for (int k = 0; k < 40 && hex.size() > 0; ++k) {
+                const qint64 start = gen.bounded(qint64(hex.size()));
+                ranges.push_back({start, gen.bounded(std::min<qint64>(hex.size() - start, 3000)) + 1});
+            }
+            for (const auto& [start, count] : ranges)
+                EXPECT_TRUE(Read(hexSource, start, count) == hex.mid(start, count)) << size << " " << start << " " << count;
+        }
+        for (const qint64 start : {qint64(0), kBlock - 3, size / 2})
+            if (start < size) {
+                const qint64 count = std::min<qint64>(size - start, kBlock + 100);
+                EXPECT_TRUE(Read(charSource, start, count) == characters.mid(start, count)) << size << " " << start;
+            }
+    }
+}
+
+// A file shortened after it was opened: the text ends where the file now
+// ends, and what was asked past it reads as blanks.
+TEST(ByteSources, AFileShortenedMeanwhileEndsTheText)
+{
+    const QByteArray bytes = Random(1000, 3);
+    auto shrinking = std::make_unique<MemoryReader>(bytes);
+    MemoryReader* reader = shrinking.get();
+    byteview::HexSource hex(std::move(shrinking), QStringLiteral(" "));
+    const qint64 before = hex.length();
+    reader->bytes_.truncate(100);
+    EXPECT_EQ(hex.length(), before); // not known until read
+    const QString tail = Read(hex, before - 60, 60);
+    EXPECT_EQ(tail, QString(60, QChar(' ')));
+    EXPECT_EQ(hex.length(), byteview::HexLength(100, 1));
+    EXPECT_EQ(Read(hex, 0, hex.length()), byteview::HexText(bytes.left(100), ' '));
+
+    auto shrinking2 = std::make_unique<MemoryReader>(bytes);
+    reader = shrinking2.get();
+    byteview::CharacterSource characters(std::move(shrinking2));
+    reader->bytes_.truncate(10);
+    EXPECT_EQ(Read(characters, 0, 20), byteview::CharacterText(bytes.left(10)) + QString(10, QChar(' ')));
+    EXPECT_EQ(characters.length(), 10);
+}
+
+// The hexadecimal text's length is counted in 64 bits and checked: past
+// what 64 bits count, it says so rather than wrapping round.
+TEST(HexLength, CountedInSixtyFourBitsAndChecked)
+{
+    constexpr qint64 kMax = std::numeric_limits<qint64>::max();
+    const struct {
+        qint64 size;
+        qint64 separatorUnits;
+        std::optional<qint64> length;
+    } cases[] = {
+        {0, 1, 0},
+        {8, 1, 27},
+        {17, 1, 58},
+        {16, 0, 33},
+        {16, 2, 77},
+        {qint64(1) << 40, 1, (qint64(1) << 36) * 55},
+        {qint64(1) << 40, 2, (qint64(1) << 36) * 77},
+        {kMax / 55 * 16, 1, kMax / 55 * 55},
+        {kMax / 55 * 16 + 16, 1, std::nullopt},
+        {qint64(1) << 62, 0, std::nullopt},
+        {qint64(1) << 62, 1, std::nullopt},
+        {kMax, 1, std::nullopt},
+        {kMax, 2, std::nullopt},
+        {-1, 1, std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(byteview::HexLength(c.size, c.separatorUnits), c.length) << c.size << " " << c.separatorUnits;
+}
+
+// Files of 2^40, 2^62 and 2^63 - 1 bytes, whatever the disk takes: the
+// character view covers every byte; the hexadecimal one every byte up to
+// where its text would pass 64-bit positions, in whole lines; the ends read right.
+TEST(ByteSources, SizesUpToTheLargestFile)
+{
+    constexpr qint64 kMax = std::numeric_limits<qint64>::max();
+    for (const qint64 size : {qint64(1) << 40, qint64(1) << 62, kMax}) {
+        SCOPED_TRACE(size);
+        byteview::CharacterSource characters(std::make_unique<PatternReader>(size));
+        ASSERT_EQ(characters.length(), size);
+        EXPECT_EQ(Read(characters, size - 100, 100), byteview::CharacterText(PatternReader::Bytes(size - 100, 100)));
+        EXPECT_EQ(Read(characters, 0, 100), byteview::CharacterText(PatternReader::Bytes(0, 100)));
+
+        byteview::HexSource hex(std::make_unique<PatternReader>(size), fw::Chr(0));
+        EXPECT_EQ(hex.FileBytes(), size);
+        const qint64 shown = size == (qint64(1) << 40) ? size : kMax / 55 * 16;
+        EXPECT_EQ(hex.BytesShown(), shown);
+        ASSERT_EQ(hex.length(), shown / 16 * 55);
+        EXPECT_EQ(Read(hex, hex.length() - 3 * 55, 3 * 55), byteview::HexText(PatternReader::Bytes(shown - 48, 48), 0));
+        EXPECT_EQ(Read(hex, 0, 55), byteview::HexText(PatternReader::Bytes(0, 16), 0));
+
+        // Shown in a view: its end is reached at once.
+        fw::TextView view;
+        view.resize(200, 300);
+        view.setSource(std::make_shared<byteview::HexSource>(std::make_unique<PatternReader>(size), fw::Chr(0)));
+        view.setSelection(0, view.length());
+        EXPECT_EQ(view.selectionEnd(), hex.length());
+        const qint64 last = view.lineBefore(view.lineStartOf(view.length()));
+        EXPECT_EQ(view.textRange(last, view.length()), Read(hex, last, hex.length() - last));
+    }
+}
+
 // --- the buttons on the real main window --------------------------------------
 
 class ByteViewWindowTest : public MainWindowTest {
@@ -153,6 +405,34 @@ protected:
     QString Hexa() { return C<fw::EditField>("EditFieldHexadecimal").Text(); }
     void SetSource(const QString& path) { C<fw::EditField>("EditFieldElementChoisiSource").SetText(path); }
     void ShowPage(int page) { C<fw::TabPanel>("TabPanel1").SetValue(page); }
+    // The first line and the last lines of a view, reached by the keys and
+    // selected as the user does, hold the text's own start and end; the last
+    // line alone (empty after a final line end) goes to *last.
+    void ExpectFirstAndLastLines(fw::EditField& field, qint64 length,
+                                 const std::function<QString(qint64, qint64)>& text, QString* last = nullptr)
+    {
+        fw::TextView* view = field.textView();
+        ASSERT_NE(view, nullptr);
+        view->setFocus();
+        QTest::keyClick(view, Qt::Key_Home, Qt::ControlModifier);
+        QTest::keyClick(view, Qt::Key_End, Qt::ShiftModifier);
+        const QString first = field.SelText();
+        ASSERT_GT(first.size(), 8);
+        EXPECT_EQ(first, text(0, first.size()));
+        QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+        EXPECT_EQ(view->position(), length);
+        QTest::keyClick(view, Qt::Key_Home, Qt::ShiftModifier);
+        const QString lastLine = field.SelText();
+        EXPECT_EQ(lastLine, text(length - lastLine.size(), length));
+        if (last)
+            *last = lastLine;
+        QTest::keyClick(view, Qt::Key_Up, Qt::ShiftModifier);
+        QTest::keyClick(view, Qt::Key_Up, Qt::ShiftModifier);
+        const QString lastLines = field.SelText();
+        ASSERT_GT(lastLines.size(), lastLine.size() + 8);
+        EXPECT_EQ(lastLines, text(length - lastLines.size(), length));
+        EXPECT_FALSE(view->viewport()->grab().isNull());
+    }
 
     testsupport::TempDir files;
 };
@@ -220,15 +500,16 @@ TEST_F(ByteViewWindowTest, AMultiMegabyteFileShowsItsWholeTextInBothViews)
     for (const auto& v : views) {
         SCOPED_TRACE(v.field);
         fw::EditField& field = C<fw::EditField>(v.field);
-        ASSERT_EQ(field.Text().size(), v.expected.size());
-        EXPECT_TRUE(field.Text() == v.expected);
+        const QString shown = field.Text();
+        ASSERT_EQ(shown.size(), v.expected.size());
+        EXPECT_TRUE(shown == v.expected);
         fw::TextView* view = field.textView();
         ASSERT_NE(view, nullptr);
-        for (const int line : {0, view->lineCount() / 2, view->lineCount() - 1}) {
-            qsizetype end = 0;
-            const qsizetype start = view->lineStart(line, &end);
+        for (const qint64 line : {qint64(0), view->lineCount() / 2, view->lineCount() - 1}) {
+            qint64 end = 0;
+            const qint64 start = view->lineStart(line, &end);
             EXPECT_GT(end, start) << line;
-            EXPECT_TRUE(v.expected.mid(start, end - start) == field.Text().mid(start, end - start)) << line;
+            EXPECT_TRUE(v.expected.mid(start, end - start) == shown.mid(start, end - start)) << line;
             EXPECT_EQ(view->lineOf(start), line);
         }
 
@@ -254,34 +535,185 @@ TEST_F(ByteViewWindowTest, AMultiMegabyteFileShowsItsWholeTextInBothViews)
     }
 }
 
-// A file too large for a view leaves its text and says so; nothing is read.
-TEST_F(ByteViewWindowTest, AFileTooLargeForAViewIsRefusedWithAMessage)
+// A file of 4 GiB in both views: the first and the last lines show its own
+// bytes at once, a selection across the first megabyte's end copies them,
+// Select All and Copy says the text is too long for the clipboard, and the
+// memory taken stays far below the file's size.
+TEST_F(ByteViewWindowTest, AFourGiBFileShowsItsFirstAndLastLinesInBothViews)
+{
+    Open();
+    Globals::LangueCompilation = QStringLiteral("english"); // before the page change saves the settings
+    ShowPage(3);
+    SparseFile file;
+    file.path = files.filePath("four.img");
+    file.size = (qint64(4) << 30) + 5; // a last line of 5 bytes
+    file.runs = {{0, QByteArray("Pellucine shows the bytes of any file, 4 GiB here. ") + Random(200, 1)},
+                 {(1 << 20) - 600, Random(1200, 2)},
+                 {file.size - 300, Random(290, 3) + "the end..."}};
+    ASSERT_TRUE(file.Make());
+    SetSource(file.path);
+    const long before = testsupport::MarkPeakKb();
+    Click("BevelButton17");
+    Click("BevelButton18");
+    EXPECT_TRUE(Messages().messages.isEmpty());
+
+    const qint64 hexLength = file.size / 16 * PerLine(0) + 5 * 3;
+    const struct {
+        const char* field;
+        qint64 length;
+        qint64 megabyte; // where the text of the byte at 1 MiB starts
+        std::function<QString(qint64, qint64)> text;
+    } views[] = {
+        {"EditFieldTexte", file.size, 1 << 20, [&](qint64 a, qint64 b) { return file.Characters(a, b); }},
+        {"EditFieldHexadecimal", hexLength, (1 << 20) / 16 * PerLine(0),
+         [&](qint64 a, qint64 b) { return file.Hex(0, a, b); }},
+    };
+    for (const auto& v : views) {
+        SCOPED_TRACE(v.field);
+        fw::EditField& field = C<fw::EditField>(v.field);
+        fw::TextView* view = field.textView();
+        ASSERT_NE(view, nullptr);
+        Open().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&Open()));
+        QString last;
+        ExpectFirstAndLastLines(field, v.length, v.text, &last);
+        EXPECT_FALSE(last.isEmpty()); // neither text ends with a line end
+
+        field.SetSelStart(int(v.megabyte - 500));
+        field.SetSelLength(1000);
+        QApplication::clipboard()->clear();
+        QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+        EXPECT_EQ(QApplication::clipboard()->text(), v.text(v.megabyte - 500, v.megabyte + 500));
+
+        QApplication::clipboard()->setText(QStringLiteral("kept"));
+        QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+        EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("kept"));
+        EXPECT_EQ(Messages().messages,
+                  QStringList(QStringLiteral("The selected text is too long for the clipboard (at most 134217728 characters).")));
+        Messages().messages.clear();
+    }
+    EXPECT_LT(testsupport::StatusKb("VmHWM:") - before, 100 * 1024) << "kB";
+}
+
+// Files of 2^40, 2^62 and 2^63 - 1 bytes (sparse, where a file system here
+// takes them): both views show the first and the last lines at once; the
+// hexadecimal view, whose text would pass 64-bit positions past about 10^18
+// bytes, shows whole lines up to there and says so.
+TEST_F(ByteViewWindowTest, SizesUpToTheLargestFileShowInBothViews)
+{
+    Open();
+    Globals::LangueCompilation = QStringLiteral("english");
+    ShowPage(3);
+    constexpr qint64 kMax = std::numeric_limits<qint64>::max();
+    QTemporaryDir memory(QStringLiteral("/dev/shm/pellucine-test-XXXXXX"));
+    int made = 0;
+    for (const qint64 size : {qint64(1) << 40, qint64(1) << 62, kMax}) {
+        SCOPED_TRACE(size);
+        SparseFile file;
+        file.size = size;
+        file.runs = {{0, Random(100, 4)}, {size - 100, Random(100, 5)}};
+        file.path = files.filePath("sparse.img");
+        if (!file.Make()) {
+            QFile::remove(file.path);
+            if (!memory.isValid())
+                continue;
+            file.path = memory.filePath(QStringLiteral("sparse.img"));
+            if (!file.Make()) {
+                QFile::remove(file.path);
+                continue;
+            }
+        }
+        ++made;
+        SetSource(file.path);
+        Messages().messages.clear();
+        Click("BevelButton17");
+        Click("BevelButton18");
+        const qint64 shown = size == (qint64(1) << 40) ? size : kMax / 55 * 16;
+        if (shown < size) {
+            EXPECT_EQ(Messages().messages,
+                      QStringList(QStringLiteral("This view shows the first %1 bytes of this file.").arg(shown)));
+        } else {
+            EXPECT_TRUE(Messages().messages.isEmpty());
+        }
+        const struct {
+            const char* field;
+            qint64 length;
+            std::function<QString(qint64, qint64)> text;
+        } views[] = {
+            {"EditFieldTexte", size, [&](qint64 a, qint64 b) { return file.Characters(a, b); }},
+            {"EditFieldHexadecimal", shown / 16 * 55, [&](qint64 a, qint64 b) { return file.Hex(0, a, b, shown); }},
+        };
+        for (const auto& v : views) {
+            SCOPED_TRACE(v.field);
+            ExpectFirstAndLastLines(C<fw::EditField>(v.field), v.length, v.text);
+        }
+        QFile::remove(file.path);
+    }
+    EXPECT_GE(made, 1); // 2^40 bytes fit any file system the suite runs on
+}
+
+// A file that changes while it shows: growing is not followed (the view
+// shows the bytes it had), a truncated file ends the view where the file
+// now ends, and a file replaced under its name keeps showing the one that
+// was opened. Nothing breaks on the way.
+TEST_F(ByteViewWindowTest, AFileChangedWhileShownNeverBreaksTheView)
 {
     Open();
     ShowPage(3);
-    Globals::LangueCompilation = QStringLiteral("english");
-    C<fw::EditField>("EditFieldTexte").SetText("kept");
-    C<fw::EditField>("EditFieldHexadecimal").SetText("kept too");
-    // Sparse: it takes no room on the disk.
-    QFile huge(files.filePath("huge.img"));
-    ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
-    ASSERT_TRUE(huge.resize(byteview::kMaxViewUnits + 1));
-    huge.close();
-    SetSource(huge.fileName());
+    // Sparse, and long enough that neither view has read all of it.
+    SparseFile file;
+    file.path = files.filePath("changing.bin");
+    file.size = 100 * 1024 * 1024;
+    file.runs = {{0, Random(1000, 6)}, {file.size - 100, Random(100, 7)}};
+    ASSERT_TRUE(file.Make());
+    const QString path = file.path;
+    const QByteArray bytes = file.BytesAt(0, 1000);
+    SetSource(path);
     Click("BevelButton17");
     Click("BevelButton18");
-    EXPECT_EQ(Texte(), QStringLiteral("kept"));
-    EXPECT_EQ(Hexa(), QStringLiteral("kept too"));
-    EXPECT_EQ(Messages().messages, QStringList(2, QStringLiteral("This file is too large for this view.")));
+    fw::TextView* characters = C<fw::EditField>("EditFieldTexte").textView();
+    fw::TextView* hex = C<fw::EditField>("EditFieldHexadecimal").textView();
+    const qint64 hexLength = byteview::HexLength(file.size, 1).value();
+    ASSERT_EQ(characters->length(), file.size);
+    ASSERT_EQ(hex->length(), hexLength);
 
-    // The limit holds for a stream that grows past what its length said.
-    testsupport::TempDir small;
-    const QString path = small.writeFile("f", QByteArray(100, 'x'));
-    fw::BinaryStreamPtr s = fw::BinaryStream::Open(fw::EncodeBytes(path));
-    ASSERT_TRUE(s);
-    EXPECT_FALSE(byteview::CharacterTextOf(*s, 99).has_value());
-    s = fw::BinaryStream::Open(fw::EncodeBytes(path));
-    EXPECT_EQ(byteview::CharacterTextOf(*s, 100), QString(100, QChar('x')));
+    {
+        QFile grow(path);
+        ASSERT_TRUE(grow.open(QIODevice::Append));
+        grow.write(QByteArray(1000000, 'x'));
+    }
+    for (fw::TextView* view : {characters, hex}) {
+        view->setFocus();
+        QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+    }
+    EXPECT_EQ(characters->position(), file.size);
+    EXPECT_EQ(hex->position(), hexLength);
+    EXPECT_EQ(characters->textRange(file.size - 100, file.size), file.Characters(file.size - 100, file.size));
+
+    ASSERT_TRUE(QFile::resize(path, 1000));
+    for (fw::TextView* view : {characters, hex}) {
+        // Somewhere not read yet: the view reads the file there and finds it shorter.
+        view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum() / 3);
+        EXPECT_FALSE(view->viewport()->grab().isNull());
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return characters->length() == 1000 && hex->length() < hexLength; }, 3000));
+    EXPECT_EQ(hex->length(), byteview::HexLength(1000, 1).value());
+    characters->selectAll();
+    EXPECT_EQ(characters->selectedText(), byteview::CharacterText(bytes.left(1000)));
+    hex->selectAll();
+    EXPECT_EQ(hex->selectedText(), byteview::HexText(bytes.left(1000), 0));
+
+    // Replaced: a new file renamed over the name.
+    const QByteArray first = Random(5000, 7);
+    ASSERT_TRUE(QFile::remove(path));
+    files.writeFile("changing.bin", first);
+    Click("BevelButton17");
+    files.writeFile("new.bin", Random(9000, 8));
+    ASSERT_EQ(::rename(QFile::encodeName(files.filePath("new.bin")).constData(), QFile::encodeName(path).constData()), 0);
+    QTest::keyClick(characters, Qt::Key_End, Qt::ControlModifier);
+    characters->selectAll();
+    EXPECT_EQ(characters->selectedText(), byteview::CharacterText(first));
 }
 
 TEST_F(ByteViewWindowTest, SeparatorButtonCountsAndHexaUsesItOnTheNextPress)

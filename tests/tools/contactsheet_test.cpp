@@ -5,21 +5,35 @@
 #include "app/preferences.h"
 #include "controls/canvasavecimage.h"
 #include "framework/picture.h"
-#include "framework/timeslice.h"
 #include "tools/contactsheetdecode.h"
 #include "tools/contactsheetgrid.h"
+#include "tools/contactsheetrows.h"
 
+#include <QBuffer>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <QPainter>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
+#include <QTransform>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <climits>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <deque>
+#include <functional>
+#include <limits>
+#include <map>
 
 using namespace windowtest;
 
@@ -30,7 +44,7 @@ namespace {
 struct GridCase {
     const char* what;
     int canvasWidth, canvasHeight, size, band, entries;
-    int columns, rows, sheetHeight, scrollMaximum;
+    int columns, rows, sheetHeight, scrollRange;
 };
 
 TEST(ContactSheetGrid, ColumnsRowsSheetHeightAndScrollRange)
@@ -50,6 +64,7 @@ TEST(ContactSheetGrid, ColumnsRowsSheetHeightAndScrollRange)
         {"10 entries in 3 columns take 4 rows", 300, 100, 100, 20, 10, 3, 4, 480, 380},
         {"9 entries in 3 columns take 3 rows", 300, 100, 100, 20, 9, 3, 3, 360, 260},
         {"rows exactly the canvas's height", 300, 360, 100, 20, 9, 3, 3, 360, 0},
+        {"400 photos at 384 on a wide canvas: nothing cut", 1420, 700, 384, 18, 400, 3, 134, 53868, 53168},
     };
     for (const GridCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -59,39 +74,99 @@ TEST(ContactSheetGrid, ColumnsRowsSheetHeightAndScrollRange)
         EXPECT_EQ(g.rows, c.rows);
         EXPECT_EQ(g.sheetWidth, c.canvasWidth);
         EXPECT_EQ(g.sheetHeight, c.sheetHeight);
-        EXPECT_EQ(contactsheet::ScrollMaximum(g.sheetHeight, c.canvasHeight), c.scrollMaximum);
-        EXPECT_EQ(contactsheet::CellsOnSheet(g, c.entries), c.columns > 0 ? c.entries : 0);
+        EXPECT_EQ(contactsheet::ScrollRange(g), c.scrollRange);
+        EXPECT_EQ(contactsheet::ScrollBarMaximum(contactsheet::ScrollRange(g)), c.scrollRange);
     }
 }
 
 TEST(ContactSheetGrid, CellsLieSideBySideWithTheCaptionInTheBandsMiddle)
 {
     const contactsheet::Grid g = contactsheet::ComputeGrid(300, 100, 100, 20, 10);
-    EXPECT_EQ(contactsheet::CellOrigin(g, 0), QPoint(0, 0));
-    EXPECT_EQ(contactsheet::CellOrigin(g, 2), QPoint(200, 0));
-    EXPECT_EQ(contactsheet::CellOrigin(g, 4), QPoint(100, 120));
+    const auto origin = [&](std::int64_t i) {
+        return std::make_pair(contactsheet::ColumnLeft(g, contactsheet::ColumnOf(g, i)),
+                              contactsheet::RowTop(g, contactsheet::RowOf(g, i)));
+    };
+    EXPECT_EQ(origin(0), std::make_pair(0, std::int64_t(0)));
+    EXPECT_EQ(origin(2), std::make_pair(200, std::int64_t(0)));
+    EXPECT_EQ(origin(4), std::make_pair(100, std::int64_t(120)));
     // Entry 10 sits alone at the left of the fourth row.
-    EXPECT_EQ(contactsheet::CellOrigin(g, 9), QPoint(0, 360));
+    EXPECT_EQ(origin(9), std::make_pair(0, std::int64_t(360)));
+    EXPECT_EQ(contactsheet::EntriesOfRow(g, 3, 10).first, 9);
+    EXPECT_EQ(contactsheet::EntriesOfRow(g, 3, 10).count, 1);
+    EXPECT_EQ(contactsheet::EntriesOfRow(g, 1, 10).count, 3);
+    EXPECT_EQ(contactsheet::EntriesOfRow(g, 4, 10).count, 0);
 
     // Font size 9: an 18-pixel band, the baseline 9 pixels below the thumbnail.
     const contactsheet::Grid g9 = contactsheet::ComputeGrid(360, 440, 128, 18, 4);
-    EXPECT_EQ(contactsheet::CaptionBaseline(g9, 0), 128 + 9);
-    EXPECT_EQ(contactsheet::CaptionBaseline(g9, 146), 146 + 128 + 9);
+    EXPECT_EQ(contactsheet::CaptionBaseline(g9), 128 + 9);
 }
 
-TEST(ContactSheetGrid, HugeSheetsAreCutAtTheByteBudget)
+TEST(ContactSheetGrid, RowsInAStretchOfTheSheet)
 {
-    // 100 pixels wide, 4 bytes a pixel: 200000 bytes allow 500 rows of pixels.
-    const contactsheet::Grid g = contactsheet::ComputeGrid(100, 50, 10, 0, 100000, 200000);
-    EXPECT_EQ(g.columns, 10);
-    EXPECT_EQ(g.rows, 10000);
-    EXPECT_EQ(g.sheetHeight, 500);
-    EXPECT_EQ(contactsheet::CellsOnSheet(g, 100000), 500);
+    // Cells 146 high, 100 rows.
+    const contactsheet::Grid g = contactsheet::ComputeGrid(512, 440, 128, 18, 400);
+    struct Case {
+        std::int64_t top, height, first, last;
+    };
+    const Case cases[] = {
+        {0, 440, 0, 3},       // 439 / 146 = 3
+        {0, 438, 0, 2},       // rows 0, 1, 2 end at 438
+        {146, 146, 1, 1},     // exactly one row
+        {145, 2, 0, 1},       // the last pixel of one row, the first of the next
+        {14160, 440, 96, 99}, // the last rows, at the scroll range's end
+        {14600, 440, 0, -1},  // below the sheet: none
+        {-300, 440, 0, 0},    // above the sheet: the rows the stretch reaches
+        {-440, 440, 0, -1},
+        {0, 0, 0, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.top);
+        const contactsheet::RowSpan span = contactsheet::RowsIn(g, c.top, c.height);
+        EXPECT_EQ(span.first, c.first);
+        EXPECT_EQ(span.last, c.last);
+    }
+}
 
-    // Far beyond the Int32 range in pixels: no overflow, still the budget.
-    const contactsheet::Grid big = contactsheet::ComputeGrid(360, 440, 384, 18, 2000000000);
-    EXPECT_GT(big.sheetHeight, 440);
-    EXPECT_LE(std::int64_t(big.sheetHeight) * 360 * 4, contactsheet::kMaxSheetBytes);
+// Millions of rows at the largest size: lengths beyond the Int32 range, and
+// beyond the Int64 range where they saturate. The scroll bar, an Int32,
+// reaches the bottom in proportional steps.
+TEST(ContactSheetGrid, LengthsAreSixtyFourBitsAndTheScrollBarStillReachesTheEnd)
+{
+    const std::int64_t kEntries = std::int64_t(1) << 40;
+    const contactsheet::Grid g = contactsheet::ComputeGrid(8192, 1000, 8192, 2048, kEntries);
+    EXPECT_EQ(g.columns, 1);
+    EXPECT_EQ(g.rows, kEntries);
+    EXPECT_EQ(g.sheetHeight, kEntries * 10240);
+    const std::int64_t range = contactsheet::ScrollRange(g);
+    EXPECT_EQ(range, kEntries * 10240 - 1000);
+    EXPECT_EQ(contactsheet::ScrollBarMaximum(range), INT_MAX);
+    EXPECT_EQ(contactsheet::SheetTopAt(0, range), 0);
+    EXPECT_EQ(contactsheet::SheetTopAt(INT_MAX, range), range);
+    EXPECT_NEAR(double(contactsheet::SheetTopAt(INT_MAX / 2, range)), double(range) / 2, double(range) * 1e-9);
+    // Values outside the bar's range stay at its ends.
+    EXPECT_EQ(contactsheet::SheetTopAt(-5, range), 0);
+    // At the end of the range the last row is in sight, holding the last entry.
+    const contactsheet::RowSpan last = contactsheet::RowsIn(g, range, 1000);
+    EXPECT_EQ(last.last, kEntries - 1);
+    EXPECT_EQ(contactsheet::RowTop(g, last.last) + g.cellHeight(), g.sheetHeight);
+    EXPECT_EQ(contactsheet::EntriesOfRow(g, kEntries - 1, kEntries).first, kEntries - 1);
+
+    // A range that fits moves the sheet by exactly the bar's value.
+    EXPECT_EQ(contactsheet::SheetTopAt(12345, 50000), 12345);
+    EXPECT_EQ(contactsheet::SheetTopAt(60000, 50000), 50000);
+
+    // More rows than 64 bits can measure: every length saturates.
+    const std::int64_t most = std::numeric_limits<std::int64_t>::max();
+    const contactsheet::Grid huge = contactsheet::ComputeGrid(1, 10, 1, 2048, most);
+    EXPECT_EQ(huge.rows, most);
+    EXPECT_EQ(huge.sheetHeight, most);
+    EXPECT_EQ(contactsheet::RowTop(huge, most), most);
+    EXPECT_EQ(contactsheet::SheetTopAt(INT_MAX, contactsheet::ScrollRange(huge)), most - 10);
+    const contactsheet::RowSpan end = contactsheet::RowsIn(huge, most - 10, 10);
+    EXPECT_EQ(end.last, most / 2049);
+    EXPECT_EQ(contactsheet::AddClamped(most, 1), most);
+    EXPECT_EQ(contactsheet::AddClamped(-most, -5), std::numeric_limits<std::int64_t>::min());
+    EXPECT_EQ(contactsheet::MulClamped(most, -2), std::numeric_limits<std::int64_t>::min());
 }
 
 // ---- decoding at the drawn size ---------------------------------------------
@@ -103,6 +178,33 @@ QString WritePng(const testsupport::TempDir& dir, const QString& name, int w, in
     const QString path = dir.filePath(name);
     EXPECT_TRUE(img.save(path, "PNG"));
     return path;
+}
+
+// An opaque picture, as photos are.
+QByteArray PngBytes(int w, int h, QColor colour)
+{
+    QImage img(w, h, QImage::Format_RGB32);
+    img.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    img.save(&buffer, "PNG");
+    return bytes;
+}
+
+// Many files at once, with plain system calls (a folder of 100,000 entries
+// takes a second or two this way).
+void WriteFiles(const QString& folder, const QString& pattern, int count,
+                const std::function<const QByteArray&(int)>& bytes)
+{
+    for (int i = 0; i < count; ++i) {
+        const QByteArray path = QFile::encodeName(folder + '/' + pattern.arg(i, 6, 10, QChar('0')));
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        ASSERT_GE(fd, 0) << path.constData();
+        const QByteArray& b = bytes(i);
+        ASSERT_EQ(::write(fd, b.constData(), size_t(b.size())), ssize_t(b.size()));
+        ::close(fd);
+    }
 }
 
 bool SameColour(QRgb a, QRgb b)
@@ -135,47 +237,107 @@ TEST(ContactSheetDecode, PicturesComeAtTheirFittedSizeOthersNotAtAll)
             << none.toStdString();
 }
 
-TEST(ContactSheetDecode, EveryEntryGetsItsOwnPictureInOrder)
+// Counts the queue's calls and brings them to the event thread, as the sheet does.
+struct ReadyCounter {
+    QObject receiver;
+    std::atomic<int> calls{0};
+    std::function<void()> Ready()
+    {
+        return [this] {
+            ++calls;
+            QMetaObject::invokeMethod(&receiver, [] {}, Qt::QueuedConnection);
+        };
+    }
+};
+
+TEST(ContactSheetDecode, EveryCellGetsItsOwnPictureBack)
 {
     testsupport::TempDir dir;
-    std::vector<QByteArray> paths;
-    std::vector<QColor> colours;
+    ReadyCounter ready;
+    const auto queue = contactsheet::DecodeQueue::Make(32, ready.Ready());
+    std::vector<contactsheet::DecodeQueue::Job> jobs;
+    std::map<std::pair<std::int64_t, int>, QColor> colours;
     for (int i = 0; i < 60; ++i) {
         const QColor c(i * 4, 255 - i * 4, (i * 37) % 256);
-        colours.push_back(c);
-        // Every fifth entry has no picture to decode.
-        if (i % 5 == 4)
-            paths.emplace_back();
-        else
-            paths.push_back(QFile::encodeName(WritePng(dir, QString("p%1.png").arg(i), 80, 60, c)));
+        const std::int64_t row = i / 6;
+        const int cell = i % 6;
+        colours[{row, cell}] = c;
+        // Every fifth cell has nothing to decode.
+        const QString path = i % 5 == 4 ? dir.writeFile(QString("t%1.txt").arg(i), "text")
+                                        : WritePng(dir, QString("p%1.png").arg(i), 80, 60, c);
+        jobs.push_back({row, cell, QFile::encodeName(path)});
     }
-    contactsheet::ThumbnailDecoder decoder(paths, 32);
-    for (int i = 0; i < 60; ++i) {
-        const QImage img = decoder.Take(size_t(i));
+    queue->Add(jobs);
+    std::map<std::pair<std::int64_t, int>, QImage> got;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (contactsheet::DecodeQueue::Done& d : queue->Take())
+                EXPECT_TRUE(got.emplace(std::make_pair(d.row, d.cell), d.image).second);
+            return got.size() == 60;
+        },
+        20000));
+    EXPECT_EQ(queue->Unfinished(), 0u);
+    EXPECT_GE(ready.calls.load(), 1);
+    for (const auto& [key, image] : got) {
+        const int i = int(key.first * 6 + key.second);
         if (i % 5 == 4) {
-            EXPECT_TRUE(img.isNull()) << i;
+            EXPECT_TRUE(image.isNull()) << i;
             continue;
         }
-        ASSERT_EQ(img.size(), QSize(32, 24)) << i;
-        EXPECT_TRUE(SameColour(img.pixel(16, 12), colours[size_t(i)].rgb())) << i;
+        ASSERT_EQ(image.size(), QSize(32, 24)) << i;
+        EXPECT_TRUE(SameColour(image.pixel(16, 12), colours[key].rgb())) << i;
     }
 }
 
-TEST(ContactSheetDecode, SkippingEntriesAndStoppingEarlyNeverHang)
+// Rows no longer wanted are dropped; the others come by rank, each row's
+// cells in the order they were added.
+TEST(ContactSheetDecode, KeepOrdersTheWaitingJobsByRankAndDropsTheRest)
+{
+    std::deque<contactsheet::DecodeQueue::Job> jobs;
+    for (std::int64_t row = 0; row < 6; ++row)
+        for (int cell = 0; cell < 3; ++cell)
+            jobs.push_back({row, cell, QByteArray("x")});
+    const std::map<std::int64_t, int> rank{{4, 0}, {1, 1}, {5, 2}};
+    contactsheet::KeepRanked(jobs, [&](std::int64_t row) {
+        const auto it = rank.find(row);
+        return it == rank.end() ? -1 : it->second;
+    });
+    std::vector<std::pair<std::int64_t, int>> order;
+    for (const auto& job : jobs)
+        order.emplace_back(job.row, job.cell);
+    const std::vector<std::pair<std::int64_t, int>> expected{{4, 0}, {4, 1}, {4, 2}, {1, 0}, {1, 1},
+                                                              {1, 2}, {5, 0}, {5, 1}, {5, 2}};
+    EXPECT_EQ(order, expected);
+}
+
+// Abandoning returns at once with pictures still waiting; nothing more is
+// handed over or reported, and the workers leave on their own.
+TEST(ContactSheetDecode, AnAbandonedQueueReportsNothingMore)
 {
     testsupport::TempDir dir;
-    std::vector<QByteArray> paths;
-    for (int i = 0; i < 200; ++i)
-        paths.push_back(QFile::encodeName(WritePng(dir, QString("p%1.png").arg(i % 3), 40, 40, Qt::red)));
+    const QString picture = WritePng(dir, "p.png", 400, 300, Qt::red);
+    ReadyCounter ready;
+    std::weak_ptr<contactsheet::DecodeQueue> gone;
     {
-        contactsheet::ThumbnailDecoder decoder(paths, 16);
-        EXPECT_FALSE(decoder.Take(0).isNull());
-        EXPECT_FALSE(decoder.Take(150).isNull());
-        EXPECT_TRUE(decoder.Take(500).isNull()); // out of range
-        // Destroyed with most entries never taken.
+        const auto queue = contactsheet::DecodeQueue::Make(64, ready.Ready());
+        gone = queue;
+        std::vector<contactsheet::DecodeQueue::Job> jobs;
+        for (int i = 0; i < 2000; ++i)
+            jobs.push_back({i / 10, i % 10, QFile::encodeName(picture)});
+        queue->Add(jobs);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return ready.calls.load() > 0; }, 20000));
+        queue->Abandon();
+        const int calls = ready.calls.load();
+        EXPECT_TRUE(queue->Take().empty());
+        EXPECT_LT(queue->Unfinished(), 2000u);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return queue->Unfinished() == 0; }, 20000));
+        EXPECT_TRUE(queue->Take().empty());
+        EXPECT_EQ(ready.calls.load(), calls);
+        queue->Add({{0, 0, QFile::encodeName(picture)}});
+        EXPECT_EQ(queue->Unfinished(), 0u);
     }
-    contactsheet::ThumbnailDecoder empty({QByteArray(), QByteArray()}, 16);
-    EXPECT_TRUE(empty.Take(1).isNull());
+    // The last worker lets go of the queue as it leaves.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return gone.expired(); }, 20000));
 }
 
 // ---- the sheet in the real main window --------------------------------------
@@ -206,12 +368,13 @@ protected:
         MainWindowTest::TearDown();
     }
 
-    // The window open on the contact-sheet page with the fixture folder as source.
+    // The window open on the contact-sheet page with the fixture folder as
+    // source; the page is chosen first, so nothing is built yet.
     WindowPrincipale& OpenOnSheet(const QString& source)
     {
         WindowPrincipale& w = Open();
-        C<fw::EditField>("EditFieldElementChoisiSource").SetText(source);
         C<fw::TabPanel>("TabPanel1").SetValue(2);
+        C<fw::EditField>("EditFieldElementChoisiSource").SetText(source);
         return w;
     }
 
@@ -219,6 +382,37 @@ protected:
 
     CanvasAvecImage& Canvas() { return C<CanvasAvecImage>("CanvasPlancheContact"); }
     fw::ScrollBar& Bar() { return C<fw::ScrollBar>("ScrollBarVPlancheContact"); }
+    contactsheet::Sheet& Sheet()
+    {
+        EXPECT_NE(Canvas().ImageFond, nullptr);
+        return *Canvas().ImageFond;
+    }
+
+    // What the canvas shows once the rows in sight are drawn.
+    QImage Shown()
+    {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return Canvas().ImageFond && Canvas().ImageFond->InSightDrawn(); }, 20000));
+        return Canvas().grab().toImage();
+    }
+    // The same with the scroll bar at `value`.
+    QImage ShownAt(int value)
+    {
+        Bar().SetValue(value);
+        return Shown();
+    }
+    // The whole sheet as the canvas shows it, a screen at a time.
+    QImage WholeSheet()
+    {
+        const int height = int(Sheet().Height());
+        QImage whole(Canvas().Width(), height, QImage::Format_ARGB32);
+        QPainter p(&whole);
+        for (int top = 0;; top = std::min(top + Canvas().Height(), Bar().Maximum())) {
+            p.drawImage(0, top, ShownAt(top));
+            if (top == Bar().Maximum())
+                break;
+        }
+        return whole;
+    }
 
     int SavedThumbnailSize()
     {
@@ -254,15 +448,45 @@ bool HasDarkPixel(const QImage& img, const QRect& r)
     return false;
 }
 
-// Pixels where the canvas as shown differs from the sheet scrolled to `top`.
-int Mismatches(const QImage& shown, const QImage& sheet, int top)
+// Pixels where two pictures differ, `shift` rows apart.
+int Mismatches(const QImage& a, const QImage& b, int shift, int rows)
 {
     int bad = 0;
-    for (int y = 0; y < shown.height(); y += 3)
-        for (int x = 0; x < shown.width(); x += 3)
-            if ((shown.pixel(x, y) & 0xFFFFFF) != (sheet.pixel(x, y + top) & 0xFFFFFF))
+    for (int y = 0; y < rows; y += 3)
+        for (int x = 0; x < a.width(); x += 3)
+            if ((a.pixel(x, y) & 0xFFFFFF) != (b.pixel(x, y + shift) & 0xFFFFFF))
                 ++bad;
     return bad;
+}
+
+// The caption band of a cell of that size as the sheet draws it: the name in
+// black on white, its baseline in the band's middle, cut at the cell's edge.
+QImage CaptionBand(const QString& name, int size)
+{
+    fw::Picture band(size, kBand);
+    fw::Graphics& g = band.Graphics();
+    g.setTextSize(Globals::TaillePolice);
+    g.setForeColor(fw::Color::FromRGB(0, 0, 0));
+    g.DrawString(name, 0, kBand / 2);
+    return band.image();
+}
+
+// Whether the band below the thumbnail whose top-left corner is at `cell` in
+// what the canvas shows holds exactly that caption.
+bool ShowsCaption(const QImage& shown, QPoint cell, int size, const QImage& caption)
+{
+    const QRect band(cell.x(), cell.y() + size, size, kBand);
+    if (!QRect(QPoint(0, 0), shown.size()).contains(band))
+        return false;
+    bool ink = false;
+    for (int y = 0; y < kBand; ++y)
+        for (int x = 0; x < size; ++x) {
+            const QRgb want = caption.pixel(x, y);
+            if (!SameColour(shown.pixel(band.x() + x, band.y() + y), want))
+                return false;
+            ink = ink || qGray(want) < 100;
+        }
+    return ink;
 }
 
 TEST_F(ContactSheetTest, SizeButtonBuildsTheSheetOfTheSourceFolder)
@@ -281,16 +505,13 @@ TEST_F(ContactSheetTest, SizeButtonBuildsTheSheetOfTheSourceFolder)
     EXPECT_EQ(Canvas().NbImagesEnLargeur, columns);
     EXPECT_EQ(Canvas().NbImagesEnHauteur, rows);
 
-    const fw::PicturePtr sheet = Canvas().ImageFond;
-    ASSERT_NE(sheet, nullptr);
-    EXPECT_EQ(Canvas().Backdrop(), sheet);
-    EXPECT_EQ(sheet->Width(), cw);
-    EXPECT_EQ(sheet->Height(), std::max(rows * (128 + kBand), ch));
+    EXPECT_EQ(Sheet().Width(), cw);
+    EXPECT_EQ(Sheet().Height(), std::max(rows * (128 + kBand), ch));
     EXPECT_EQ(Bar().Value(), 0);
-    EXPECT_EQ(Bar().Maximum(), sheet->Height() - ch);
+    EXPECT_EQ(Bar().Maximum(), Sheet().Height() - ch);
     EXPECT_TRUE(Messages().messages.isEmpty());
 
-    const QImage img = sheet->toImage();
+    const QImage img = WholeSheet();
     auto centre = [&](int i) { return CellRect(i, columns, 128).topLeft() + QPoint(64, 64); };
     // Each picture fitted into its own square, in listing order.
     for (int i = 0; i < 20; ++i)
@@ -307,8 +528,52 @@ TEST_F(ContactSheetTest, SizeButtonBuildsTheSheetOfTheSourceFolder)
         const QRect r = CellRect(i, columns, 128);
         EXPECT_TRUE(HasDarkPixel(img, QRect(r.left(), r.top() + 128, 64, kBand))) << i;
     }
+    EXPECT_TRUE(ShowsCaption(img, CellRect(0, columns, 128).topLeft(), 128, CaptionBand("p00.png", 128)));
     // The fitted 40 x 30 picture leaves white above and below it in its square.
     EXPECT_EQ(img.pixel(CellRect(0, columns, 128).topLeft() + QPoint(64, 2)) & 0xFFFFFF, 0xFFFFFFu);
+}
+
+// Each cell's square holds exactly the picture that the fitting makes of
+// the file's picture, be it opaque or see-through, wider, taller, smaller or
+// larger than the square.
+TEST_F(ContactSheetTest, EachSquareHoldsWhatTheFittingMakes)
+{
+    testsupport::TempDir pictures;
+    QImage gradient(300, 100, QImage::Format_RGB32);
+    for (int y = 0; y < gradient.height(); ++y)
+        for (int x = 0; x < gradient.width(); ++x)
+            gradient.setPixel(x, y, qRgb(x % 256, (y * 2) % 256, (x + y) % 256));
+    ASSERT_TRUE(gradient.save(pictures.filePath("a_wide.png"), "PNG"));
+    ASSERT_TRUE(gradient.transformed(QTransform().rotate(90)).save(pictures.filePath("b_tall.jpg"), "JPG", 90));
+    QImage seeThrough(90, 60, QImage::Format_ARGB32);
+    for (int y = 0; y < seeThrough.height(); ++y)
+        for (int x = 0; x < seeThrough.width(); ++x)
+            seeThrough.setPixel(x, y, qRgba(200, x * 2, y * 3, (x * 3) % 256));
+    ASSERT_TRUE(seeThrough.save(pictures.filePath("c_alpha.png"), "PNG"));
+    ASSERT_TRUE(gradient.copy(0, 0, 3, 2).save(pictures.filePath("d_tiny.png"), "PNG"));
+    ASSERT_TRUE(gradient.copy(0, 0, 100, 100).scaled(128, 128).save(pictures.filePath("e_exact.png"), "PNG"));
+    ASSERT_TRUE(gradient.copy(0, 0, 97, 131).save(pictures.filePath("f_odd.bmp"), "BMP"));
+    const QStringList names{"a_wide.png", "b_tall.jpg", "c_alpha.png", "d_tiny.png", "e_exact.png", "f_odd.bmp"};
+
+    WindowPrincipale& w = OpenOnSheet(pictures.path() + "/");
+    ASSERT_TRUE(fw::testing::PressButton(&w, "BevelButton13"));
+    const int columns = w.NbPhotosLargeur;
+    const QImage img = WholeSheet();
+    const fw::PicturePtr square = fw::NewPicture(128, 128, 32);
+    for (int i = 0; i < names.size(); ++i) {
+        SCOPED_TRACE(names[i].toStdString());
+        const QImage decoded = contactsheet::DecodeForThumbnail(QFile::encodeName(pictures.filePath(names[i])), 128);
+        ASSERT_FALSE(decoded.isNull());
+        fw::Picture expected(128, 128);
+        expected.Graphics().DrawPicture(
+            TheTestApp().AjusterImage1DansImage2(std::make_shared<fw::Picture>(decoded), square), 0, 0);
+        const QRect cell = CellRect(i, columns, 128);
+        int bad = 0;
+        for (int y = 0; y < 128; ++y)
+            for (int x = 0; x < 128; ++x)
+                bad += (img.pixel(cell.x() + x, cell.y() + y) & 0xFFFFFF) != (expected.image().pixel(x, y) & 0xFFFFFF);
+        EXPECT_EQ(bad, 0);
+    }
 }
 
 TEST_F(ContactSheetTest, EverySizeButtonStoresItsSizeAndRebuilds)
@@ -331,12 +596,10 @@ TEST_F(ContactSheetTest, EverySizeButtonStoresItsSizeAndRebuilds)
         const int rows = (24 + columns - 1) / columns;
         EXPECT_EQ(w.NbPhotosLargeur, columns);
         EXPECT_EQ(w.NbPhotoshauteur, rows);
-        ASSERT_NE(Canvas().ImageFond, nullptr);
-        EXPECT_EQ(Canvas().ImageFond->Height(), std::max(rows * (b.size + kBand), Canvas().Height()));
-        EXPECT_EQ(Bar().Maximum(), Canvas().ImageFond->Height() - Canvas().Height());
+        EXPECT_EQ(Sheet().Height(), std::max(rows * (b.size + kBand), Canvas().Height()));
+        EXPECT_EQ(Bar().Maximum(), Sheet().Height() - Canvas().Height());
         // The first picture's colour at the middle of its square.
-        EXPECT_TRUE(SameColour(Canvas().ImageFond->toImage().pixel(std::min(b.size / 2, Canvas().Width() - 1),
-                                                                   b.size / 2),
+        EXPECT_TRUE(SameColour(Shown().pixel(std::min(b.size / 2, Canvas().Width() - 1), b.size / 2),
                                PictureColour(0).rgb()));
     }
 }
@@ -345,19 +608,25 @@ TEST_F(ContactSheetTest, ScrollBarShiftsTheDrawingOfTheSheet)
 {
     WindowPrincipale& w = OpenOnSheet(Source());
     ASSERT_TRUE(fw::testing::PressButton(&w, "BevelButton13"));
-    const QImage sheet = Canvas().ImageFond->toImage();
     ASSERT_GT(Bar().Maximum(), 60);
+    const int ch = Canvas().Height();
 
     // After a rebuild the canvas shows the sheet's top.
-    EXPECT_EQ(Mismatches(Canvas().grab().toImage(), sheet, 0), 0);
+    const QImage top = Shown();
+    EXPECT_TRUE(SameColour(top.pixel(64, 64), PictureColour(0).rgb()));
 
-    Bar().SetValue(50);
-    EXPECT_EQ(Mismatches(Canvas().grab().toImage(), sheet, 50), 0);
+    // Scrolled by 50: the same pixels, 50 rows higher.
+    const QImage scrolled = ShownAt(50);
+    EXPECT_EQ(Mismatches(scrolled, top, 50, ch - 50), 0);
 
-    // At the maximum the sheet's bottom edge meets the canvas's.
-    Bar().SetValue(Bar().Maximum());
-    EXPECT_EQ(Mismatches(Canvas().grab().toImage(), sheet, Bar().Maximum()), 0);
-    EXPECT_EQ(Bar().Maximum() + Canvas().Height(), sheet.height());
+    // At the maximum the sheet's bottom edge meets the canvas's: the last
+    // row's caption band lies at the canvas's bottom.
+    const QImage bottom = ShownAt(Bar().Maximum());
+    EXPECT_EQ(Bar().Maximum() + ch, Sheet().Height());
+    const int columns = w.NbPhotosLargeur;
+    const int lastLeft = (23 % columns) * 128;
+    EXPECT_TRUE(HasDarkPixel(bottom, QRect(lastLeft, ch - kBand, 64, kBand)));
+    EXPECT_TRUE(SameColour(bottom.pixel(lastLeft + 64, ch - kBand - 64), PictureColour(0).rgb()));
 
     // A mouse-down keeps the value and leaves the bar to its own tracking.
     QScrollBar* inner = Bar().findChild<QScrollBar*>();
@@ -371,7 +640,7 @@ TEST_F(ContactSheetTest, ScrollBarShiftsTheDrawingOfTheSheet)
     // A rebuild puts the bar back to 0 and the canvas back to the top.
     ASSERT_TRUE(fw::testing::PressButton(&w, "BevelButton13"));
     EXPECT_EQ(Bar().Value(), 0);
-    EXPECT_EQ(Mismatches(Canvas().grab().toImage(), Canvas().ImageFond->toImage(), 0), 0);
+    EXPECT_EQ(Mismatches(Shown(), top, 0, ch), 0);
 }
 
 TEST_F(ContactSheetTest, InvisibleEntriesKeepBlankCellsThatStillCount)
@@ -387,7 +656,7 @@ TEST_F(ContactSheetTest, InvisibleEntriesKeepBlankCellsThatStillCount)
     // "./", "../", ".c.png", "a.png", "b.png": five cells, two drawn.
     const int columns = Canvas().Width() / 32;
     EXPECT_EQ(w.NbPhotoshauteur, (5 + columns - 1) / columns);
-    const QImage img = Canvas().ImageFond->toImage();
+    const QImage img = Shown();
     int red = 0, blank = 0;
     for (int i = 0; i < 5; ++i) {
         const QRect r = CellRect(i, columns, 32);
@@ -409,7 +678,7 @@ TEST_F(ContactSheetTest, ANameWithABackslashShowsItsOwnPicture)
     WindowPrincipale& w = OpenOnSheet(pair.path() + "/");
     ASSERT_TRUE(fw::testing::PressButton(&w, "BevelButton8"));
     const int columns = Canvas().Width() / 32;
-    const QImage img = Canvas().ImageFond->toImage();
+    const QImage img = Shown();
     QList<QRgb> colours;
     for (int i = 0; i < 2; ++i)
         colours << (img.pixel(CellRect(i, columns, 32).topLeft() + QPoint(16, 16)) & 0xFFFFFF);
@@ -442,38 +711,30 @@ TEST_F(ContactSheetTest, AStoredSizeTooLargeToDrawLeavesABlankSheet)
 
         EXPECT_EQ(C<fw::EditField>("EditFieldElementChoisiSource").Text(), outer.path() + "/pics/");
         ASSERT_NE(Canvas().ImageFond, nullptr);
-        EXPECT_EQ(Canvas().ImageFond->Width(), Canvas().Width());
-        EXPECT_EQ(Canvas().ImageFond->Height(), Canvas().Height());
-        EXPECT_TRUE(AllWhite(Canvas().ImageFond->toImage(), QRect(0, 0, Canvas().Width(), Canvas().Height())));
+        EXPECT_EQ(Sheet().Width(), Canvas().Width());
+        EXPECT_EQ(Sheet().Height(), Canvas().Height());
+        EXPECT_TRUE(AllWhite(Shown(), QRect(0, 0, Canvas().Width(), Canvas().Height())));
         EXPECT_EQ(Bar().Maximum(), 0);
         EXPECT_TRUE(w.isVisible());
         w.Close();
     }
 }
 
-// While a large folder's sheet is drawn, the event loop gets its turns (the
-// window paints, timers run); the sheet comes out whole all the same.
-TEST_F(ContactSheetTest, TheWindowKeepsPaintingWhileTheSheetIsDrawn)
+// The rebuild lists the folder and returns: the pictures are decoded and
+// the cells drawn afterwards, from the event loop, so the window paints and
+// takes input meanwhile. The sheet comes out whole all the same.
+TEST_F(ContactSheetTest, TheRebuildReturnsBeforeThePicturesAreDrawn)
 {
-    fw::TimeSlicer::SetIntervalForTesting(0);
     WindowPrincipale& w = OpenOnSheet(Source());
     Globals::LargeurHauteurMiniatures = 32;
-    w.NbPhotoshauteur = -1;
-    int turnsWhileDrawing = 0;
-    QTimer ticker;
-    ticker.setInterval(0);
-    // The grid is known (and written) before the first cell is drawn.
-    QObject::connect(&ticker, &QTimer::timeout, [&] { turnsWhileDrawing += w.NbPhotoshauteur >= 0 && !Canvas().ImageFond; });
-    Canvas().ImageFond = nullptr;
-    ticker.start();
     w.InitialisationlistBoxPlancheContact();
-    ticker.stop();
-    fw::TimeSlicer::SetIntervalForTesting(std::nullopt);
-    EXPECT_GT(turnsWhileDrawing, 0);
-
-    const int columns = Canvas().Width() / 32;
     ASSERT_NE(Canvas().ImageFond, nullptr);
-    const QImage img = Canvas().ImageFond->toImage();
+    const int columns = Canvas().Width() / 32;
+    EXPECT_EQ(w.NbPhotosLargeur, columns);
+    EXPECT_FALSE(Sheet().InSightDrawn());
+    EXPECT_TRUE(AllWhite(Canvas().grab().toImage(), QRect(0, 0, Canvas().Width(), Canvas().Height())));
+
+    const QImage img = Shown();
     for (int i = 0; i < 24; ++i) {
         const QRect r = CellRect(i, columns, 32);
         EXPECT_TRUE(HasDarkPixel(img, QRect(r.left(), r.top() + 32, 32, kBand))) << i;
@@ -501,9 +762,9 @@ TEST_F(ContactSheetTest, NoFolderGivesABlankSheetOfTheCanvasSize)
         ASSERT_TRUE(fw::testing::PressButton(&w, "BevelButton7"));
         EXPECT_EQ(SavedThumbnailSize(), 16);
         ASSERT_NE(Canvas().ImageFond, nullptr);
-        EXPECT_EQ(Canvas().ImageFond->Width(), Canvas().Width());
-        EXPECT_EQ(Canvas().ImageFond->Height(), Canvas().Height());
-        EXPECT_TRUE(AllWhite(Canvas().ImageFond->toImage(), QRect(0, 0, Canvas().Width(), Canvas().Height())));
+        EXPECT_EQ(Sheet().Width(), Canvas().Width());
+        EXPECT_EQ(Sheet().Height(), Canvas().Height());
+        EXPECT_TRUE(AllWhite(Shown(), QRect(0, 0, Canvas().Width(), Canvas().Height())));
         EXPECT_EQ(Bar().Maximum(), 0);
         EXPECT_EQ(w.NbPhotoshauteur, 0);
         if (c.message) {
@@ -522,6 +783,225 @@ TEST_F(ContactSheetTest, ScrollingBeforeAnySheetDrawsNothing)
     Bar().SetValue(30);
     EXPECT_EQ(Canvas().ImageFond, nullptr);
     EXPECT_EQ(Canvas().Backdrop(), nullptr);
+}
+
+// A font size from the settings file far beyond any drawable size: the
+// caption band is twice the size the canvas draws text at, worked out
+// without overflow.
+TEST_F(ContactSheetTest, AHugeFontSizeGivesTheBandOfTheLargestDrawnText)
+{
+    WindowPrincipale& w = OpenOnSheet(Source());
+    struct Case {
+        int fontSize, band;
+    };
+    for (const Case c : {Case{2147483647, 2048}, Case{1073741824, 2048}, Case{-5, 0}}) {
+        SCOPED_TRACE(c.fontSize);
+        Globals::TaillePolice = c.fontSize;
+        ASSERT_TRUE(fw::testing::PressButton(&w, "BevelButton13"));
+        const int rows = (24 + w.NbPhotosLargeur - 1) / w.NbPhotosLargeur;
+        EXPECT_EQ(w.NbPhotoshauteur, rows);
+        EXPECT_EQ(Bar().Maximum(), std::max(0, rows * (128 + c.band) - Canvas().Height()));
+    }
+}
+
+// A newer rebuild that starts while an older one lists its folder (the
+// window goes on handling events meanwhile) takes the canvas; the older one
+// gives way and leaves nothing of its own behind.
+TEST_F(ContactSheetTest, ARebuildStartedDuringAnotherWins)
+{
+    WindowPrincipale& w = OpenOnSheet(Source());
+    Globals::LargeurHauteurMiniatures = 128;
+    bool newer = false;
+    QTimer::singleShot(0, &w, [&] {
+        newer = true;
+        ASSERT_TRUE(fw::testing::PressButton(&w, "BevelButton8")); // 32
+    });
+    w.InitialisationlistBoxPlancheContact();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return newer; }, 20000));
+    EXPECT_EQ(Globals::LargeurHauteurMiniatures, 32);
+    EXPECT_EQ(w.NbPhotosLargeur, Canvas().Width() / 32);
+    ASSERT_NE(Canvas().ImageFond, nullptr);
+    EXPECT_EQ(Sheet().grid().size, 32);
+    const QImage img = Shown();
+    const int columns = Canvas().Width() / 32;
+    for (int i : {0, 5, 19})
+        EXPECT_TRUE(SameColour(img.pixel(CellRect(i, columns, 32).topLeft() + QPoint(16, 16)), PictureColour(i).rgb()))
+            << i;
+}
+
+// ---- folders of any size ---------------------------------------------------
+
+// 100,000 entries: the cells at the top, in the middle and in the last row
+// show their own captions when scrolled to, while the sheet holds only a
+// few screens of drawn rows.
+TEST_F(ContactSheetTest, AHundredThousandEntriesEachShowTheirOwnCaption)
+{
+    testsupport::TempDir many;
+    constexpr int kEntries = 100000;
+    // Names for a few empty files (quicker to make and remove than files),
+    // each named fewer times than a file system allows.
+    QByteArray one;
+    for (int i = 0; i < kEntries; ++i) {
+        if (i % 10000 == 0)
+            one = QFile::encodeName(many.writeFile(QString(".one%1").arg(i), QByteArray()));
+        const QByteArray name = QFile::encodeName(many.filePath(QString("e%1").arg(i, 6, 10, QChar('0'))));
+        ASSERT_EQ(::link(one.constData(), name.constData()), 0) << name.constData() << " " << std::strerror(errno);
+    }
+    WindowPrincipale& w = OpenOnSheet(many.path() + "/");
+    ASSERT_TRUE(fw::testing::PressButton(&w, "BevelButton13"));
+
+    const int columns = Canvas().Width() / 128;
+    ASSERT_EQ(w.NbPhotosLargeur, columns);
+    const int rows = (kEntries + columns - 1) / columns;
+    EXPECT_EQ(w.NbPhotoshauteur, rows);
+    const int cell = 128 + kBand;
+    EXPECT_EQ(Bar().Maximum(), rows * cell - Canvas().Height());
+
+    for (const int entry : {0, 1, kEntries / 2, kEntries / 2 + columns - 1, kEntries - 1}) {
+        SCOPED_TRACE(entry);
+        const int row = entry / columns;
+        const int value = std::min(row * cell, Bar().Maximum());
+        Bar().SetValue(value);
+        // The cell's caption band as the canvas shows it.
+        const QRect band((entry % columns) * 128, row * cell - value + 128, 128, kBand);
+        const QImage caption = CaptionBand(QString("e%1").arg(entry, 6, 10, QChar('0')), 128);
+        QImage shown;
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                shown = Canvas().grab(band).toImage();
+                return ShowsCaption(shown, QPoint(0, -128), 128, caption);
+            },
+            10000));
+        // Its neighbour in the listing is not what this cell shows.
+        const int other = entry == 0 ? 1 : entry - 1;
+        EXPECT_FALSE(
+            ShowsCaption(shown, QPoint(0, -128), 128, CaptionBand(QString("e%1").arg(other, 6, 10, QChar('0')), 128)));
+
+        // A few screens of rows: those in sight and a screen each way, and
+        // a few kept for the next rows.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Sheet().InSightDrawn(); }, 10000));
+        EXPECT_GE(Sheet().RowsHeld(), size_t(Canvas().Height() / cell));
+        const std::int64_t screen = std::int64_t(Canvas().Width()) * Canvas().Height() * 4;
+        const std::int64_t rowBytes = std::int64_t(Canvas().Width()) * cell * 4;
+        EXPECT_LE(Sheet().BytesHeld(), 3 * screen + 10 * rowBytes);
+    }
+}
+
+// 400 entries at 384 on a canvas over 1,400 pixels wide: every one of them
+// drawn in its cell, with its own caption, down to the last row.
+TEST_F(ContactSheetTest, FourHundredEntriesAt384AreAllDrawnOnAWideCanvas)
+{
+    // Tall too: three rows in sight at a time.
+    fw::ScreenInfo wide = TestScreen();
+    wide.Width = wide.AvailableWidth = 1960;
+    wide.Height = 1400;
+    wide.AvailableHeight = 1378;
+    fw::SetScreenForTesting(wide);
+    testsupport::TempDir entries;
+    const QByteArray empty;
+    WriteFiles(entries.path(), QStringLiteral("n%1"), 400, [&](int) -> const QByteArray& { return empty; });
+
+    WindowPrincipale& w = OpenOnSheet(entries.path() + "/");
+    ASSERT_TRUE(fw::testing::PressButton(&w, "BevelButton16"));
+    ASSERT_GE(Canvas().Width(), 1420);
+    const int columns = Canvas().Width() / 384;
+    ASSERT_EQ(w.NbPhotosLargeur, columns);
+    const int rows = (400 + columns - 1) / columns;
+    const int cell = 384 + kBand;
+    EXPECT_EQ(Bar().Maximum(), rows * cell - Canvas().Height());
+
+    // A screen at a time, each row whole in one of them.
+    const int rowsInSight = Canvas().Height() / cell;
+    ASSERT_GE(rowsInSight, 1);
+    int drawn = 0;
+    for (int first = 0; first < rows; first += rowsInSight) {
+        const int value = std::min(first * cell, Bar().Maximum());
+        Bar().SetValue(value);
+        const int last = std::min(rows, first + rowsInSight) - 1;
+        int cells = 0;
+        // Each cell's icon through its middle, and its own caption.
+        const auto shows = [&] {
+            cells = 0;
+            for (int row = first; row <= last; ++row) {
+                const int y = row * cell - value;
+                const QImage middle = Canvas().grab(QRect(0, y + 192, Canvas().Width(), 1)).toImage();
+                const QImage band = Canvas().grab(QRect(0, y + 384, Canvas().Width(), kBand)).toImage();
+                for (int c = 0; c < columns && row * columns + c < 400; ++c, ++cells) {
+                    const QString name = QString("n%1").arg(row * columns + c, 6, 10, QChar('0'));
+                    if (AllWhite(middle, QRect(c * 384, 0, 384, 1))
+                        || !ShowsCaption(band, QPoint(c * 384, -384), 384, CaptionBand(name, 384)))
+                        return false;
+                }
+            }
+            return true;
+        };
+        ASSERT_TRUE(QTest::qWaitFor(shows, 10000)) << "row " << first;
+        drawn += cells;
+    }
+    EXPECT_EQ(drawn, 400);
+}
+
+// 15 steps of a live resize, 200 ms apart, over 2,000 pictures at 128: each
+// step is a completed resize that rebuilds the sheet, and the window settles
+// soon after the last one, showing the thumbnails laid out for its last size.
+TEST_F(ContactSheetTest, ALiveResizeSettlesOnTheSheetOfTheLastSize)
+{
+    testsupport::TempDir pictures;
+    std::vector<QByteArray> pngs;
+    for (int i = 0; i < 20; ++i)
+        pngs.push_back(PngBytes(24, 24, PictureColour(i)));
+    WriteFiles(pictures.path(), QStringLiteral("p%1.png"), 2000,
+               [&](int i) -> const QByteArray& { return pngs[size_t(i % 20)]; });
+    WindowPrincipale& w = OpenOnSheet(pictures.path() + "/");
+    ASSERT_TRUE(fw::testing::PressButton(&w, "BevelButton13"));
+
+    // Widths that change the number of columns at every step.
+    const int widths[] = {700, 850, 1000};
+    int steps = 0;
+    // The window's own handler, watched: settling counts once the Resized
+    // that follows the last step has come.
+    bool resizedAfterLastStep = false;
+    struct Watch {
+        WindowPrincipale& w;
+        std::function<void()> resized;
+        ~Watch() { w.Resized = resized; }
+    } watch{w, w.Resized};
+    w.Resized = [&] {
+        resizedAfterLastStep = resizedAfterLastStep || steps == 15;
+        watch.resized();
+    };
+    QElapsedTimer sinceLast;
+    QTimer stepper;
+    stepper.setInterval(200);
+    QObject::connect(&stepper, &QTimer::timeout, [&] {
+        w.resize(widths[steps % 3], 700 - (steps % 2) * 60);
+        if (++steps == 15) {
+            stepper.stop();
+            sinceLast.start();
+        }
+    });
+    stepper.start();
+
+    // Settled: the sheet is the one for the canvas's last width, and the
+    // rows in sight show each entry's own picture.
+    const auto settled = [&] {
+        if (!resizedAfterLastStep || w.NbPhotosLargeur != Canvas().Width() / 128)
+            return false;
+        const int columns = w.NbPhotosLargeur;
+        const int rowsInSight = Canvas().Height() / (128 + kBand);
+        for (int row = 0; row < rowsInSight; ++row) {
+            const int middle = row * (128 + kBand) + 64;
+            const QImage line = Canvas().grab(QRect(0, middle, Canvas().Width(), 1)).toImage();
+            for (int c = 0; c < columns; ++c)
+                if (!SameColour(line.pixel(c * 128 + 64, 0), PictureColour((row * columns + c) % 20).rgb()))
+                    return false;
+        }
+        return rowsInSight > 0;
+    };
+    ASSERT_TRUE(QTest::qWaitFor(settled, 60000));
+    const qint64 settleMs = sinceLast.elapsed();
+    EXPECT_EQ(w.width(), 1000);
+    EXPECT_LE(settleMs, 2000);
 }
 
 } // namespace

@@ -9,9 +9,11 @@
 #include "dialogs/windowconfirmation.h"
 #include "framework/encoding.h"
 #include "support/fileaccess.h"
+#include "tools/contactsheetrows.h"
 
 #include <QBuffer>
 #include <QImage>
+#include <QTest>
 #include <QTimer>
 
 #include <fcntl.h>
@@ -127,12 +129,17 @@ protected:
     fw::EditField& Terminal() { return C<fw::EditField>("EditFieldterminal"); }
     fw::EditField& CharacterView() { return C<fw::EditField>("EditFieldTexte"); }
     fw::Listbox& Source() { return C<fw::Listbox>("ListBoxListingDossier"); }
-    // The contact sheet of the source folder at 16 pixels.
+    // The contact sheet of the source folder at 16 pixels, as the canvas
+    // shows it once the rows in sight are drawn.
     fw::PicturePtr Sheet()
     {
         Page(2);
         Press("BevelButton7");
-        return C<CanvasAvecImage>("CanvasPlancheContact").ImageFond;
+        CanvasAvecImage& canvas = C<CanvasAvecImage>("CanvasPlancheContact");
+        if (!canvas.ImageFond)
+            return nullptr;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return canvas.ImageFond->InSightDrawn(); }, 10000));
+        return std::make_shared<fw::Picture>(canvas.grab().toImage());
     }
 
     testsupport::TempDir disk;

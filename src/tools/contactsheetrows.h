@@ -1,0 +1,109 @@
+#pragma once
+
+// The contact sheet, drawn a row at a time as rows come into sight.
+//
+// A sheet knows its grid and how many entries it has; it draws a row only
+// when the row is in sight or a screen away from it, and forgets rows that
+// have gone further: it holds a few screens of drawn rows whatever the
+// folder's size. The rows in sight are drawn first. Pictures are decoded on
+// worker threads; looking items up and drawing the cells is done on the
+// event thread, in slices, so the window goes on painting and taking input.
+//
+// Destroying a sheet abandons it: decoding stops and nothing more is drawn.
+
+#include "tools/contactsheetdecode.h"
+#include "tools/contactsheetgrid.h"
+
+#include <QImage>
+#include <QObject>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace fw {
+class FolderItem;
+class Graphics;
+class Picture;
+using FolderItemPtr = std::shared_ptr<FolderItem>;
+using PicturePtr = std::shared_ptr<Picture>;
+} // namespace fw
+
+namespace contactsheet {
+
+// What the window supplies; both run on the event thread.
+struct CellSource {
+    // The item of entry `index` when it gets a cell drawn, else nullptr (its
+    // cell stays blank).
+    std::function<fw::FolderItemPtr(std::int64_t index)> itemOf;
+    // Draws the cell of `item` with its top-left corner at (x, y) of a row,
+    // from its picture decoded at the drawn size (null when it is none).
+    std::function<void(fw::Graphics& g, const fw::FolderItem& item, const QImage& decoded, int x, int y)> drawCell;
+};
+
+class Sheet {
+public:
+    Sheet(const Grid& grid, std::int64_t entries, int textSize, CellSource source);
+    ~Sheet();
+    Sheet(const Sheet&) = delete;
+    Sheet& operator=(const Sheet&) = delete;
+
+    const Grid& grid() const { return grid_; }
+    std::int64_t entries() const { return entries_; }
+    int Width() const { return grid_.sheetWidth; }
+    std::int64_t Height() const { return grid_.sheetHeight; }
+
+    // Draws the sheet from its pixel row `top` down, over the whole of g:
+    // the rows drawn already, the others blank until they are drawn. Makes
+    // that the part in sight: its rows are drawn first, then those a screen
+    // below and above it; the rows further away are forgotten.
+    void DrawInto(fw::Graphics& g, std::int64_t top);
+
+    // Called (on the event thread) after rows in sight have been drawn.
+    std::function<void()> RowsDrawn;
+
+    // Whether every row in sight is drawn.
+    bool InSightDrawn() const;
+    // Rows held drawn, and the bytes of their pixels and of the pictures
+    // kept for the next rows.
+    std::size_t RowsHeld() const;
+    std::int64_t BytesHeld() const;
+
+private:
+    struct Cell {
+        fw::FolderItemPtr item;
+        QImage decoded;
+        bool waiting = false;
+    };
+    struct Row {
+        std::vector<Cell> cells;
+        int waiting = 0;        // cells whose picture is being decoded
+        bool drawn = false;
+        fw::PicturePtr picture; // null until drawn, or when no memory could be had
+    };
+
+    void want(std::int64_t top, std::int64_t height);
+    void post();
+    void pump();
+    void prepare(std::int64_t row, Row& r, std::vector<DecodeQueue::Job>& jobs);
+    void draw(Row& r);
+
+    const Grid grid_;
+    const std::int64_t entries_;
+    const int textSize_;
+    CellSource source_;
+
+    RowSpan inSight_;
+    std::vector<std::int64_t> wanted_; // rows in sight, then below, then above
+    std::map<std::int64_t, Row> rows_;   // the wanted rows begun or drawn
+    // Pictures of rows forgotten, kept for the next rows drawn.
+    static constexpr size_t kSpareRows = 4;
+    std::vector<fw::PicturePtr> spare_;
+    std::shared_ptr<DecodeQueue> queue_;
+    bool posted_ = false;
+    QObject receiver_; // what the event thread's calls go to; dies with the sheet
+};
+
+} // namespace contactsheet

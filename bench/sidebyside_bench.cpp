@@ -11,7 +11,8 @@
 // DIR is an empty scratch folder: every file is made there, deterministically,
 // and nothing outside it is written. --only keeps the workloads whose name
 // holds one of the words: listing, search, hex formatter, ascii, hexa, 4gib,
-// sheet, delete, start-up. Start-up is timed only with --program and
+// sheet, delete, start-up; the folder delete of 100,000 files runs only when
+// "delete-large" is named. Start-up is timed only with --program and
 // --display (an X server such as Xvfb): from the program's start to its start
 // window showing its painted content.
 
@@ -365,33 +366,40 @@ QString MakeManyPhotos(const QString& root, const QString& photos, int count)
     return dir + '/';
 }
 
-// 2,000 files in 100 folders: 10 folders of 9 folders each, 20 files in every
-// folder but the top one. A smaller tree of the same shape with fewer outer
-// folders.
-void MakeTree(const QString& top, int outerFolders = 10)
+// A top folder of `outer` folders of `inner` folders each, `files` files in
+// every folder but the top one: 10, 9 and 20 make 2,000 files in 100 folders,
+// 10, 99 and 100 make 100,000 files in 1,000 folders.
+struct TreeShape {
+    int outer;
+    int inner;
+    int files;
+};
+
+void MakeTree(const QString& top, const TreeShape& shape)
 {
     QDir().mkpath(top);
-    for (int a = 0; a < outerFolders; ++a) {
+    const auto fill = [&shape](const QString& folder) {
+        QDir().mkdir(folder);
+        for (int f = 0; f < shape.files; ++f)
+            WriteFile(folder + QStringLiteral("/fichier %1.txt").arg(f), "x");
+    };
+    for (int a = 0; a < shape.outer; ++a) {
         const QString outer = top + QStringLiteral("/dossier %1").arg(a);
-        QDir().mkdir(outer);
-        for (int f = 0; f < 20; ++f)
-            WriteFile(outer + QStringLiteral("/fichier %1.txt").arg(f), "x");
-        for (int b = 0; b < 9; ++b) {
-            const QString inner = outer + QStringLiteral("/sous-dossier %1").arg(b);
-            QDir().mkdir(inner);
-            for (int f = 0; f < 20; ++f)
-                WriteFile(inner + QStringLiteral("/fichier %1.txt").arg(f), "x");
-        }
+        fill(outer);
+        for (int b = 0; b < shape.inner; ++b)
+            fill(outer + QStringLiteral("/sous-dossier %1").arg(b));
     }
 }
 
-// The delete's own lines for the tree above: every file's rm, then each
-// folder's rmdir once it is empty, the deepest first. The folder check is a
-// shell built-in that needs the program's open folder, so here it is `true`.
-QStringList TreeDeleteLines(const QString& top)
+// The delete's own lines for the tree above, one script per folder: its
+// files' rm lines and its rmdir, the deepest folders first. The folder check
+// is a shell built-in that needs the program's open folder, so here it is
+// `true`.
+QStringList TreeDeleteScripts(const QString& top)
 {
-    QStringList lines;
+    QStringList scripts;
     std::function<void(const QString&)> walk = [&](const QString& folder) {
+        QStringList lines;
         const QDir d(folder);
         for (const QFileInfo& fi : d.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System,
                                                    QDir::Name | QDir::Reversed)) {
@@ -403,9 +411,10 @@ QStringList TreeDeleteLines(const QString& top)
         const QString parent = folder.left(folder.lastIndexOf(u'/', -2) + 1);
         const QString name = folder.mid(parent.size(), folder.size() - parent.size() - 1);
         lines << commands::RemoveFolderLine(parent, QStringLiteral("true"), name);
+        scripts << lines.join(u'\n');
     };
     walk(top + '/');
-    return lines;
+    return scripts;
 }
 
 // ---- measuring --------------------------------------------------------------
@@ -1033,15 +1042,19 @@ void HugeContactSheet(const Options& o, const QString& folder, int count)
     canvas.ImageFond.reset();
 }
 
-// Presses "OUI" as soon as the confirmation window shows.
+// Presses "OUI" as soon as the confirmation window shows, and then stops
+// looking, so as not to wake the program a thousand times a second while it
+// works.
 class Confirmer : public QObject {
 public:
     Confirmer()
     {
-        connect(&timer_, &QTimer::timeout, this, [] {
+        connect(&timer_, &QTimer::timeout, this, [this] {
             WindowConfirmation* c = fw::SharedIfOpen<WindowConfirmation>();
-            if (c && c->isVisible())
+            if (c && c->isVisible()) {
+                timer_.stop();
                 c->PushButton2->Push();
+            }
         });
         timer_.start(1);
     }
@@ -1050,51 +1063,74 @@ private:
     QTimer timer_;
 };
 
-void FolderDelete(const Options& o, const QString& root)
+// The command menu's "delete folder" on a tree, confirmation answered "OUI",
+// beside the same lines run by one `sh -c` per folder (as the program runs
+// each folder's lines in one shell of its own), and beside `rm -rf` of the
+// same tree. Each round makes the tree afresh for each side.
+void FolderDelete(const Options& o, const QString& root, const QString& label, const TreeShape& shape,
+                  const TreeShape& warmUp, int rounds, double goal)
 {
     const QString top = root + QStringLiteral("/tree");
     WindowPrincipale& w = Window();
     w.LocalisationWindowPrincipale(); // the command menu's rows
-    QStringList lines;
-    Measured m = Interleave(
-        o.rounds,
-        [&](int round) {
-            // Some 40 s a side: the warm-up deletes a tenth of the tree.
-            QDir(top).removeRecursively();
-            MakeTree(top, round == 0 ? 1 : 10);
-            lines = TreeDeleteLines(top);
-        },
-        [&](QString& error) -> std::optional<double> {
-            w.Ctl<fw::EditField>(QStringLiteral("EditFieldElementChoisiSource")).SetText(top + '/');
+    QStringList scripts;
+    const auto make = [&](int round) {
+        QDir(top).removeRecursively();
+        MakeTree(top, round == 0 ? warmUp : shape);
+        scripts = TreeDeleteScripts(top);
+    };
+    const auto gone = [&](QString& error, const QString& side) {
+        if (!QFileInfo::exists(top))
+            return true;
+        error = side + QStringLiteral(" left the folder");
+        return false;
+    };
+    Measured bySh;
+    Measured byRm;
+    for (int r = 0; r <= rounds && bySh.error.isEmpty() && byRm.error.isEmpty(); ++r) {
+        make(r);
+        w.Ctl<fw::EditField>(QStringLiteral("EditFieldElementChoisiSource")).SetText(top + '/');
+        std::optional<double> ours;
+        {
             Confirmer yes;
-            const auto t = Timed([&] {
+            ours = Timed([&] {
                 w.Ctl<fw::BevelButton>(QStringLiteral("BevelButton1")).ChooseRow(4); // delete folder
                 Shown(w.Ctl<fw::EditField>(QStringLiteral("EditFieldterminal")));
             });
-            if (QFileInfo::exists(top)) {
-                error = QStringLiteral("the folder is still there");
-                return std::nullopt;
+        }
+        if (!gone(bySh.error, QStringLiteral("Pellucine")))
+            break;
+        make(r);
+        const Clock::time_point start = Clock::now();
+        for (const QString& script : scripts) {
+            if (!RunProcess({QStringLiteral("sh"), QStringLiteral("-c"), script}, QString(), Output::Pipe)) {
+                bySh.error = QStringLiteral("peer failed: ") + script.left(200);
+                break;
             }
-            return t;
-        },
-        [&](QString& error) -> std::optional<double> {
-            const Clock::time_point start = Clock::now();
-            for (const QString& line : lines) {
-                if (!RunProcess({QStringLiteral("sh"), QStringLiteral("-c"), line}, QString(), Output::Pipe)) {
-                    error = QStringLiteral("peer line failed: ") + line;
-                    return std::nullopt;
-                }
-            }
-            if (QFileInfo::exists(top)) {
-                error = QStringLiteral("the peer left the folder");
-                return std::nullopt;
-            }
-            return SecondsSince(start);
-        });
+        }
+        const double peer = SecondsSince(start);
+        if (!bySh.error.isEmpty() || !gone(bySh.error, QStringLiteral("the peer")))
+            break;
+        make(r);
+        const std::optional<double> rmRf = RunProcess({QStringLiteral("rm"), QStringLiteral("-rf"), top}, QString(),
+                                                      Output::Pipe);
+        if (!rmRf || !gone(byRm.error, QStringLiteral("rm -rf"))) {
+            if (byRm.error.isEmpty())
+                byRm.error = QStringLiteral("rm -rf failed");
+            break;
+        }
+        if (r == 0)
+            continue;
+        bySh.ours.push_back(*ours);
+        bySh.peer.push_back(peer);
+        byRm.ours.push_back(*ours);
+        byRm.peer.push_back(*rmRf);
+    }
     QDir(top).removeRecursively();
-    gTable.push_back({QStringLiteral("folder delete: 2,000 files in 100 folders"),
-                      QStringLiteral("the same `rm`/`rmdir` lines, one `sh -c` each"), m, 1.3,
-                      QStringLiteral("keep ≤ 1.3")});
+    gTable.push_back({label, QStringLiteral("the same `rm`/`rmdir` lines, one `sh -c` per folder"), bySh, goal,
+                      QStringLiteral("≤ %1").arg(goal)});
+    Report(gTable.back());
+    gTable.push_back({label, QStringLiteral("`rm -rf` of the same tree"), byRm, 0, QStringLiteral("—")});
     Report(gTable.back());
 }
 
@@ -1328,10 +1364,15 @@ int main(int argc, char** argv)
     QCoreApplication::processEvents();
 
     std::fprintf(stderr, "Measuring, %d rounds after one warm-up:\n", o.rounds);
-    // First, while the program holds no large text or list: each command of
-    // the delete starts a process, whose cost grows with the program's memory.
+    // First, while the program holds no large text or list.
     if (Wanted(o, QStringLiteral("delete")))
-        FolderDelete(o, data);
+        FolderDelete(o, data, QStringLiteral("folder delete: 2,000 files in 100 folders"), {10, 9, 20}, {1, 9, 20},
+                     o.rounds, 1.5);
+    // Minutes a side: only when asked for by name, one round after a small
+    // warm-up.
+    if (o.only.contains(QStringLiteral("delete-large")))
+        FolderDelete(o, data, QStringLiteral("folder delete: 100,000 files in 1,000 folders"), {10, 99, 100},
+                     {1, 9, 100}, 1, 1.5);
     // Early too, for its peak memory: before the other rows fill lists and views.
     if (!manyPhotos.isEmpty())
         HugeContactSheet(o, manyPhotos, kManyPhotos);

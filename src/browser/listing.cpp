@@ -41,6 +41,9 @@ QString FailureMessage(int status)
 QString WindowPrincipale::lectureContenuDossier(const QString& path)
 {
     Shell sh;
+    // Every entry counts: a listing is never cut (its rows take more memory
+    // than its text anyway).
+    sh.SetOutputBound(Shell::kUnbounded);
     sh.Execute(browser::ListingCommand(path, Globals::AffichageFichiersInvisibles));
     if (sh.ErrorCode() == 0)
         return sh.Result();
@@ -56,6 +59,7 @@ void WindowPrincipale::AffichageContenuDossier(const QString& path, Listbox& lis
         Ctl<EditField>("EditFieldElementChoisidestination").SetText(path);
 
     Shell sh;
+    sh.SetOutputBound(Shell::kUnbounded);
     // The path goes in whole: the quoting helper keeps its backslashes literal.
     sh.Execute(browser::ListingCommand(path, Globals::AffichageFichiersInvisibles));
     if (sh.ErrorCode() != 0) {

@@ -5,7 +5,9 @@
 
 #include "app/app.h"
 #include "app/globals.h"
+#include "app/traduction.h"
 #include "browser/panes.h"
+#include "commands/commandlines.h"
 #include "framework/folderitem.h"
 #include "framework/gui.h"
 #include "framework/picture.h"
@@ -135,8 +137,11 @@ bool WindowPrincipale::ClickPaneRow(const browser::PaneSpec& pane, int row)
         .SetText(browser::LongListingShownLine(pane.lines, Globals::AffichageFichiersInvisibles, path.Text()));
     // Run a line built again from the path, never the text shown.
     sh.Execute(browser::LongListingRunLine(Globals::AffichageFichiersInvisibles, path.Text()));
-    // A failed listing says why where the user reads the output.
-    Ctl<EditField>(QStringLiteral("EditFieldterminal")).SetText(sh.Result() + sh.ErrorText());
+    // A failed listing says why where the user reads the output; a listing
+    // past the output bound says where it was cut.
+    Ctl<EditField>(QStringLiteral("EditFieldterminal"))
+        .SetText(commands::TerminalText(sh.Result(), sh.ErrorText(),
+                                        sh.CutLine(Traduction::FiveKeyField(Globals::LangueCompilation))));
 
     if (!pane.previewOnEveryTab && Ctl<TabPanel>(QStringLiteral("TabPanel1")).Value() != kPicturesTab)
         return false;

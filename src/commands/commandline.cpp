@@ -2,6 +2,7 @@
 
 #include "mainwindow/windowprincipale.h"
 
+#include "app/globals.h"
 #include "app/traduction.h"
 #include "commands/commandlines.h"
 #include "framework/controls.h"
@@ -45,7 +46,9 @@ void WindowPrincipale::PushButton2_Action()
 {
     Shell sh;
     sh.Execute(Ctl<EditField>("EditFieldELigneDeCommande").Text());
-    Ctl<EditField>("EditFieldterminal").SetText(commands::TerminalText(sh.Result(), sh.ErrorText()));
+    const int language = Traduction::FiveKeyField(Globals::LangueCompilation);
+    Ctl<EditField>("EditFieldterminal")
+        .SetText(commands::TerminalText(sh.Result(), sh.ErrorText(), sh.CutLine(language)));
 }
 
 void WindowPrincipale::PopupMenuRechercher_Open()

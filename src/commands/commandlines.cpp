@@ -330,13 +330,23 @@ QString GrepLine(int matchRow, const QString& source, const QString& motif)
     return QStringLiteral("grep -in ") + q(pattern) + QStringLiteral(" ") + q(source);
 }
 
-QString TerminalText(const QString& output, const QString& errors)
+namespace {
+
+// `b` on a line of its own after `a`.
+QString Below(const QString& a, const QString& b)
 {
-    if (errors.isEmpty())
-        return output;
-    if (output.isEmpty() || output.endsWith(EndOfLine()))
-        return output + errors;
-    return output + EndOfLine() + errors;
+    if (b.isEmpty())
+        return a;
+    if (a.isEmpty() || a.endsWith(EndOfLine()))
+        return a + b;
+    return a + EndOfLine() + b;
+}
+
+} // namespace
+
+QString TerminalText(const QString& output, const QString& errors, const QString& cutLine)
+{
+    return Below(Below(output, errors), cutLine);
 }
 
 } // namespace commands

@@ -146,7 +146,8 @@ QString FindLine(int matchRow, const QString& source, const QString& motif);
 QString GrepLine(int matchRow, const QString& source, const QString& motif);
 
 // What the terminal pane shows of a command: its output, then its error
-// output on a line of its own.
-QString TerminalText(const QString& output, const QString& errors);
+// output on a line of its own, then, when the output was cut, the line that
+// says so.
+QString TerminalText(const QString& output, const QString& errors, const QString& cutLine = QString());
 
 } // namespace commands

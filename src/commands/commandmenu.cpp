@@ -95,7 +95,7 @@ void WindowPrincipale::BevelButton1_Action()
             sh.Execute(commands::GuardedRunLine(plan, items));
         status = sh.ErrorCode();
         if (plan.outputToTerminal)
-            terminal.SetText(commands::TerminalText(sh.Result(), sh.ErrorText()));
+            terminal.SetText(commands::TerminalText(sh.Result(), sh.ErrorText(), sh.CutLine(language)));
     }
 
     if (status == 0 && !plan.successReport.isEmpty()) {

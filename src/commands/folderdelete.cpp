@@ -3,6 +3,7 @@
 #include "browser/listingrules.h"
 #include "framework/encoding.h"
 #include "framework/quote.h"
+#include "framework/runningcommand.h"
 #include "framework/shell.h"
 #include "platform/dialect.h"
 
@@ -92,7 +93,7 @@ struct Place {
 
 class TreeDelete {
 public:
-    explicit TreeDelete(const ListingReader& read) : read_(read) {}
+    explicit TreeDelete(const ListingReader& read) : read_(read), stopsAtStart_(UserStopCount()) {}
 
     // Deletes `folder`, named `name` in `parent`; its rmdir's status, or
     // kRefused when it no longer checked out.
@@ -107,8 +108,12 @@ private:
         std::optional<ItemId> folderId; // a sub-folder that is one, not a link
     };
     std::vector<Step> Steps(const QString& listing, const HeldFolder& held) const;
+    // Once the user has stopped one of its commands, the delete stops where
+    // it was: what is not yet removed stays.
+    bool StoppedByUser() const { return UserStopCount() != stopsAtStart_; }
 
     const ListingReader& read_;
+    const quint64 stopsAtStart_;
 };
 
 std::vector<TreeDelete::Step> TreeDelete::Steps(const QString& listing, const HeldFolder& held) const
@@ -142,16 +147,21 @@ int TreeDelete::Delete(const Place& folder, const Place& parent, const QString& 
     std::vector<Step> steps;
     {
         const HeldFolder held(folder.path, folder.id);
-        if (!heldBefore || !held.Holds()) {
+        if (!heldBefore || !held.Holds() || StoppedByUser()) {
             leftAlone = true;
             return kRefused;
         }
         steps = Steps(listing, held);
     }
 
-    // One shell object runs this folder's rm lines and its rmdir.
+    // One shell object, one shell process, runs this folder's rm lines and
+    // its rmdir.
     Shell sh;
     for (auto step = steps.rbegin(); step != steps.rend(); ++step) {
+        if (StoppedByUser()) {
+            leftAlone = true;
+            return kRefused;
+        }
         const QString& entry = step->entry.name;
         if (step->entry.kind == EntryKind::Folder) {
             if (step->folderId)
@@ -170,7 +180,7 @@ int TreeDelete::Delete(const Place& folder, const Place& parent, const QString& 
 
     const HeldFolder heldParent(parent.path, parent.id);
     const HeldFolder held(folder.path, folder.id);
-    if (!heldParent.Holds() || !held.Holds()) {
+    if (!heldParent.Holds() || !held.Holds() || StoppedByUser()) {
         leftAlone = true;
         return kRefused;
     }

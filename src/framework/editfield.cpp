@@ -18,6 +18,31 @@
 
 namespace fw {
 
+namespace {
+
+// Past these a QPlainTextEdit takes seconds to take a text: each line costs
+// it some microseconds, and a long line costs it more than its length.
+constexpr qsizetype kManyLines = 20000;
+constexpr qsizetype kLongLine = 10000;
+constexpr qsizetype kLongText = 4 * 1024 * 1024;
+
+bool TooLongToLayOut(const QString& text)
+{
+    if (text.size() > kLongText)
+        return true;
+    qsizetype lines = 0;
+    for (qsizetype start = 0;;) {
+        const qsizetype end = text.indexOf(u'\n', start);
+        if ((end < 0 ? text.size() : end) - start > kLongLine || ++lines > kManyLines)
+            return true;
+        if (end < 0)
+            return false;
+        start = end + 1;
+    }
+}
+
+} // namespace
+
 EditField::EditField(QWidget* parent) : Control(parent)
 {
     rebuildEditor();
@@ -25,17 +50,24 @@ EditField::EditField(QWidget* parent) : Control(parent)
 
 void EditField::rebuildEditor()
 {
-    const QString text = (line_ || text_ || view_) ? Text() : QString();
+    rebuildEditor((line_ || text_ || view_) ? Text() : QString());
+}
+
+void EditField::rebuildEditor(const QString& text)
+{
+    const bool hadFocus = innerWidget() && innerWidget()->hasFocus();
+    if (!multiline_)
+        shownApart_ = false;
     delete line_;
     delete text_;
     delete view_;
     line_ = nullptr;
     text_ = nullptr;
     view_ = nullptr;
-    if (multiline_ && largeText_) {
+    if (multiline_ && (largeText_ || shownApart_)) {
+        // The text comes last: each setting below would lay it out again.
         view_ = new TextView(this);
         view_->setObjectName(QStringLiteral("editor"));
-        view_->setText(text);
         setInnerWidget(view_);
     } else if (multiline_) {
         text_ = new QPlainTextEdit(this);
@@ -75,8 +107,12 @@ void EditField::rebuildEditor()
     SetAlignment(alignment_);
     applyColors();
     textSettingsChanged();
+    if (view_)
+        view_->setText(text);
     if (!isHidden())
         innerWidget()->show();
+    if (hadFocus)
+        innerWidget()->setFocus();
 }
 
 QString EditField::Text() const
@@ -95,6 +131,15 @@ QString EditField::Text() const
 
 void EditField::SetText(const QString& text)
 {
+    if (multiline_ && !largeText_ && TooLongToLayOut(text) != shownApart_) {
+        shownApart_ = !shownApart_;
+        rebuildEditor(text);
+        Guarded([&] {
+            if (TextChange)
+                TextChange();
+        });
+        return;
+    }
     if (line_) {
         line_->setText(text);
         line_->setCursorPosition(0);

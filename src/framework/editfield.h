@@ -32,6 +32,9 @@ public:
     void SetMultiline(bool on);
     // A read-only multi-line field for texts of many megabytes: only the lines
     // in sight are laid out (TextView); it wraps, and carries no styles.
+    // Any other multi-line field shows a text given to it that would take
+    // long to lay out (very many lines, or very long ones) the same way, until
+    // it is given a shorter text.
     bool LargeText() const { return largeText_; }
     void SetLargeText(bool on);
     bool Styled() const { return styled_; }
@@ -97,6 +100,7 @@ protected:
 
 private:
     void rebuildEditor();
+    void rebuildEditor(const QString& text);
     void applyColors();
     void select(int start, int length);
     void mergeSelectionFormat(const QTextCharFormat& format);
@@ -106,6 +110,8 @@ private:
     TextView* view_ = nullptr;
     bool multiline_ = false;
     bool largeText_ = false;
+    // A text too long to lay out whole is shown in a TextView.
+    bool shownApart_ = false;
     bool styled_ = false;
     bool readOnly_ = false;
     bool border_ = true;

@@ -1,31 +1,461 @@
 #include "framework/shell.h"
 
 #include "framework/encoding.h"
+#include "framework/outputbound.h"
+#include "framework/runningcommand.h"
 #include "platform/dialect.h"
 
+#include <QElapsedTimer>
 #include <QEventLoop>
-#include <QProcess>
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include <algorithm>
 #include <cerrno>
+#include <csignal>
+#include <thread>
+#include <utility>
+#include <vector>
 
 #include <fcntl.h>
+#include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+extern char** environ;
+
 namespace fw {
+
+namespace {
+
+constexpr int kOpenerWaitMs = 2000;
+constexpr int kOpenerPollMs = 20;
+constexpr qsizetype kReadChunk = 64 * 1024;
+// Read at most this much at a time, so the windows keep painting under a
+// flood of output.
+constexpr qint64 kReadSlice = 1024 * 1024;
+
+// A descriptor of ours, closed with the object.
+class Fd {
+public:
+    Fd() = default;
+    explicit Fd(int fd) : fd_(fd) {}
+    ~Fd() { reset(); }
+    Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    Fd& operator=(Fd&& other) noexcept
+    {
+        if (this != &other) {
+            reset();
+            fd_ = std::exchange(other.fd_, -1);
+        }
+        return *this;
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+
+    int get() const { return fd_; }
+    void reset()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = -1;
+    }
+
+private:
+    int fd_ = -1;
+};
+
+bool CloseOnExec(int fd)
+{
+    return fd >= 0 && ::fcntl(fd, F_SETFD, FD_CLOEXEC) == 0;
+}
+
+bool MakePipe(Fd& readEnd, Fd& writeEnd)
+{
+    int fds[2];
+    if (::pipe(fds) != 0)
+        return false;
+    readEnd = Fd(fds[0]);
+    writeEnd = Fd(fds[1]);
+    return CloseOnExec(fds[0]) && CloseOnExec(fds[1]);
+}
+
+bool NonBlocking(int fd)
+{
+    const int flags = ::fcntl(fd, F_GETFL);
+    return flags >= 0 && ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0;
+}
+
+// A descriptor of the child: one of ours given as `target`, or /dev/null.
+struct ChildFd {
+    int target;
+    int source; // -1: /dev/null, opened with `flags`
+    int flags;
+};
+
+// Starts /bin/sh with `args` without copying this program (posix_spawn: a
+// vfork-style start), in a process group of its own (a session of its own
+// when asked), every signal at its default and none blocked. The child gets
+// the descriptors of `fds` and no other.
+pid_t SpawnShell(const std::vector<QByteArray>& args, const std::vector<ChildFd>& fds, bool ownSession)
+{
+    std::vector<char*> argv;
+    for (const QByteArray& a : args)
+        argv.push_back(const_cast<char*>(a.constData()));
+    argv.push_back(nullptr);
+
+    int top = 0;
+    for (const ChildFd& c : fds)
+        top = std::max(top, c.target);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    bool ok = true;
+    // Our descriptors are first moved above every target, so that no dup2
+    // overwrites the source of another.
+    std::vector<Fd> moved;
+    for (const ChildFd& c : fds) {
+        if (c.source < 0) {
+            ok = ok && posix_spawn_file_actions_addopen(&actions, c.target, "/dev/null", c.flags, 0) == 0;
+            continue;
+        }
+        moved.emplace_back(::fcntl(c.source, F_DUPFD_CLOEXEC, top + 1));
+        ok = ok && moved.back().get() >= 0
+            && posix_spawn_file_actions_adddup2(&actions, moved.back().get(), c.target) == 0;
+    }
+#ifdef __GLIBC__
+    // Nothing else of the program's, close-on-exec or not, reaches the child.
+    ok = ok && posix_spawn_file_actions_addclosefrom_np(&actions, top + 1) == 0;
+#endif
+
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    short flags = POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP;
+#ifdef POSIX_SPAWN_SETSID
+    if (ownSession)
+        flags = short((flags & ~POSIX_SPAWN_SETPGROUP) | POSIX_SPAWN_SETSID);
+#else
+    Q_UNUSED(ownSession);
+#endif
+    sigset_t every;
+    sigemptyset(&every);
+    for (int s = 1; s < NSIG; ++s) {
+        if (s != SIGKILL && s != SIGSTOP)
+            sigaddset(&every, s);
+    }
+    sigset_t none;
+    sigemptyset(&none);
+    ok = ok && posix_spawnattr_setflags(&attr, flags) == 0 && posix_spawnattr_setpgroup(&attr, 0) == 0
+        && posix_spawnattr_setsigdefault(&attr, &every) == 0 && posix_spawnattr_setsigmask(&attr, &none) == 0;
+
+    pid_t pid = -1;
+    if (ok && posix_spawn(&pid, "/bin/sh", &actions, &attr, argv.data(), environ) != 0)
+        pid = -1;
+    posix_spawnattr_destroy(&attr);
+    posix_spawn_file_actions_destroy(&actions);
+    return ok ? pid : -1;
+}
+
+pid_t WaitFor(pid_t pid, int* status, int options)
+{
+    pid_t r;
+    do {
+        r = ::waitpid(pid, status, options);
+    } while (r < 0 && errno == EINTR);
+    return r;
+}
+
+// The status a shell reports for a child that ended this way.
+int StatusOf(int waitStatus)
+{
+    if (WIFEXITED(waitStatus))
+        return WEXITSTATUS(waitStatus);
+    if (WIFSIGNALED(waitStatus))
+        return 128 + WTERMSIG(waitStatus);
+    return -1;
+}
+
+// A child left running is reaped whenever it ends.
+void ReapLater(pid_t pid)
+{
+    std::thread([pid] {
+        int status = 0;
+        WaitFor(pid, &status, 0);
+    }).detach();
+}
+
+QByteArray SingleQuoted(QByteArray bytes)
+{
+    return '\'' + bytes.replace('\'', "'\\''") + '\'';
+}
+
+// What the object's shell is given for one line: the line as text handed to
+// eval, so that no line, however malformed, reaches past its own end, with
+// standard input from /dev/null and without descriptor 3, on which its status
+// follows; then back to the folder the shell started in. (A sub-shell would
+// keep each line's variables to itself too, but would start each command
+// with a fork of the shell and an exec rather than the shell's quicker
+// vfork.)
+QByteArray LineScript(const QByteArray& line)
+{
+    return "eval " + SingleQuoted(line) + " </dev/null 3>&-; echo $? >&3; cd -P -- \"$pellucine_start\" 2>/dev/null\n";
+}
+
+// Said once to a new shell: where it starts, and what a stop does. On SIGINT
+// it waits for the line's command, which takes SIGINT itself, and then ends,
+// so the rest of the line does not run; a command that ignores SIGINT holds
+// it until SIGKILL ends both.
+const QByteArray kSessionStart = "pellucine_start=$PWD; trap 'exit 130' INT\n";
+
+// The length of `bytes` without an incomplete UTF-8 sequence at its end.
+qsizetype WholeCharacters(const char* bytes, qsizetype n)
+{
+    for (qsizetype back = 1; back <= 4 && back <= n; ++back) {
+        const auto b = static_cast<unsigned char>(bytes[n - back]);
+        if ((b & 0xC0) == 0x80)
+            continue; // a continuation byte: look further back
+        const qsizetype length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+        return length > back ? n - back : n;
+    }
+    return n;
+}
+
+// Output kept under one bound for standard output and error together.
+class Kept {
+public:
+    Kept(QByteArray& out, QByteArray& err, qint64 bound) : out_(out), err_(err), bound_(bound) {}
+
+    // Keeps what there is room for; false once the bound is reached.
+    bool Add(QByteArray& into, const char* data, qsizetype n)
+    {
+        if (cut_)
+            return false;
+        const qint64 room = bound_ < 0 ? n : bound_ - out_.size() - err_.size();
+        if (n <= room) {
+            into.append(data, n);
+            return true;
+        }
+        into.append(data, WholeCharacters(data, qsizetype(std::max<qint64>(room, 0))));
+        cut_ = true;
+        return false;
+    }
+    bool Cut() const { return cut_; }
+
+private:
+    QByteArray& out_;
+    QByteArray& err_;
+    qint64 bound_;
+    bool cut_ = false;
+};
+
+enum class ReadEnd { Open, Ended, Full };
+
+// Reads what `fd` holds now, at most `limit` bytes, into `into`.
+ReadEnd ReadAvailable(int fd, QByteArray& into, Kept& kept, qint64 limit)
+{
+    char buffer[kReadChunk];
+    for (qint64 total = 0; total < limit;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n > 0) {
+            total += n;
+            if (!kept.Add(into, buffer, n))
+                return ReadEnd::Full;
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            return ReadEnd::Open;
+        return ReadEnd::Ended;
+    }
+    return ReadEnd::Open;
+}
+
+} // namespace
+
+// The object's shell process: it reads its lines on a socket (its standard
+// input) and tells each line's status on descriptor 3; every line's output
+// comes on its own pipes, drained between lines so that each line's output
+// stays apart.
+class Shell::Session {
+public:
+    static std::unique_ptr<Session> Start()
+    {
+        auto s = std::make_unique<Session>();
+        int pair[2];
+        if (::socketpair(AF_UNIX, SOCK_STREAM, 0, pair) != 0)
+            return nullptr;
+        s->input_ = Fd(pair[0]);
+        Fd theirInput(pair[1]);
+        Fd outW, errW, statusW;
+        if (!CloseOnExec(pair[0]) || !CloseOnExec(pair[1]) || !MakePipe(s->out_, outW) || !MakePipe(s->err_, errW)
+            || !MakePipe(s->status_, statusW) || !NonBlocking(s->out_.get()) || !NonBlocking(s->err_.get())
+            || !NonBlocking(s->status_.get()))
+            return nullptr;
+#ifdef SO_NOSIGPIPE
+        const int on = 1;
+        ::setsockopt(pair[0], SOL_SOCKET, SO_NOSIGPIPE, &on, sizeof on);
+#endif
+        s->pid_ = SpawnShell({QByteArrayLiteral("sh"), QByteArrayLiteral("-s")},
+                             {{0, theirInput.get(), 0}, {1, outW.get(), 0}, {2, errW.get(), 0}, {3, statusW.get(), 0}},
+                             false);
+        if (s->pid_ <= 0)
+            return nullptr;
+        if (!s->Send(kSessionStart))
+            return nullptr;
+        return s;
+    }
+
+    ~Session()
+    {
+        // At the end of its input the shell ends by itself; it holds nothing
+        // of value between lines, so it is not waited for.
+        input_.reset();
+        int status = 0;
+        if (pid_ > 0 && WaitFor(pid_, &status, WNOHANG) == 0) {
+            ::kill(pid_, SIGKILL);
+            WaitFor(pid_, &status, 0);
+        }
+    }
+
+    bool Send(const QByteArray& script)
+    {
+        qsizetype done = 0;
+        while (done < script.size()) {
+#ifdef MSG_NOSIGNAL
+            const ssize_t n = ::send(input_.get(), script.constData() + done, size_t(script.size() - done), MSG_NOSIGNAL);
+#else
+            const ssize_t n = ::send(input_.get(), script.constData() + done, size_t(script.size() - done), 0);
+#endif
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return false;
+            done += n;
+        }
+        return true;
+    }
+
+    // Drops what earlier lines' background jobs wrote since.
+    void DropPendingOutput()
+    {
+        QByteArray dropped;
+        for (const Fd* fd : {&out_, &err_}) {
+            Kept nothing(dropped, dropped, kUnbounded);
+            ReadAvailable(fd->get(), dropped, nothing, kReadSlice);
+            dropped.clear();
+        }
+    }
+
+    struct Outcome {
+        int status = 0;
+        bool stopped = false; // by the user
+        bool cut = false;
+        bool ended = false; // the shell takes no further line
+    };
+
+    // Waits for the line sent to end, keeping its output.
+    Outcome Wait(QByteArray& output, QByteArray& errors, qint64 bound)
+    {
+        Outcome outcome;
+        Kept kept(output, errors, bound);
+        QByteArray told;
+        int ended = -1; // the shell's wait status once it has ended
+        const quint64 stopsBefore = UserStopCount();
+        {
+            RunningCommand running(pid_);
+            QEventLoop loop;
+            QSocketNotifier outReady(out_.get(), QSocketNotifier::Read);
+            QSocketNotifier errReady(err_.get(), QSocketNotifier::Read);
+            QSocketNotifier statusReady(status_.get(), QSocketNotifier::Read);
+            // Once the shell has closed descriptor 3 it has ended, or has
+            // handed its process to a command (exec): waited for in the loop.
+            QTimer reap;
+            reap.setInterval(10);
+            const auto stopReading = [&] {
+                // The line is stopped (the shell first, so that it reports
+                // the stop rather than what the closed pipes do), and closed
+                // pipes end whatever still writes.
+                running.Stop();
+                outReady.setEnabled(false);
+                errReady.setEnabled(false);
+                out_.reset();
+                err_.reset();
+            };
+            const auto onReady = [&](QSocketNotifier& notifier, const Fd& fd, QByteArray& into) {
+                const ReadEnd end = ReadAvailable(fd.get(), into, kept, kReadSlice);
+                if (end == ReadEnd::Full)
+                    stopReading();
+                else if (end == ReadEnd::Ended)
+                    notifier.setEnabled(false);
+            };
+            QObject::connect(&outReady, &QSocketNotifier::activated, &loop,
+                             [&] { onReady(outReady, out_, output); });
+            QObject::connect(&errReady, &QSocketNotifier::activated, &loop,
+                             [&] { onReady(errReady, err_, errors); });
+            QObject::connect(&statusReady, &QSocketNotifier::activated, &loop, [&] {
+                char buffer[64];
+                const ssize_t n = ::read(status_.get(), buffer, sizeof buffer);
+                if (n > 0) {
+                    told.append(buffer, n);
+                    if (told.contains('\n'))
+                        loop.quit();
+                } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+                    statusReady.setEnabled(false);
+                    reap.start();
+                }
+            });
+            QObject::connect(&reap, &QTimer::timeout, &loop, [&] {
+                int status = 0;
+                if (WaitFor(pid_, &status, WNOHANG) == pid_) {
+                    ended = status;
+                    pid_ = -1;
+                    loop.quit();
+                }
+            });
+            loop.exec();
+            if (!told.contains('\n') && ended < 0) {
+                // Ended from outside (the program quits): the line goes with it.
+                ::kill(-pid_, SIGKILL);
+                int status = 0;
+                ended = WaitFor(pid_, &status, 0) == pid_ ? status : 0;
+                pid_ = -1;
+            }
+            outReady.setEnabled(false);
+            errReady.setEnabled(false);
+            // Everything the line wrote before it ended is in the pipes by now.
+            for (auto [fd, into] : {std::pair<Fd*, QByteArray*>(&out_, &output), {&err_, &errors}}) {
+                if (fd->get() >= 0 && ReadAvailable(fd->get(), *into, kept, kReadSlice * 4) == ReadEnd::Full)
+                    fd->reset();
+            }
+            // A shell sent SIGINT ends as soon as it has taken it, whether or
+            // not the line was over by then: it is given no further line.
+            outcome.ended = pid_ < 0 || running.StopRequested() || kept.Cut();
+        }
+        outcome.cut = kept.Cut();
+        outcome.stopped = UserStopCount() != stopsBefore;
+        outcome.status = told.contains('\n') ? told.left(told.indexOf('\n')).toInt() : StatusOf(ended);
+        return outcome;
+    }
+
+private:
+    pid_t pid_ = -1;
+    Fd input_;
+    Fd out_;
+    Fd err_;
+    Fd status_;
+};
+
+Shell::Shell() : bound_(kOutputBound) {}
+
+Shell::~Shell() = default;
 
 void Shell::Execute(const QString& line)
 {
     output_.clear();
     errors_.clear();
-
-    // QProcess would turn its arguments into UTF-8 and so alter a name that is
-    // not valid UTF-8; the child therefore starts the shell itself, with the
-    // line's exact bytes. Everything the child uses is prepared beforehand:
-    // between fork and exec only async-signal-safe calls are allowed.
-    const QByteArray shellPath = QByteArrayLiteral("/bin/sh");
+    cut_ = false;
+    stopped_ = false;
     const QByteArray bytes = EncodeBytes(line);
     if (bytes.contains('\0')) {
         // The shell would see only the part before the NUL: run nothing.
@@ -33,54 +463,28 @@ void Shell::Execute(const QString& line)
         errorCode_ = 2;
         return;
     }
-    char* const argv[] = {const_cast<char*>("sh"), const_cast<char*>("-c"),
-                          const_cast<char*>(bytes.constData()), nullptr};
-    const char* shellFile = shellPath.constData();
-
-    QProcess process;
-    process.setProgram(QString::fromLatin1(shellPath));
-    process.setStandardInputFile(QProcess::nullDevice());
-    process.setChildProcessModifier([shellFile, &argv]() {
-        ::execv(shellFile, argv);
-        ::_exit(127);
-    });
-
-    QEventLoop loop;
-    bool done = false;
-    bool failedToStart = false;
-    QObject::connect(&process, &QProcess::finished, &loop, [&] {
-        done = true;
-        loop.quit();
-    });
-    QObject::connect(&process, &QProcess::errorOccurred, &loop, [&](QProcess::ProcessError error) {
-        if (error == QProcess::FailedToStart) {
-            failedToStart = true;
-            done = true;
-            loop.quit();
+    const QByteArray script = LineScript(bytes);
+    // A shell that has gone since its last line is replaced once.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (!session_)
+            session_ = Session::Start();
+        if (!session_)
+            break;
+        session_->DropPendingOutput();
+        if (!session_->Send(script)) {
+            session_.reset();
+            continue;
         }
-    });
-    // Keep the pipes drained while the command runs, so a large output never
-    // stalls it.
-    QObject::connect(&process, &QProcess::readyReadStandardOutput, &loop,
-                     [&] { output_ += process.readAllStandardOutput(); });
-    QObject::connect(&process, &QProcess::readyReadStandardError, &loop,
-                     [&] { errors_ += process.readAllStandardError(); });
-
-    process.start(QIODevice::ReadOnly);
-    if (!done && process.state() != QProcess::NotRunning)
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-    else if (!done && process.state() == QProcess::NotRunning)
-        failedToStart = process.error() == QProcess::FailedToStart;
-
-    output_ += process.readAllStandardOutput();
-    errors_ += process.readAllStandardError();
-
-    if (failedToStart)
-        errorCode_ = 127;
-    else if (process.exitStatus() == QProcess::CrashExit)
-        errorCode_ = -1;
-    else
-        errorCode_ = process.exitCode();
+        const Session::Outcome outcome = session_->Wait(output_, errors_, bound_);
+        errorCode_ = outcome.status;
+        cut_ = outcome.cut;
+        stopped_ = outcome.stopped;
+        if (outcome.ended)
+            session_.reset();
+        return;
+    }
+    errors_ = "sh: the shell could not be started\n";
+    errorCode_ = 127;
 }
 
 void Shell::ExecuteOpener(const QString& line, const QString& item)
@@ -91,93 +495,56 @@ void Shell::ExecuteOpener(const QString& line, const QString& item)
     }
     output_.clear();
     errors_.clear();
+    cut_ = false;
+    stopped_ = false;
     const QByteArray bytes = EncodeBytes(line);
     if (bytes.contains('\0')) {
         errors_ = "sh: the command line holds a NUL character\n";
         errorCode_ = 2;
         return;
     }
-    // The shell first tells its own number, then the opener's status, on
-    // descriptor 3, which the opener and its application do not get.
-    const QByteArray script = "echo $$ >&3; { " + bytes + "\n} 3>&-; echo $? >&3";
-    char* const argv[] = {const_cast<char*>("sh"), const_cast<char*>("-c"), const_cast<char*>(script.constData()),
-                          nullptr};
-    int report[2];
-    if (::pipe(report) != 0) {
+    // In a session of its own: the application may outlive the program.
+    const pid_t opener = SpawnShell({QByteArrayLiteral("sh"), QByteArrayLiteral("-c"), bytes},
+                                    {{0, -1, O_RDONLY}, {1, -1, O_WRONLY}, {2, -1, O_WRONLY}}, true);
+    if (opener <= 0) {
         errorCode_ = 127;
         return;
     }
-    ::fcntl(report[0], F_SETFD, FD_CLOEXEC);
-    ::fcntl(report[1], F_SETFD, FD_CLOEXEC);
-    // Started twice removed, in a session of its own: the application may
-    // outlive this call and the program, and leaves no child of ours behind.
-    // Between fork and exec only async-signal-safe calls.
-    const pid_t middle = ::fork();
-    if (middle == 0) {
-        ::setsid();
-        if (::fork() != 0)
-            ::_exit(0);
-        const int null = ::open("/dev/null", O_RDWR);
-        ::dup2(null, 0);
-        ::dup2(null, 1);
-        ::dup2(null, 2);
-        if (report[1] == 3)
-            ::fcntl(3, F_SETFD, 0);
-        else
-            ::dup2(report[1], 3);
-        ::execv("/bin/sh", argv);
-        ::_exit(127);
-    }
-    ::close(report[1]);
-    if (middle < 0) {
-        ::close(report[0]);
-        errorCode_ = 127;
-        return;
-    }
-    while (::waitpid(middle, nullptr, 0) < 0 && errno == EINTR) {
-    }
-
     const QByteArray itemBytes = EncodeBytes(item);
-    QByteArray told;
-    qint64 openerPid = 0;
-    bool started = false;
+    const quint64 stopsBefore = UserStopCount();
+    int status = 0;
     bool ended = false;
-    QEventLoop loop;
-    QSocketNotifier notifier(report[0], QSocketNotifier::Read);
-    QObject::connect(&notifier, &QSocketNotifier::activated, &loop, [&] {
-        char buffer[64];
-        const ssize_t n = ::read(report[0], buffer, sizeof buffer);
-        if (n > 0) {
-            told.append(buffer, n);
-            if (openerPid == 0 && told.contains('\n'))
-                openerPid = told.left(told.indexOf('\n')).toLongLong();
-            return;
-        }
-        if (n < 0 && errno == EINTR)
-            return;
-        ended = true;
-        loop.quit();
-    });
-    // The application has no way to say it has started: watch for it.
-    QTimer watch;
-    watch.setInterval(20);
-    QObject::connect(&watch, &QTimer::timeout, &loop, [&] {
-        if (openerPid > 0 && platform::OpenerHasStartedApplication(openerPid, itemBytes)) {
-            started = true;
-            loop.quit();
-        }
-    });
-    watch.start();
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
-    ::close(report[0]);
-
-    const QList<QByteArray> lines = told.split('\n');
-    if (started)
-        errorCode_ = 0;
-    else if (ended && lines.size() >= 3)
-        errorCode_ = lines.at(1).toInt();
-    else
-        errorCode_ = 127; // the shell never ran the line
+    {
+        RunningCommand running(opener);
+        QElapsedTimer since;
+        since.start();
+        QEventLoop loop;
+        QTimer watch;
+        watch.setInterval(kOpenerPollMs);
+        // The application has no way to say it has started: watch for it. The
+        // opener may also have changed its name on the way (xdg-open reads
+        // escapes in it), so the wait has an end of its own.
+        QObject::connect(&watch, &QTimer::timeout, &loop, [&] {
+            if (WaitFor(opener, &status, WNOHANG) == opener) {
+                ended = true;
+                loop.quit();
+            } else if (running.StopRequested()) {
+                return; // until it has ended
+            } else if (since.elapsed() >= kOpenerWaitMs
+                       || platform::OpenerHasStartedApplication(opener, itemBytes)) {
+                loop.quit();
+            }
+        });
+        watch.start();
+        loop.exec();
+    }
+    stopped_ = UserStopCount() != stopsBefore;
+    if (ended) {
+        errorCode_ = StatusOf(status);
+        return;
+    }
+    errorCode_ = 0;
+    ReapLater(opener);
 }
 
 QString Shell::Result() const
@@ -188,6 +555,11 @@ QString Shell::Result() const
 QString Shell::ErrorText() const
 {
     return DecodeBytes(errors_);
+}
+
+QString Shell::CutLine(int languageField) const
+{
+    return cut_ ? OutputCutLine(KeptBytes(), languageField) : QString();
 }
 
 } // namespace fw

@@ -1,32 +1,46 @@
 #pragma once
 
 // One shell process facility: a new object per action, which may run several
-// command lines in turn.
+// command lines in turn, all in one shell process of its own.
 
 #include <QByteArray>
 #include <QString>
+
+#include <memory>
 
 namespace fw {
 
 class Shell {
 public:
-    Shell() = default;
+    // No bound on the output kept (see SetOutputBound).
+    static constexpr qint64 kUnbounded = -1;
+
+    Shell();
+    ~Shell();
     Shell(const Shell&) = delete;
     Shell& operator=(const Shell&) = delete;
 
-    // Runs /bin/sh -c line to its end, standard input from /dev/null. The line
-    // reaches the shell as its exact bytes (see EncodeBytes). While it runs,
-    // windows repaint but take no user input. A line holding a NUL character
-    // would reach the shell cut short, so it is not run (ErrorCode 2).
+    // Runs the line to its end. The object's shell process (/bin/sh, started
+    // with posix_spawn at the first line, in a process group of its own, with
+    // every signal at its default) runs its lines one after the other, as
+    // lines of one script, each given as its exact bytes (see EncodeBytes),
+    // with standard input from /dev/null, and each starting in the folder the
+    // shell started in. A line that ends the shell (exit) has a new one for
+    // the next line. A line holding a NUL character would reach the shell
+    // cut short, so it is not run (ErrorCode 2).
+    //
+    // While it runs, windows repaint but take no user input; Ctrl+C or
+    // closing a window stops it (see runningcommand.h).
     void Execute(const QString& line);
 
     // Runs the line of the system's opener handing `item` to its application,
-    // as Execute does, but returns as soon as that application has started
-    // (ErrorCode 0), or when the line has ended first (its status: a missing
-    // item, no application for its type). Where the opener waits for the
-    // application to end (xdg-open without a desktop environment), the
-    // application goes on in a session of its own, its output discarded, and
-    // never holds the program. Result and ErrorText stay empty.
+    // and returns when the opener has ended (its status: a missing item, no
+    // application for its type), when that application is seen to have
+    // started, or after 2 s (ErrorCode 0 for both). Where the opener waits
+    // for the application to end (xdg-open without a desktop environment),
+    // it goes on in a session of its own, its output discarded, and never
+    // holds the program. The application gets descriptors 0, 1 and 2 only.
+    // Result and ErrorText stay empty.
     void ExecuteOpener(const QString& line, const QString& item);
 
     // Standard output of the last line, decoded without losing a byte.
@@ -35,13 +49,33 @@ public:
     // Standard error of the last line, kept apart from Result.
     QString ErrorText() const;
     // Exit status of the last line (of its last command); 0 before any line
-    // ran, 127 when the shell could not start, -1 when it crashed.
+    // ran, 127 when the shell could not start, 128 + n when the shell was
+    // ended by signal n (130 once stopped by the user).
     int ErrorCode() const { return errorCode_; }
 
+    // How many bytes of a line's output and error output together are kept,
+    // kOutputBound (outputbound.h) unless set: past it the line is stopped as
+    // by the user, and the rest is dropped.
+    void SetOutputBound(qint64 bytes) { bound_ = bytes; }
+    // Whether the last line reached the bound; KeptBytes is then the bound,
+    // or a few bytes less so as not to cut a character in two.
+    bool OutputCut() const { return cut_; }
+    qint64 KeptBytes() const { return output_.size() + errors_.size(); }
+    // The line that says where the last line's output was cut, in the
+    // language of that field number (outputbound.h); empty when it was not.
+    QString CutLine(int languageField) const;
+    // Whether the user stopped the last line.
+    bool Stopped() const { return stopped_; }
+
 private:
+    class Session;
+    std::unique_ptr<Session> session_;
     QByteArray output_;
     QByteArray errors_;
     int errorCode_ = 0;
+    qint64 bound_;
+    bool cut_ = false;
+    bool stopped_ = false;
 };
 
 } // namespace fw

@@ -26,11 +26,6 @@ FolderItemPtr ArchivesFolder()
     return app ? app->Child(QStringLiteral("Pellucine Archives")) : nullptr;
 }
 
-// Past this many lines the editor's document takes seconds and hundreds of
-// bytes a line to build and colour: the pane shows such a report in its
-// large-text view, which lays out and colours only the lines in sight.
-constexpr qint64 kEditorLines = 20000;
-
 QTextCharFormat Coloured(Color colour)
 {
     QTextCharFormat format;
@@ -121,9 +116,7 @@ void ColourInView(TextView& view, const archive::Report& report, Color nameColou
 
 void ShowReport(EditField& pane, const archive::Report& report, Color nameColour, Color motifColour)
 {
-    const bool large = report.lineCount > kEditorLines;
-    if (pane.LargeText() != large)
-        pane.SetLargeText(large);
+    // A report too long to lay out whole comes in the pane's large-text view.
     pane.SetText(report.text);
     if (QPlainTextEdit* edit = pane.textEdit())
         ColourInEditor(*edit, report, nameColour, motifColour);
@@ -146,6 +139,7 @@ void WindowPrincipale::M_CreerUneArchive(const QString& name)
     const FolderItemPtr file = folder && !fileName.isEmpty() ? folder->Child(fileName) : nullptr;
 
     Shell sh;
+    sh.SetOutputBound(Shell::kUnbounded); // the archive holds the whole listing
     sh.Execute(archive::ListingCommand(source));
 
     // Created only now that the listing is done; it replaces an older archive

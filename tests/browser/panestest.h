@@ -105,9 +105,10 @@ private:
 
 // An application registered, in temporary XDG folders, as the one that opens
 // files of `item`'s type, with no desktop environment: xdg-open then runs it
-// itself and waits for it to end. It notes each start and sleeps long. The
-// environment is restored and every start ended when the object goes; the
-// user's own XDG configuration is never read or written.
+// itself and waits for it to end. It notes each start, with the descriptors
+// it was given, and sleeps long. The environment is restored and every start
+// ended when the object goes; the user's own XDG configuration is never read
+// or written.
 class SleepingApplication {
 public:
     explicit SleepingApplication(const QString& item)
@@ -130,9 +131,12 @@ public:
         fw::Shell type;
         type.Execute("xdg-mime query filetype " + fw::ShellQuote(item));
         const QString mime = type.Result().trimmed();
+        const QByteArray fds = QFile::encodeName(dir_.filePath("fds"));
         const QString program = dir_.writeFile(
-            "bin/viewer", "#!/bin/sh\nsleep 120 &\necho $! >> '" + QFile::encodeName(dir_.filePath("started"))
+            "bin/viewer", "#!/bin/sh\n(ls -l /proc/$$/fd; echo end) >> '" + fds
+                              + "'\nsleep 120 &\necho $! >> '" + QFile::encodeName(dir_.filePath("started"))
                               + "'\nwait\n");
+        program_ = QFile::encodeName(program);
         QFile::setPermissions(program, QFile::permissions(program) | QFileDevice::ExeOwner);
         dir_.writeFile("data/applications/pellucine-test-viewer.desktop",
                        "[Desktop Entry]\nType=Application\nName=Test viewer\nExec=" + QFile::encodeName(program)
@@ -168,6 +172,29 @@ public:
         return pids;
     }
 
+    // For each start, the descriptors the application was given, apart from
+    // the one its shell reads the application's script through.
+    QList<QList<int>> StartDescriptors() const
+    {
+        QFile f(dir_.filePath("fds"));
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        QList<QList<int>> starts{{}};
+        for (const QByteArray& line : f.readAll().split('\n')) {
+            if (line == "end") {
+                starts.append(QList<int>());
+                continue;
+            }
+            // "lr-x------ 1 root root 64 Dec 14 19:38 0 -> /dev/null"
+            const qsizetype arrow = line.indexOf(" -> ");
+            if (arrow < 0 || line.mid(arrow + 4) == program_)
+                continue;
+            starts.last().append(line.left(arrow).split(' ').last().toInt());
+        }
+        starts.removeLast(); // after the last "end"
+        return starts;
+    }
+
 private:
     struct Saved {
         const char* name;
@@ -176,6 +203,7 @@ private:
     };
     testsupport::TempDir dir_;
     std::vector<Saved> saved_;
+    QByteArray program_;
 };
 
 } // namespace panestest

@@ -1,13 +1,21 @@
 #include "mainwindow/windowtest.h"
 
 #include "app/traduction.h"
+#include "framework/outputbound.h"
+#include "support/peakmemory.h"
+#include "support/processes.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTest>
+#include <QTimer>
+#include <QWindow>
 
 using namespace windowtest;
 
@@ -194,4 +202,77 @@ TEST_F(CommandLineTest, GrepComposerOfTheHiddenControls)
     EXPECT_EQ(CommandLine(), "grep -in \"*ab*\" \"/s/f.txt\"");
     Field("EditFieldMotifFindGrep").SetText("");
     EXPECT_EQ(CommandLine(), "grep -in \"*ab*\" \"/s/f.txt\"");
+}
+
+// Ctrl+C, pressed in the window as the window system delivers it, stops the
+// line while it runs (here run by Return in the command line); the window
+// then goes on, and Ctrl+C copies again once nothing runs.
+TEST_F(CommandLineTest, CtrlCStopsTheRunningLine)
+{
+    WindowPrincipale& w = OpenIn("french");
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    testsupport::Rescue rescue(8);
+    Field("EditFieldterminal").SetText("before");
+    SetCommandLine("sleep 600");
+    Field("EditFieldELigneDeCommande").lineEdit()->setFocus();
+    QTimer::singleShot(500, [&w] { QTest::keyClick(w.windowHandle(), Qt::Key_C, Qt::ControlModifier); });
+    QElapsedTimer clock;
+    clock.start();
+    QTest::keyClick(w.windowHandle(), Qt::Key_Return);
+    EXPECT_LT(clock.elapsed(), 3000);
+    EXPECT_FALSE(rescue.Fired());
+    EXPECT_EQ(Field("EditFieldterminal").Text(), "");
+    EXPECT_EQ(CommandLine(), "sleep 600");
+    EXPECT_TRUE(Messages().messages.isEmpty());
+
+    SetCommandLine("echo after");
+    Execute();
+    EXPECT_EQ(Field("EditFieldterminal").Text(), "after\n");
+    QPlainTextEdit* terminal = Field("EditFieldterminal").textEdit();
+    ASSERT_NE(terminal, nullptr);
+    terminal->setFocus();
+    terminal->selectAll();
+    QApplication::clipboard()->clear();
+    QTest::keyClick(w.windowHandle(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), "after\n");
+}
+
+// Closing the window while a line runs stops the line; the window closes
+// once the handler has ended.
+TEST_F(CommandLineTest, ClosingTheWindowStopsTheRunningLine)
+{
+    WindowPrincipale& w = OpenIn("english");
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    testsupport::Rescue rescue(8);
+    SetCommandLine("sleep 600");
+    QTimer::singleShot(500, [&w] { w.windowHandle()->close(); });
+    QElapsedTimer clock;
+    clock.start();
+    Execute();
+    EXPECT_LT(clock.elapsed(), 3000);
+    EXPECT_FALSE(rescue.Fired());
+    EXPECT_TRUE(QTest::qWaitFor([] { return fw::SharedIfOpen<WindowPrincipale>() == nullptr; }, 3000));
+}
+
+// Output without end: the line is stopped at the bound, memory stays
+// bounded, and the pane shows what was kept and then the line that says
+// where it was cut.
+TEST_F(CommandLineTest, EndlessOutputIsCutAtTheBound)
+{
+    OpenIn("french");
+    testsupport::Rescue rescue(5);
+    testsupport::MarkPeakKb();
+    SetCommandLine("yes");
+    QElapsedTimer clock;
+    clock.start();
+    Execute();
+    EXPECT_LT(clock.elapsed(), 3000);
+    EXPECT_LT(testsupport::StatusKb("VmHWM:") / 1024, testsupport::PeakMemoryBoundMiB(300)) << "MiB";
+    EXPECT_FALSE(rescue.Fired());
+    const QString text = Field("EditFieldterminal").Text();
+    const QString cut = fw::OutputCutLine(fw::kOutputBound, 1);
+    EXPECT_TRUE(text.startsWith("y\ny\n"));
+    EXPECT_TRUE(text.endsWith("y\n" + cut)) << text.right(80).toStdString();
+    EXPECT_EQ(text.size(), fw::kOutputBound + cut.size());
+    EXPECT_TRUE(Messages().messages.isEmpty());
 }

@@ -2,18 +2,24 @@
 #include "mainwindow/windowtest.h"
 
 #include "dialogs/windowconfirmation.h"
+#include "framework/outputbound.h"
 #include "platform/dialect.h"
+#include "support/peakmemory.h"
+#include "support/processes.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMap>
 #include <QStandardPaths>
+#include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <chrono>
 #include <condition_variable>
@@ -855,4 +861,126 @@ TEST_F(CommandMenuTest, UnknownRowDoesNothing)
     }
     EXPECT_TRUE(Messages().messages.isEmpty());
     EXPECT_EQ(fw::SharedIfOpen<WindowConfirmation>(), nullptr);
+}
+
+// Show contents of a file larger than memory: cat is stopped at the output
+// bound, memory stays bounded, and the pane shows what was kept and then the
+// line that says where it was cut; the stopped command reports its status.
+TEST_F(CommandMenuTest, ShowContentsOfAHugeFileIsCutAtTheBound)
+{
+    testsupport::TempDir dir;
+    const QString file = dir.writeFile("huge.log", "");
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.resize(qint64(4) << 30)); // sparse: nothing written
+    }
+    OpenIn("french");
+    testsupport::Rescue rescue(5);
+    testsupport::MarkPeakKb();
+    Paths(file);
+    QElapsedTimer clock;
+    clock.start();
+    Choose(1);
+    EXPECT_LT(clock.elapsed(), 3000);
+    EXPECT_LT(testsupport::StatusKb("VmHWM:") / 1024, testsupport::PeakMemoryBoundMiB(300)) << "MiB";
+    EXPECT_FALSE(rescue.Fired());
+    EXPECT_EQ(CommandLine(), "cat " + Q(file));
+    const QString text = Terminal();
+    const QString cut = fw::OutputCutLine(fw::kOutputBound, 1);
+    EXPECT_EQ(text.size(), fw::kOutputBound + 1 + cut.size());
+    EXPECT_TRUE(text.endsWith(QString(QChar(0)) + "\n" + cut)) << text.right(80).toStdString();
+    EXPECT_EQ(text.count(QChar(0)), fw::kOutputBound);
+    EXPECT_EQ(Messages().messages, QStringList{"Erreur numéro : 130"});
+}
+
+// Ctrl+C during a folder delete stops it where it was: what was removed is
+// gone, the rest of the tree stays, and the failure is reported.
+TEST_F(CommandMenuTest, FolderDeleteStoppedByCtrlCLeavesTheRest)
+{
+    testsupport::TempDir dir;
+    const QString tree = dir.makeDir("tree");
+    for (const char* name : {"a/1", "a/2", "b/slow", "b/x", "b/y", "c/1", "c/2"})
+        dir.writeFile(QStringLiteral("tree/") + name, "x");
+    // An rm that takes its time over "slow" (as on a slow disk) and removes
+    // everything else at once.
+    testsupport::TempDir bin;
+    const QByteArray waiting = QFile::encodeName(bin.filePath("waiting"));
+    const QString realRm = QStandardPaths::findExecutable("rm");
+    ASSERT_FALSE(realRm.isEmpty());
+    const QString rm = bin.writeFile("rm", "#!/bin/sh\ncase \"$1\" in ./slow) : > '" + waiting
+                                               + "'; exec sleep 600;; esac\nexec '" + QFile::encodeName(realRm)
+                                               + "' \"$@\"\n");
+    QFile::setPermissions(rm, QFile::permissions(rm) | QFileDevice::ExeOwner);
+    const QByteArray oldPath = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(bin.path()) + ":" + oldPath);
+
+    WindowPrincipale& w = OpenIn("french");
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    ConfirmationAnswers answers(Answer::Oui);
+    testsupport::Rescue rescue(10);
+    QElapsedTimer sinceCtrlC;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (!sinceCtrlC.isValid() && QFile::exists(QFile::decodeName(waiting))) {
+            sinceCtrlC.start();
+            QTest::keyClick(w.windowHandle(), Qt::Key_C, Qt::ControlModifier);
+        }
+    });
+    watch.start(20);
+    Paths(tree + "/");
+    Choose(4);
+    watch.stop();
+    qputenv("PATH", oldPath);
+
+    ASSERT_TRUE(sinceCtrlC.isValid());
+    EXPECT_LT(sinceCtrlC.elapsed(), 3000);
+    EXPECT_FALSE(rescue.Fired());
+    // The entries go from the last listed to the first: "c" had gone, "b"
+    // was under way, "a" had not begun.
+    EXPECT_FALSE(QFileInfo::exists(tree + "/c"));
+    EXPECT_FALSE(QFile::exists(tree + "/b/y"));
+    EXPECT_FALSE(QFile::exists(tree + "/b/x"));
+    EXPECT_TRUE(QFile::exists(tree + "/b/slow"));
+    EXPECT_TRUE(QFile::exists(tree + "/a/1"));
+    EXPECT_TRUE(QFile::exists(tree + "/a/2"));
+    EXPECT_EQ(Messages().messages, QStringList{"Erreur numéro : 1"});
+    EXPECT_EQ(Terminal(), "before");
+}
+
+// xdg-open reads "\t" in a name as a tab and drops a final line end, so it
+// hands the application another name than the one given, and the program
+// never sees it start. The wait for it ends all the same, and the
+// application is given descriptors 0, 1 and 2 and no other of the program's.
+TEST_F(CommandMenuTest, OpeningANameTheOpenerRewritesEndsInTime)
+{
+    testsupport::TempDir dir;
+    const QString tab = dir.writeFile("back\\tslash.txt", "a\n");
+    dir.writeFile("back\tslash.txt", "b\n"); // what xdg-open opens instead
+    const QString lineEnd = dir.writeFile("notes.txt\n", "c\n");
+    dir.writeFile("notes.txt", "d\n");
+    panestest::SleepingApplication application(dir.filePath("notes.txt"));
+    testsupport::Rescue rescue(10, [&application] {
+        std::vector<pid_t> pids;
+        for (const QByteArray& pid : application.Starts())
+            pids.push_back(pid_t(pid.toLongLong()));
+        return pids;
+    });
+    OpenIn("french");
+    for (const QString& item : {tab, lineEnd}) {
+        SCOPED_TRACE(item.toStdString());
+        const qsizetype before = application.Starts().size();
+        Paths(item);
+        QElapsedTimer clock;
+        clock.start();
+        Choose(0);
+        EXPECT_LT(clock.elapsed(), 3000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return application.Starts().size() == before + 1; }, 5000));
+    }
+    EXPECT_TRUE(Messages().messages.isEmpty());
+    EXPECT_FALSE(rescue.Fired());
+    const QList<QList<int>> descriptors = application.StartDescriptors();
+    ASSERT_EQ(descriptors.size(), 2);
+    for (const QList<int>& given : descriptors)
+        EXPECT_EQ(given, QList<int>({0, 1, 2}));
 }

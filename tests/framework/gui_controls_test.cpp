@@ -6,6 +6,7 @@
 
 #include "framework/picture.h"
 #include "framework/testing.h"
+#include "framework/textview.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -32,6 +33,18 @@ protected:
     {
         window->Build();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    }
+    // A field as the terminal pane: multi-line, styled, yellow on grey.
+    fw::EditField* AddTerminal()
+    {
+        auto* field = window->AddControl<fw::EditField>("EditFieldterminal");
+        field->ApplyRecord(guitest::ControlRecord("EditField", "EditFieldterminal", 10, 10, 400, 300, "LTRB")
+                               .Bool("Multiline", true)
+                               .Bool("Styled", true)
+                               .Col("TextColor", fw::Color(0xFFFF00))
+                               .Col("BackColor", fw::Color(0x666666))
+                               .Int("TextSize", 10));
+        return field;
     }
     fw::Window* window = nullptr;
 };
@@ -76,13 +89,7 @@ TEST_F(ControlsTest, APopupMenuHasNoChosenRowAfterDeleteAllRowsAndAfterAdding)
 
 TEST_F(ControlsTest, TheStyledFieldsSelectionRules)
 {
-    auto* field = window->AddControl<fw::EditField>("EditFieldterminal");
-    field->ApplyRecord(guitest::ControlRecord("EditField", "EditFieldterminal", 10, 10, 400, 300, "LTRB")
-                           .Bool("Multiline", true)
-                           .Bool("Styled", true)
-                           .Col("TextColor", fw::Color(0xFFFF00))
-                           .Col("BackColor", fw::Color(0x666666))
-                           .Int("TextSize", 10));
+    fw::EditField* field = AddTerminal();
     int textChanges = 0;
     field->TextChange = [&] { ++textChanges; };
     show();
@@ -196,6 +203,48 @@ TEST_F(ControlsTest, AMultiMegabyteTextComesBackUnchanged)
     EXPECT_EQ(field->Text(), text); // no-break spaces and tabs kept
     field->SetScrollPosition(100);
     EXPECT_EQ(field->ScrollPosition(), 100);
+}
+
+// A text that an editable multi-line field would take seconds to lay out
+// (very many lines, or a very long one) shows in the large-text view, with
+// the field's colours; a shorter text makes the field editable again. Every
+// new text raises the change event.
+TEST_F(ControlsTest, ATextTooLongToLayOutShowsInTheLargeTextView)
+{
+    fw::EditField* field = AddTerminal();
+    int changes = 0;
+    field->TextChange = [&changes] { ++changes; };
+    show();
+    const struct {
+        QString text;
+        bool apart;
+    } cases[] = {
+        {QStringLiteral("short\ntext\n"), false},
+        {QStringLiteral("y\n").repeated(30000), true},
+        {QStringLiteral("y\n").repeated(30000) + "z", true},
+        {QString(20000, QChar(u'a')), true},
+        {QString(9000, QChar(u'a')) + "\n" + QString(9000, QChar(u'b')), false},
+        {QString(), false},
+    };
+    int expectedChanges = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.left(20).toStdString());
+        field->SetText(c.text);
+        EXPECT_EQ(changes, ++expectedChanges);
+        EXPECT_EQ(field->Text(), c.text);
+        EXPECT_EQ(field->textView() != nullptr, c.apart);
+        EXPECT_EQ(field->textEdit() != nullptr, !c.apart);
+        QWidget* editor = field->textView() ? static_cast<QWidget*>(field->textView())
+                                            : static_cast<QWidget*>(field->textEdit());
+        ASSERT_NE(editor, nullptr);
+        EXPECT_TRUE(editor->isVisible());
+        EXPECT_EQ(editor->palette().color(QPalette::Text), QColor(0xFFFF00));
+        EXPECT_EQ(editor->palette().color(QPalette::Base), QColor(0x666666));
+    }
+    // Editable again.
+    field->textEdit()->setFocus();
+    QTest::keyClicks(field->textEdit(), QStringLiteral("typed"));
+    EXPECT_EQ(field->Text(), QStringLiteral("typed"));
 }
 
 TEST_F(ControlsTest, AOneLineFieldWithADigitMaskTakesOnlyDigits)

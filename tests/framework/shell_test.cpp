@@ -1,18 +1,32 @@
 #include "framework/shell.h"
 
 #include "framework/encoding.h"
+#include "framework/outputbound.h"
 #include "framework/quote.h"
+#include "framework/runningcommand.h"
 #include "platform/dialect.h"
+#include "support/processes.h"
 #include "support/tempdir.h"
 
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QVBoxLayout>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
+
 #include <signal.h>
+#include <unistd.h>
 
 using namespace fw;
 
@@ -214,6 +228,267 @@ TEST(Shell, LineHoldingNulRunsNothing)
     EXPECT_NE(shell.ErrorCode(), 0);
     EXPECT_FALSE(shell.ErrorText().isEmpty());
     EXPECT_TRUE(QFile::exists(file));
+}
+
+} // namespace
+
+namespace {
+
+// A window of two controls, shown, to send input through as the window
+// system does (to the window, not straight to a widget).
+struct InputWindow {
+    InputWindow()
+    {
+        auto* layout = new QVBoxLayout(&window);
+        button = new QPushButton(QStringLiteral("Press"), &window);
+        line = new QLineEdit(&window);
+        layout->addWidget(button);
+        layout->addWidget(line);
+        QObject::connect(button, &QPushButton::clicked, [this] { ++clicks; });
+        window.resize(200, 100);
+        window.show();
+        window.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+        line->setFocus();
+    }
+    QWindow* handle() { return window.windowHandle(); }
+    QPoint onButton() { return button->mapTo(&window, button->rect().center()); }
+
+    QWidget window;
+    QPushButton* button = nullptr;
+    QLineEdit* line = nullptr;
+    int clicks = 0;
+};
+
+void Type(QWindow* window, const QByteArray& keys)
+{
+    for (const char key : keys)
+        QTest::keyClick(window, key);
+}
+
+void CtrlC(QWindow* window)
+{
+    QTest::keyClick(window, Qt::Key_C, Qt::ControlModifier);
+}
+
+// Runs `line` in a new shell object; `during` runs once, `afterMs` into it.
+struct Timed {
+    qint64 ms = 0;
+    int status = 0;
+    bool stopped = false;
+    QString output;
+};
+Timed RunWith(const QString& line, int afterMs, const std::function<void()>& during)
+{
+    QTimer::singleShot(afterMs, during);
+    QElapsedTimer clock;
+    clock.start();
+    Shell shell;
+    shell.Execute(line);
+    return Timed{clock.elapsed(), shell.ErrorCode(), shell.Stopped(), shell.Result()};
+}
+
+// Ctrl+C in any window of the program stops the command: SIGINT to its
+// process group (the status the shell reports for it), then SIGKILL 2 s later
+// for what ignores SIGINT.
+TEST(Shell, CtrlCStopsTheRunningCommand)
+{
+    InputWindow first;
+    InputWindow second;
+    testsupport::Rescue rescue(8);
+    const Timed stopped = RunWith("sleep 600; echo rest", 300, [&] { CtrlC(second.handle()); });
+    EXPECT_LT(stopped.ms, 3000);
+    EXPECT_EQ(stopped.status, 130);
+    EXPECT_TRUE(stopped.stopped);
+    EXPECT_EQ(stopped.output, ""); // the rest of the line does not run
+
+    const Timed stubborn = RunWith("trap '' INT; sleep 600", 300, [&] { CtrlC(first.handle()); });
+    EXPECT_GE(stubborn.ms, 2000);
+    EXPECT_LT(stubborn.ms, 6000);
+    EXPECT_EQ(stubborn.status, 128 + SIGKILL);
+    EXPECT_FALSE(rescue.Fired());
+
+    // A line that ends by itself is no stop.
+    Shell shell;
+    shell.Execute("exit 130");
+    EXPECT_EQ(shell.ErrorCode(), 130);
+    EXPECT_FALSE(shell.Stopped());
+}
+
+// While a command runs the windows take no input, not even later: a click
+// and keys given meanwhile are dropped. Afterwards they act again, and Ctrl+C
+// copies again.
+TEST(Shell, WindowsTakeNoInputWhileACommandRuns)
+{
+    InputWindow w;
+    RunWith("sleep 0.6", 200, [&] {
+        QTest::mouseClick(w.handle(), Qt::LeftButton, Qt::NoModifier, w.onButton());
+        Type(w.handle(), "abc");
+    });
+    QTest::qWait(50);
+    EXPECT_EQ(w.clicks, 0);
+    EXPECT_EQ(w.line->text(), QString());
+
+    QTest::mouseClick(w.handle(), Qt::LeftButton, Qt::NoModifier, w.onButton());
+    EXPECT_EQ(w.clicks, 1);
+    w.line->setFocus();
+    Type(w.handle(), "copied");
+    EXPECT_EQ(w.line->text(), QStringLiteral("copied"));
+    w.line->selectAll();
+    QApplication::clipboard()->clear();
+    CtrlC(w.handle());
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("copied"));
+}
+
+// The pointer turns busy once commands have run for a moment, also over a
+// run of short ones with no wait between them, and comes back afterwards.
+TEST(Shell, BusyCursorWhileCommandsRun)
+{
+    const auto shape = []() -> std::optional<Qt::CursorShape> {
+        const QCursor* cursor = QApplication::overrideCursor();
+        return cursor ? std::optional<Qt::CursorShape>(cursor->shape()) : std::nullopt;
+    };
+    std::optional<Qt::CursorShape> early = Qt::ArrowCursor;
+    std::optional<Qt::CursorShape> later;
+    QTimer::singleShot(100, [&] { early = shape(); });
+    QTimer::singleShot(700, [&] { later = shape(); });
+    Shell shell;
+    shell.Execute("sleep 1");
+    EXPECT_EQ(early, std::nullopt);
+    EXPECT_EQ(later, Qt::WaitCursor);
+    QTest::qWait(20);
+    EXPECT_EQ(shape(), std::nullopt);
+
+    // Fifteen lines of 40 ms, each shorter than the wait before the cursor
+    // turns, with no event loop between them.
+    std::optional<Qt::CursorShape> duringRun;
+    QTimer::singleShot(450, [&] { duringRun = shape(); });
+    for (int i = 0; i < 15; ++i)
+        shell.Execute("sleep 0.04");
+    EXPECT_EQ(duringRun, Qt::WaitCursor);
+    QTest::qWait(20);
+    EXPECT_EQ(shape(), std::nullopt);
+}
+
+// Closing a window stops the command; the window closes once nothing waits
+// on the command any more.
+TEST(Shell, ClosingAWindowStopsTheCommandAndClosesItAfterwards)
+{
+    InputWindow w;
+    testsupport::Rescue rescue(8);
+    const Timed stopped = RunWith("sleep 600", 300, [&] { w.handle()->close(); });
+    EXPECT_LT(stopped.ms, 3000);
+    EXPECT_TRUE(stopped.stopped);
+    EXPECT_TRUE(w.window.isVisible()) << "closed while the command's caller still ran";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !w.window.isVisible(); }, 3000));
+}
+
+// The object's lines all run in one shell process, in a process group of its
+// own; each line starts in the shell's first folder, standard input from
+// /dev/null, and keeps only its own output.
+TEST(Shell, OneShellProcessRunsEveryLineOfTheObject)
+{
+    Shell shell;
+    shell.Execute("echo $$; cut -d ' ' -f 5 /proc/$$/stat; cd /; echo later >&2 &");
+    ASSERT_EQ(shell.ErrorCode(), 0) << shell.ErrorText().toStdString();
+    const QStringList first = shell.Result().split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(first.size(), 2);
+    EXPECT_EQ(first[0], first[1]) << "the shell leads its own process group";
+    EXPECT_NE(first[1].toLongLong(), qint64(::getpgrp()));
+    QTest::qWait(100); // the background job's output comes meanwhile
+    shell.Execute("echo $$; pwd; readlink /proc/self/fd/0");
+    EXPECT_EQ(shell.Result(), first[0] + "\n" + QDir::currentPath() + "\n/dev/null\n");
+    EXPECT_EQ(shell.ErrorText(), "");
+
+    // A shell that ends is replaced by a new one for the next line; one that
+    // hands its process to a command is waited for as that command.
+    shell.Execute("exec sh -c 'exit 6'");
+    EXPECT_EQ(shell.ErrorCode(), 6);
+    shell.Execute("exit 4");
+    EXPECT_EQ(shell.ErrorCode(), 4);
+    shell.Execute("kill -KILL $$");
+    EXPECT_EQ(shell.ErrorCode(), 128 + SIGKILL);
+    shell.Execute("echo $$");
+    EXPECT_EQ(shell.ErrorCode(), 0);
+    EXPECT_NE(shell.Result().trimmed(), first[0]);
+    // A malformed line stays within its own end.
+    shell.Execute("echo \"unclosed");
+    EXPECT_EQ(shell.ErrorCode(), 2);
+    shell.Execute("echo ')' ; echo next");
+    EXPECT_EQ(shell.Result(), ")\nnext\n");
+}
+
+// Past the bound the command is stopped and the rest dropped; a character is
+// never cut in two; standard error counts too.
+TEST(Shell, OutputPastTheBoundIsCutAndTheCommandStopped)
+{
+    EXPECT_EQ(Shell().KeptBytes(), 0);
+    testsupport::Rescue rescue(20);
+    const struct {
+        QString line;
+        qint64 bound;
+        qint64 kept;
+        bool cut;
+    } cases[] = {
+        {"yes", 100000, 100000, true},
+        {"yes >&2", 100000, 100000, true},
+        {"echo out; yes >&2", 100000, 100000, true},
+        {"while :; do printf '\\303\\251'; done", 101, 100, true},
+        {"head -c 100 /dev/zero", 100, 100, false},
+        {"head -c 5000000 /dev/zero", Shell::kUnbounded, 5000000, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line.toStdString());
+        Shell shell;
+        shell.SetOutputBound(c.bound);
+        shell.Execute(c.line);
+        EXPECT_EQ(shell.OutputCut(), c.cut);
+        EXPECT_EQ(shell.KeptBytes(), c.kept);
+        EXPECT_EQ(shell.ErrorCode(), c.cut ? 130 : 0);
+        EXPECT_EQ(shell.Stopped(), false);
+        EXPECT_EQ(shell.CutLine(2), c.cut ? OutputCutLine(c.kept, 2) : QString());
+        // The object goes on with its next line.
+        shell.Execute("echo again");
+        EXPECT_EQ(shell.Result(), "again\n");
+        EXPECT_FALSE(shell.OutputCut());
+    }
+    EXPECT_FALSE(rescue.Fired());
+    Shell unset;
+    unset.Execute("head -c " + QString::number(kOutputBound + 10) + " /dev/zero");
+    EXPECT_TRUE(unset.OutputCut());
+    EXPECT_EQ(unset.KeptBytes(), kOutputBound);
+}
+
+// The opener's wait has an end of its own, and the application is handed
+// descriptors 0, 1 and 2 and no other of the program's.
+TEST(Shell, OpenerWaitEndsAfterTwoSecondsAndPassesOnlyThreeDescriptors)
+{
+    testsupport::TempDir dir;
+    // An opener that never shows the item to an application (as when it
+    // changes the name on the way), and waits.
+    const QString opener = dir.writeFile(
+        "bin/" + platform::OpenCommand(),
+        "#!/bin/sh\necho $$ > " + ShellQuote(dir.filePath("pid")).toUtf8() + "\nexec sleep 60\n");
+    QFile::setPermissions(opener, QFile::permissions(opener) | QFileDevice::ExeOwner);
+    QFile pidFile(dir.filePath("pid"));
+    const auto pid = [&] {
+        return QFile::exists(dir.filePath("pid")) && pidFile.open(QIODevice::ReadOnly)
+            ? pid_t(pidFile.readAll().trimmed().toLongLong())
+            : pid_t(0);
+    };
+    testsupport::Rescue rescue(10, [&] { return std::vector<pid_t>{pid()}; });
+    QElapsedTimer clock;
+    clock.start();
+    Shell shell;
+    shell.ExecuteOpener(ShellQuote(opener) + " " + ShellQuote(dir.filePath("item")), dir.filePath("item"));
+    EXPECT_LT(clock.elapsed(), 3000);
+    EXPECT_EQ(shell.ErrorCode(), 0);
+    const pid_t sleeping = pid();
+    pidFile.close();
+    ASSERT_GT(sleeping, 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(sleeping)).endsWith("/sleep"); }, 3000));
+    EXPECT_EQ(testsupport::OpenDescriptors(sleeping), (std::vector<int>{0, 1, 2}));
+    ::kill(sleeping, SIGKILL);
 }
 
 } // namespace

@@ -648,8 +648,9 @@ TEST_F(ArchiveSearchWindowTest, OneLetterArchiveOf64MiBEndsWithTheCutLineInBound
     EXPECT_TRUE(view->lineFormats(text.size() - cut.size(), text.size() - 1).isEmpty());
     EXPECT_EQ(Pane().SelStart(), head + 5 * (lines - 1) + 3);
     // The colours go with the report: later text in the pane has none.
-    Pane().SetText("/d/a\n/d/a\n");
-    EXPECT_TRUE(view->lineFormats(0, 4).isEmpty());
+    Pane().SetText(QString("/d/a\n").repeated(30000));
+    ASSERT_TRUE(Pane().textView());
+    EXPECT_TRUE(Pane().textView()->lineFormats(0, 4).isEmpty());
 
     // A small report afterwards is back in the pane's editor, coloured there.
     appFolder.writeFile("Pellucine Archives/Disque.txt", "/d:\nab\n");

@@ -1,0 +1,249 @@
+#include "framework/runningcommand.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QThread>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+
+#include <algorithm>
+#include <vector>
+
+#include <signal.h>
+
+namespace fw {
+namespace {
+
+constexpr int kKillAfterMs = 2000;
+constexpr int kBusyCursorAfterMs = 300;
+constexpr int kCloseRetryMs = 50;
+
+quint64 gUserStops = 0;
+
+bool IsStopKey(const QKeyEvent& key)
+{
+    const Qt::KeyboardModifiers modifiers = key.modifiers() & ~Qt::KeypadModifier;
+    return key.key() == Qt::Key_C && modifiers == Qt::ControlModifier && !key.isAutoRepeat();
+}
+
+bool IsInput(QEvent::Type type)
+{
+    switch (type) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::Shortcut:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::NonClientAreaMouseButtonPress:
+    case QEvent::NonClientAreaMouseButtonRelease:
+    case QEvent::NonClientAreaMouseButtonDblClick:
+    case QEvent::NonClientAreaMouseMove:
+    case QEvent::Wheel:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TouchCancel:
+    case QEvent::TabletPress:
+    case QEvent::TabletMove:
+    case QEvent::TabletRelease:
+    case QEvent::ContextMenu:
+    case QEvent::InputMethod:
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+    case QEvent::ToolTip:
+    case QEvent::WhatsThis:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Installed on the application while commands run. Input is dropped, not
+// kept for later: a click made while the program waited must not act once it
+// has ended.
+class Guard : public QObject {
+public:
+    Guard()
+    {
+        busy_.setSingleShot(true);
+        connect(&busy_, &QTimer::timeout, this, [this] { ShowBusy(); });
+        idle_.setSingleShot(true);
+        connect(&idle_, &QTimer::timeout, this, [this] {
+            if (running_.empty())
+                EndStretch();
+        });
+        closing_.setInterval(kCloseRetryMs);
+        connect(&closing_, &QTimer::timeout, this, [this] { CloseWaitingWindows(); });
+    }
+
+    void Add(RunningCommand* command)
+    {
+        if (running_.empty()) {
+            if (!stretch_.isValid()) {
+                // A run of commands with no event loop between them (a folder
+                // delete) is one wait for the user.
+                stretch_.start();
+                heldAtStart_ = QGuiApplication::mouseButtons();
+                busy_.start(kBusyCursorAfterMs);
+            }
+            if (QCoreApplication* app = QCoreApplication::instance())
+                app->installEventFilter(this);
+        }
+        running_.push_back(command);
+    }
+
+    void Remove(RunningCommand* command)
+    {
+        running_.erase(std::remove(running_.begin(), running_.end(), command), running_.end());
+        if (!running_.empty())
+            return;
+        if (QCoreApplication* app = QCoreApplication::instance())
+            app->removeEventFilter(this);
+        // Fires in the next event loop: a further command's (the stretch goes
+        // on) or the program's own (it has ended).
+        idle_.start(0);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::Close) {
+            if (!watched->isWindowType() || !event->spontaneous())
+                return false;
+            // The window closes once no handler waits on the command any more.
+            event->ignore();
+            StopAll();
+            toClose_.emplace_back(static_cast<QWindow*>(watched));
+            closing_.start();
+            return true;
+        }
+        if (type == QEvent::ShortcutOverride) {
+            // Accepted, it keeps every shortcut (Copy's Ctrl+C too) from acting.
+            event->accept();
+            return true;
+        }
+        if (!IsInput(type))
+            return false;
+        if (type == QEvent::KeyPress && IsStopKey(*static_cast<QKeyEvent*>(event)))
+            StopAll();
+        if (type == QEvent::MouseButtonRelease) {
+            // A button pressed before the wait is let go where it was pressed;
+            // the window passes it on to its widget.
+            if (!watched->isWindowType())
+                return false;
+            const Qt::MouseButton button = static_cast<QMouseEvent*>(event)->button();
+            if (heldAtStart_ & button) {
+                heldAtStart_ &= ~button;
+                return false;
+            }
+        }
+        return true;
+    }
+
+private:
+    void StopAll()
+    {
+        if (running_.empty())
+            return;
+        ++gUserStops;
+        const std::vector<RunningCommand*> running = running_;
+        for (RunningCommand* command : running)
+            command->Stop();
+    }
+
+    void ShowBusy()
+    {
+        if (running_.empty() || busyShown_ || !qobject_cast<QApplication*>(QCoreApplication::instance()))
+            return;
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        busyShown_ = true;
+    }
+
+    void EndStretch()
+    {
+        busy_.stop();
+        stretch_.invalidate();
+        if (busyShown_)
+            QApplication::restoreOverrideCursor();
+        busyShown_ = false;
+    }
+
+    void CloseWaitingWindows()
+    {
+        // Only from the program's own event loop, not a nested one: a handler
+        // below it may still use the window.
+        if (!running_.empty() || QThread::currentThread()->loopLevel() > 1)
+            return;
+        closing_.stop();
+        const std::vector<QPointer<QWindow>> windows = std::move(toClose_);
+        toClose_.clear();
+        for (const QPointer<QWindow>& window : windows) {
+            if (!window)
+                continue;
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                if (widget->windowHandle() == window)
+                    widget->close();
+            }
+        }
+    }
+
+    std::vector<RunningCommand*> running_;
+    QElapsedTimer stretch_;
+    Qt::MouseButtons heldAtStart_;
+    bool busyShown_ = false;
+    QTimer busy_;
+    QTimer idle_;
+    QTimer closing_;
+    std::vector<QPointer<QWindow>> toClose_;
+};
+
+Guard& TheGuard()
+{
+    static QPointer<Guard> guard;
+    if (!guard) {
+        guard = new Guard;
+        guard->setParent(QCoreApplication::instance());
+    }
+    return *guard;
+}
+
+} // namespace
+
+RunningCommand::RunningCommand(pid_t group) : group_(group), kill_(std::make_unique<QTimer>())
+{
+    kill_->setSingleShot(true);
+    QObject::connect(kill_.get(), &QTimer::timeout, kill_.get(), [this] {
+        if (group_ > 0)
+            ::kill(-group_, SIGKILL);
+    });
+    TheGuard().Add(this);
+}
+
+RunningCommand::~RunningCommand()
+{
+    TheGuard().Remove(this);
+}
+
+void RunningCommand::Stop()
+{
+    // Never 0 or less: kill(0) or kill(-1) would reach this program itself.
+    if (stopRequested_ || group_ <= 0)
+        return;
+    stopRequested_ = true;
+    ::kill(-group_, SIGINT);
+    kill_->start(kKillAfterMs);
+}
+
+quint64 UserStopCount()
+{
+    return gUserStops;
+}
+
+} // namespace fw

@@ -1,0 +1,47 @@
+#pragma once
+
+// What the program's windows do while a shell command runs. They keep
+// painting but take no input: Ctrl+C pressed in any of them stops the command
+// (SIGINT to its process group, SIGKILL 2 s later if it has not ended), and so
+// does a request to close a window, which then closes once no handler is left
+// waiting. After 0.3 s of running commands the pointer over the windows is the
+// busy cursor, until the program has stopped running commands.
+//
+// Ctrl+C keeps its Copy meaning while no command runs.
+
+#include <QtGlobal>
+
+#include <memory>
+
+#include <sys/types.h>
+
+class QTimer;
+
+namespace fw {
+
+class RunningCommand {
+public:
+    // `group` is the process group of the command's processes.
+    explicit RunningCommand(pid_t group);
+    ~RunningCommand();
+    RunningCommand(const RunningCommand&) = delete;
+    RunningCommand& operator=(const RunningCommand&) = delete;
+
+    // SIGINT to the group now, SIGKILL 2 s later while this object lives. The
+    // caller must not have reaped the group's leader yet, so the group's
+    // number cannot name anything else.
+    void Stop();
+    bool StopRequested() const { return stopRequested_; }
+
+private:
+    pid_t group_;
+    bool stopRequested_ = false;
+    std::unique_ptr<QTimer> kill_;
+};
+
+// How many times the user has stopped running commands (Ctrl+C, closing a
+// window). Work made of several commands compares it before and after each,
+// to stop where it was.
+quint64 UserStopCount();
+
+} // namespace fw

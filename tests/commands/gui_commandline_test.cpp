@@ -266,7 +266,7 @@ TEST_F(CommandLineTest, EndlessOutputIsCutAtTheBound)
     QElapsedTimer clock;
     clock.start();
     Execute();
-    EXPECT_LT(clock.elapsed(), 3000);
+    EXPECT_LT(clock.elapsed(), testsupport::WorkBoundMs(3000));
     EXPECT_LT(testsupport::StatusKb("VmHWM:") / 1024, testsupport::PeakMemoryBoundMiB(300)) << "MiB";
     EXPECT_FALSE(rescue.Fired());
     const QString text = Field("EditFieldterminal").Text();

@@ -882,7 +882,7 @@ TEST_F(CommandMenuTest, ShowContentsOfAHugeFileIsCutAtTheBound)
     QElapsedTimer clock;
     clock.start();
     Choose(1);
-    EXPECT_LT(clock.elapsed(), 3000);
+    EXPECT_LT(clock.elapsed(), testsupport::WorkBoundMs(3000));
     EXPECT_LT(testsupport::StatusKb("VmHWM:") / 1024, testsupport::PeakMemoryBoundMiB(300)) << "MiB";
     EXPECT_FALSE(rescue.Fired());
     EXPECT_EQ(CommandLine(), "cat " + Q(file));

@@ -47,6 +47,11 @@ std::vector<pid_t> Descendants(pid_t ancestor);
 // quarantine (256 MiB by default) before reusing it, that quarantine more.
 qint64 PeakMemoryBoundMiB(qint64 released);
 
+// A bound in ms on work the program does itself (reading a command's output,
+// laying it out), for a build as released; the checked build, which runs
+// such work several times slower, is given four times as long.
+qint64 WorkBoundMs(qint64 released);
+
 // The open descriptors of a process, in increasing order; empty when it
 // cannot be read.
 std::vector<int> OpenDescriptors(pid_t pid);

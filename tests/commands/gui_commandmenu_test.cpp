@@ -974,7 +974,7 @@ TEST_F(CommandMenuTest, OpeningANameTheOpenerRewritesEndsInTime)
         QElapsedTimer clock;
         clock.start();
         Choose(0);
-        EXPECT_LT(clock.elapsed(), 3000);
+        EXPECT_LT(clock.elapsed(), testsupport::WorkBoundMs(3000));
         ASSERT_TRUE(QTest::qWaitFor([&] { return application.Starts().size() == before + 1; }, 5000));
     }
     EXPECT_TRUE(Messages().messages.isEmpty());

@@ -481,7 +481,9 @@ TEST(Shell, OpenerWaitEndsAfterTwoSecondsAndPassesOnlyThreeDescriptors)
     clock.start();
     Shell shell;
     shell.ExecuteOpener(ShellQuote(opener) + " " + ShellQuote(dir.filePath("item")), dir.filePath("item"));
-    EXPECT_LT(clock.elapsed(), 3000);
+    // The wait looks through the process table every 20 ms: slower work in
+    // the checked build.
+    EXPECT_LT(clock.elapsed(), testsupport::WorkBoundMs(3000));
     EXPECT_EQ(shell.ErrorCode(), 0);
     const pid_t sleeping = pid();
     pidFile.close();

@@ -136,7 +136,6 @@ void BM_ColourPerSelection(benchmark::State& state)
     fw::EditField& pane = w.Ctl<fw::EditField>("EditFieldterminal");
     const archive::Report r = archive::SearchArchives(ArchivesFolder(), kMotifs[state.range(0)]);
     const std::vector<archive::Range> names = archive::Names(r), hits = archive::Hits(r);
-    pane.SetLargeText(false);
     for (auto _ : state) {
         pane.SetText(r.text);
         for (const archive::Range& n : names) {

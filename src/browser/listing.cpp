@@ -36,18 +36,27 @@ QString FailureMessage(int status)
     return QStringLiteral("Erreur numéro : ") + Str(status);
 }
 
+// Runs `ls -F` in the folder at `path` (the path goes in whole: the quoting
+// helper keeps its backslashes literal); its exit status. Every entry counts:
+// a listing is never cut (its rows take more memory than its text anyway).
+int RunListing(const QString& path, QString* listing)
+{
+    Shell sh;
+    sh.SetOutputBound(Shell::kUnbounded);
+    sh.Execute(browser::ListingCommand(path, Globals::AffichageFichiersInvisibles));
+    *listing = sh.Result();
+    return sh.ErrorCode();
+}
+
 } // namespace
 
 QString WindowPrincipale::lectureContenuDossier(const QString& path)
 {
-    Shell sh;
-    // Every entry counts: a listing is never cut (its rows take more memory
-    // than its text anyway).
-    sh.SetOutputBound(Shell::kUnbounded);
-    sh.Execute(browser::ListingCommand(path, Globals::AffichageFichiersInvisibles));
-    if (sh.ErrorCode() == 0)
-        return sh.Result();
-    MsgBox(FailureMessage(sh.ErrorCode()));
+    QString listing;
+    const int status = RunListing(path, &listing);
+    if (status == 0)
+        return listing;
+    MsgBox(FailureMessage(status));
     return QString();
 }
 
@@ -58,16 +67,13 @@ void WindowPrincipale::AffichageContenuDossier(const QString& path, Listbox& lis
     else
         Ctl<EditField>("EditFieldElementChoisidestination").SetText(path);
 
-    Shell sh;
-    sh.SetOutputBound(Shell::kUnbounded);
-    // The path goes in whole: the quoting helper keeps its backslashes literal.
-    sh.Execute(browser::ListingCommand(path, Globals::AffichageFichiersInvisibles));
-    if (sh.ErrorCode() != 0) {
+    QString listing;
+    const int status = RunListing(path, &listing);
+    if (status != 0) {
         // The rows stay: they still show a folder the user can act on.
-        MsgBox(FailureMessage(sh.ErrorCode()));
+        MsgBox(FailureMessage(status));
         return;
     }
-    const QString listing = sh.Result();
     list.DeleteAllRows();
     AddRowsFromListing(list, path, listing, RowHeightForFontSize(Globals::TaillePolice));
 }

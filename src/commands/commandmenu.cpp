@@ -89,8 +89,10 @@ void WindowPrincipale::BevelButton1_Action()
     } else {
         if (plan.runLine != plan.shownLine)
             commandLine.SetText(plan.runLine);
+        // The opener returns once the application has started, the opener
+        // has ended, or after 2 s.
         if (plan.opensItem)
-            sh.ExecuteOpener(plan.runLine, source); // returns once the application has started
+            sh.ExecuteOpener(plan.runLine, source);
         else
             sh.Execute(commands::GuardedRunLine(plan, items));
         status = sh.ErrorCode();

@@ -75,12 +75,8 @@ void EditField::rebuildEditor(const QString& text)
         // Plain text in, plain text out: pasted rich text keeps no styles.
         text_->setPlainText(text);
         connect(text_, &QPlainTextEdit::textChanged, this, [this] {
-            if (styling_)
-                return;
-            Guarded([&] {
-                if (TextChange)
-                    TextChange();
-            });
+            if (!styling_)
+                textChanged();
         });
         setInnerWidget(text_);
     } else {
@@ -88,12 +84,7 @@ void EditField::rebuildEditor(const QString& text)
         line_->setObjectName(QStringLiteral("editor"));
         QString oneLine = text;
         line_->setText(oneLine);
-        connect(line_, &QLineEdit::textChanged, this, [this] {
-            Guarded([&] {
-                if (TextChange)
-                    TextChange();
-            });
-        });
+        connect(line_, &QLineEdit::textChanged, this, [this] { textChanged(); });
         setInnerWidget(line_);
     }
     SetReadOnly(readOnly_);
@@ -129,15 +120,20 @@ QString EditField::Text() const
     return raw;
 }
 
+void EditField::textChanged()
+{
+    Guarded([&] {
+        if (TextChange)
+            TextChange();
+    });
+}
+
 void EditField::SetText(const QString& text)
 {
     if (multiline_ && !largeText_ && TooLongToLayOut(text) != shownApart_) {
         shownApart_ = !shownApart_;
         rebuildEditor(text);
-        Guarded([&] {
-            if (TextChange)
-                TextChange();
-        });
+        textChanged();
         return;
     }
     if (line_) {
@@ -156,10 +152,7 @@ void EditField::SetText(const QString& text)
         text_->setTextCursor(cursor);
     } else if (view_) {
         view_->setText(text);
-        Guarded([&] {
-            if (TextChange)
-                TextChange();
-        });
+        textChanged();
     }
 }
 

@@ -101,6 +101,7 @@ protected:
 private:
     void rebuildEditor();
     void rebuildEditor(const QString& text);
+    void textChanged();
     void applyColors();
     void select(int start, int length);
     void mergeSelectionFormat(const QTextCharFormat& format);

@@ -1,7 +1,6 @@
 #include "framework/runningcommand.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
@@ -86,10 +85,10 @@ public:
     void Add(RunningCommand* command)
     {
         if (running_.empty()) {
-            if (!stretch_.isValid()) {
+            if (!inStretch_) {
                 // A run of commands with no event loop between them (a folder
                 // delete) is one wait for the user.
-                stretch_.start();
+                inStretch_ = true;
                 heldAtStart_ = QGuiApplication::mouseButtons();
                 busy_.start(kBusyCursorAfterMs);
             }
@@ -169,7 +168,7 @@ private:
     void EndStretch()
     {
         busy_.stop();
-        stretch_.invalidate();
+        inStretch_ = false;
         if (busyShown_)
             QApplication::restoreOverrideCursor();
         busyShown_ = false;
@@ -195,7 +194,7 @@ private:
     }
 
     std::vector<RunningCommand*> running_;
-    QElapsedTimer stretch_;
+    bool inStretch_ = false;
     Qt::MouseButtons heldAtStart_;
     bool busyShown_ = false;
     QTimer busy_;

@@ -31,7 +31,6 @@ public:
     // file left, when anything failed (a file written in place holds what was
     // written). Later calls do nothing.
     bool Commit();
-    bool InPlace() const { return temporary_.isEmpty(); }
 
 private:
     FileReplacement(int fd, QByteArray target, QByteArray temporary);

@@ -450,19 +450,26 @@ Shell::Shell() : bound_(kOutputBound) {}
 
 Shell::~Shell() = default;
 
-void Shell::Execute(const QString& line)
+bool Shell::Begin(const QString& line, QByteArray& bytes)
 {
     output_.clear();
     errors_.clear();
     cut_ = false;
     stopped_ = false;
-    const QByteArray bytes = EncodeBytes(line);
-    if (bytes.contains('\0')) {
-        // The shell would see only the part before the NUL: run nothing.
-        errors_ = "sh: the command line holds a NUL character\n";
-        errorCode_ = 2;
+    bytes = EncodeBytes(line);
+    if (!bytes.contains('\0'))
+        return true;
+    // The shell would see only the part before the NUL: run nothing.
+    errors_ = "sh: the command line holds a NUL character\n";
+    errorCode_ = 2;
+    return false;
+}
+
+void Shell::Execute(const QString& line)
+{
+    QByteArray bytes;
+    if (!Begin(line, bytes))
         return;
-    }
     const QByteArray script = LineScript(bytes);
     // A shell that has gone since its last line is replaced once.
     for (int attempt = 0; attempt < 2; ++attempt) {
@@ -493,16 +500,9 @@ void Shell::ExecuteOpener(const QString& line, const QString& item)
         Execute(line);
         return;
     }
-    output_.clear();
-    errors_.clear();
-    cut_ = false;
-    stopped_ = false;
-    const QByteArray bytes = EncodeBytes(line);
-    if (bytes.contains('\0')) {
-        errors_ = "sh: the command line holds a NUL character\n";
-        errorCode_ = 2;
+    QByteArray bytes;
+    if (!Begin(line, bytes))
         return;
-    }
     // In a session of its own: the application may outlive the program.
     const pid_t opener = SpawnShell({QByteArrayLiteral("sh"), QByteArrayLiteral("-c"), bytes},
                                     {{0, -1, O_RDONLY}, {1, -1, O_WRONLY}, {2, -1, O_WRONLY}}, true);

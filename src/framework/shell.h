@@ -69,6 +69,9 @@ public:
 
 private:
     class Session;
+    // Clears the last line's results and encodes `line`; false, with
+    // ErrorCode 2, for a line holding a NUL character.
+    bool Begin(const QString& line, QByteArray& bytes);
     std::unique_ptr<Session> session_;
     QByteArray output_;
     QByteArray errors_;

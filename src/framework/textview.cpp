@@ -30,6 +30,12 @@ constexpr qint64 kBarValues = qint64(1) << 30;
 // How far before a grid position a segment's cut looks for a blank.
 constexpr qint64 kBlankLookBack = 256;
 
+// Where a wrapped line may break.
+bool IsBlank(char16_t c)
+{
+    return c == u' ' || c == u'\t';
+}
+
 class StringSource : public TextSource {
 public:
     explicit StringSource(const QString& text) : text_(text) {}
@@ -257,7 +263,7 @@ TextView::Line TextView::lineFrom(qint64 start) const
             } else {
                 w = advance(c);
             }
-            if (c == u' ' || c == u'\t') {
+            if (IsBlank(c)) {
                 // Blanks hang past the edge; the line may break after them.
                 x += w;
                 afterBlank = i + 1;
@@ -309,7 +315,7 @@ qint64 TextView::segmentCutNear(qint64 grid) const
         cut = grid;
         for (qint64 i = grid - 1; i >= 0 && i >= grid - kBlankLookBack; --i) {
             const char16_t c = unitAt(i);
-            if (c == u' ' || c == u'\t') {
+            if (IsBlank(c)) {
                 cut = i + 1;
                 break;
             }
@@ -437,14 +443,7 @@ qint64 TextView::lineIndexIn(const Region& region, qint64 position, qint64* star
 qint64 TextView::lineStartIn(const Region& region, qint64 index) const
 {
     index = std::clamp<qint64>(index, 0, std::max<qint64>(0, region.lines - 1));
-    qint64 s = region.checkpoints[size_t(index / kCheckpointEvery)];
-    for (qint64 k = index % kCheckpointEvery; k > 0; --k) {
-        const Line line = lineFrom(s);
-        if (line.next < 0)
-            break;
-        s = line.next;
-    }
-    return s;
+    return linesForward(region.checkpoints[size_t(index / kCheckpointEvery)], index % kCheckpointEvery);
 }
 
 qint64 TextView::lineStartOf(qint64 position) const

@@ -50,9 +50,7 @@ bool KeepRightPanelWidth(Box& leftPanel, Box& splitter, Box& rightPanel, int min
     if (splitterLeft - leftPanel.left < kSplitNeighbourMinimumWidth)
         return false;
     splitter.left = splitterLeft;
-    leftPanel.width = splitterLeft - leftPanel.left;
-    rightPanel.left = splitterLeft + splitter.width;
-    rightPanel.width = minimum;
+    SnapToSplitter(splitter, leftPanel, rightPanel);
     return true;
 }
 
@@ -71,10 +69,8 @@ bool FitViewsBesideSplitter(Box& leftView, Box& splitter, Box& rightView, int mi
     split.leftWidthSet = left;
     if (left == leftView.width)
         return false;
-    leftView.width = left;
     splitter.left = leftView.left + left;
-    rightView.left = splitter.left + splitter.width;
-    rightView.width = rightEdge - rightView.left;
+    SnapToSplitter(splitter, leftView, rightView);
     return true;
 }
 

@@ -31,19 +31,29 @@ void SetBox(Control& c, const Box& b)
     c.SetBounds(b.left, b.top, b.width, b.height);
 }
 
+// Lays out a splitter and its two neighbours by `fit` on their boxes, which
+// says whether it changed them.
+template <class Fit>
+void Refit(ClassSeparateurVertical& s, Fit fit)
+{
+    Control& g = LeftNeighbour(s);
+    Control& d = RightNeighbour(s);
+    Box gb = BoxOf(g), sb = BoxOf(s), db = BoxOf(d);
+    if (!fit(gb, sb, db))
+        return;
+    SetBox(g, gb);
+    SetBox(s, sb);
+    SetBox(d, db);
+}
+
 // The main splitter stops where the right-hand panel's terminal page would
 // lose its path fields, command button and command line, and Execute would
 // slide over the colour swatches.
 void KeepRightPanelUsable(ClassSeparateurVertical& s)
 {
-    Control& g = LeftNeighbour(s);
-    Control& d = RightNeighbour(s);
-    Box gb = BoxOf(g), sb = BoxOf(s), db = BoxOf(d);
-    if (!mainwindow::KeepRightPanelWidth(gb, sb, db, mainwindow::kRightPanelMinimumWidth))
-        return;
-    SetBox(g, gb);
-    SetBox(s, sb);
-    SetBox(d, db);
+    Refit(s, [](Box& g, Box& sp, Box& d) {
+        return mainwindow::KeepRightPanelWidth(g, sp, d, mainwindow::kRightPanelMinimumWidth);
+    });
 }
 
 // The hexadecimal view keeps its width by its locks while the character view
@@ -52,14 +62,9 @@ void KeepRightPanelUsable(ClassSeparateurVertical& s)
 // it widens again as the panel does.
 void FitByteViews(ClassSeparateurVertical& s, mainwindow::ViewSplit& split)
 {
-    Control& g = LeftNeighbour(s);
-    Control& d = RightNeighbour(s);
-    Box gb = BoxOf(g), sb = BoxOf(s), db = BoxOf(d);
-    if (!mainwindow::FitViewsBesideSplitter(gb, sb, db, mainwindow::kSplitNeighbourMinimumWidth, split))
-        return;
-    SetBox(g, gb);
-    SetBox(s, sb);
-    SetBox(d, db);
+    Refit(s, [&split](Box& g, Box& sp, Box& d) {
+        return mainwindow::FitViewsBesideSplitter(g, sp, d, mainwindow::kSplitNeighbourMinimumWidth, split);
+    });
 }
 
 } // namespace

@@ -360,7 +360,6 @@ bool AppendLines(Report& r, const char* data, qsizetype size, qint64 bound)
     char16_t* out = reinterpret_cast<char16_t*>(r.text.data()) + at;
     for (qsizetype i = 0; i < take; ++i)
         out[i] = table[static_cast<unsigned char>(data[i])];
-    r.lineCount += std::count(data, data + take, '\n');
     return take == size;
 }
 
@@ -377,7 +376,6 @@ Report MakeReport(const Scanner& scanner, int languageField)
     r.motif = scanner.Motif();
     if (!scanner.FoundAnything()) {
         r.text = NothingFoundText();
-        r.lineCount = 1;
         return r;
     }
     const qint64 bound = scanner.Bound();
@@ -398,7 +396,6 @@ Report MakeReport(const Scanner& scanner, int languageField)
     if (!whole || scanner.Cut()) {
         r.cut = true;
         r.text += fw::OutputCutLine(r.text.size(), languageField) + u'\n';
-        ++r.lineCount;
     }
     return r;
 }

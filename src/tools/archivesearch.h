@@ -135,7 +135,6 @@ struct Report {
     qint64 foldersEnd = 0;
     qint64 filesBegin = 0;
     qint64 filesEnd = 0;
-    qint64 lineCount = 0;
     // The text was cut at the bound and ends with the line that says so.
     bool cut = false;
 };

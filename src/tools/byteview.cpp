@@ -66,13 +66,19 @@ char16_t* WriteLineAnySep(char16_t* out, const unsigned char* in, qsizetype coun
     return out;
 }
 
+// The length of a whole line of 16 bytes with a separator of `sep` units.
+constexpr qint64 HexLineUnits(qint64 sep)
+{
+    return 16 * (2 + sep) + 6 * sep + 1;
+}
+
 } // namespace
 
 std::optional<qint64> HexLength(qint64 size, qint64 sep)
 {
     if (size < 0 || sep < 0 || sep > 2)
         return std::nullopt;
-    const qint64 perLine = 16 * (2 + sep) + 6 * sep + 1;
+    const qint64 perLine = HexLineUnits(sep);
     const qint64 rest = size % 16;
     qint64 body = 0;
     qint64 total = 0;
@@ -214,7 +220,7 @@ HexSource::HexSource(std::unique_ptr<ByteReader> bytes, const QString& separator
     : reader_(std::move(bytes)), separator_(separator)
 {
     const qint64 sep = separator_.size();
-    perLine_ = 16 * (2 + sep) + 6 * sep + 1;
+    perLine_ = HexLineUnits(sep);
     fileBytes_ = reader_ ? reader_->Length() : 0;
     shown_ = HexLength(fileBytes_, sep) ? fileBytes_ : std::numeric_limits<qint64>::max() / perLine_ * 16;
     bytes_ = shown_;

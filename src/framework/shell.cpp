@@ -434,7 +434,13 @@ public:
         }
         outcome.cut = kept.Cut();
         outcome.stopped = UserStopCount() != stopsBefore;
-        outcome.status = told.contains('\n') ? told.left(told.indexOf('\n')).toInt() : StatusOf(ended);
+        // Stopped at the bound, the shell may take the closed pipe (SIGPIPE)
+        // before the SIGINT it was sent: either way it was stopped as by the
+        // user.
+        if (told.contains('\n'))
+            outcome.status = told.left(told.indexOf('\n')).toInt();
+        else
+            outcome.status = outcome.cut ? 130 : StatusOf(ended);
         return outcome;
     }
 

@@ -333,20 +333,22 @@ QString GrepLine(int matchRow, const QString& source, const QString& motif)
 namespace {
 
 // `b` on a line of its own after `a`.
-QString Below(const QString& a, const QString& b)
+void PutBelow(QString& a, const QString& b)
 {
     if (b.isEmpty())
-        return a;
-    if (a.isEmpty() || a.endsWith(EndOfLine()))
-        return a + b;
-    return a + EndOfLine() + b;
+        return;
+    if (!a.isEmpty() && !a.endsWith(EndOfLine()))
+        a += EndOfLine();
+    a += b;
 }
 
 } // namespace
 
-QString TerminalText(const QString& output, const QString& errors, const QString& cutLine)
+QString TerminalText(QString output, const QString& errors, const QString& cutLine)
 {
-    return Below(Below(output, errors), cutLine);
+    PutBelow(output, errors);
+    PutBelow(output, cutLine);
+    return output;
 }
 
 } // namespace commands

@@ -148,6 +148,8 @@ QString GrepLine(int matchRow, const QString& source, const QString& motif);
 // What the terminal pane shows of a command: its output, then its error
 // output on a line of its own, then, when the output was cut, the line that
 // says so.
-QString TerminalText(const QString& output, const QString& errors, const QString& cutLine = QString());
+// The output is taken by value: a command's output of many megabytes is
+// extended where it lies rather than copied.
+QString TerminalText(QString output, const QString& errors, const QString& cutLine = QString());
 
 } // namespace commands

@@ -234,6 +234,10 @@ void RunRoundsOnTheXServer()
 // lock and socket removed by itself) at the end.
 class VirtualDisplay {
 public:
+    // On a loaded machine of two cores, under the sanitizers, the server alone
+    // has taken more than 10 s to start.
+    static constexpr int kStartMs = 30000;
+
     VirtualDisplay()
     {
         env_ = QProcessEnvironment::systemEnvironment();
@@ -248,7 +252,7 @@ public:
         QByteArray said;
         QElapsedTimer t;
         t.start();
-        while (!said.contains('\n') && t.elapsed() < 10000 && server_.state() != QProcess::NotRunning) {
+        while (!said.contains('\n') && t.elapsed() < kStartMs && server_.state() != QProcess::NotRunning) {
             server_.waitForReadyRead(200);
             said += server_.readAllStandardOutput();
         }
@@ -267,7 +271,7 @@ public:
                     .value_or(QString())
                     .contains(QLatin1String("window id"));
             },
-            10000);
+            kStartMs);
     }
     ~VirtualDisplay()
     {

@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace {
@@ -234,8 +235,8 @@ void RunRoundsOnTheXServer()
 // lock and socket removed by itself) at the end.
 class VirtualDisplay {
 public:
-    // On a loaded machine of two cores, under the sanitizers, the server alone
-    // has taken more than 10 s to start.
+    // On a loaded machine of two cores, under the sanitizers, the server and
+    // its manager have taken more than 10 s to start.
     static constexpr int kStartMs = 30000;
 
     VirtualDisplay()
@@ -258,8 +259,10 @@ public:
         }
         bool ok = false;
         const int number = said.trimmed().toInt(&ok);
-        if (!ok)
+        if (!ok) {
+            why_ = "Xvfb gave no display: " + QString::fromLocal8Bit(server_.readAllStandardError()).right(400);
             return;
+        }
         env_.insert(QStringLiteral("DISPLAY"), QStringLiteral(":") + QString::number(number));
         wm_.setProcessEnvironment(env_);
         wm_.start(Tool("openbox"), {QStringLiteral("--sm-disable")});
@@ -272,6 +275,11 @@ public:
                     .contains(QLatin1String("window id"));
             },
             kStartMs);
+        if (!ready_)
+            why_ = QStringLiteral("openbox did not announce itself on display :%1 (openbox %2): ")
+                       .arg(number)
+                       .arg(wm_.state() == QProcess::NotRunning ? QStringLiteral("ended") : QStringLiteral("running"))
+                + QString::fromLocal8Bit(wm_.readAllStandardError()).right(400);
     }
     ~VirtualDisplay()
     {
@@ -289,6 +297,7 @@ public:
     VirtualDisplay& operator=(const VirtualDisplay&) = delete;
 
     bool ready() const { return ready_; }
+    const QString& why() const { return why_; }
     const QProcessEnvironment& environment() const { return env_; }
 
 private:
@@ -297,6 +306,7 @@ private:
     QProcess server_;
     QProcess wm_;
     bool ready_ = false;
+    QString why_;
 };
 
 } // namespace
@@ -319,9 +329,15 @@ TEST(ModalWindowsUnderAWindowManager, EachMappedTakesAKeyAndClosesFiftyTimes)
         GTEST_SKIP() << "needs an X server with a window manager: " << missing.join(", ").toStdString()
                      << " not installed (scripts/install-deps.sh installs them)";
 
-    VirtualDisplay display;
-    ASSERT_TRUE(display.ready()) << "Xvfb with openbox did not start";
-    QProcessEnvironment env = display.environment();
+    // A server that failed to start on a loaded machine is given one more try:
+    // the rounds test the program's windows, not the server's start.
+    auto display = std::make_unique<VirtualDisplay>();
+    if (!display->ready()) {
+        std::printf("first X server did not start: %s\n", qPrintable(display->why()));
+        display = std::make_unique<VirtualDisplay>();
+    }
+    ASSERT_TRUE(display->ready()) << "Xvfb with openbox did not start: " << display->why().toStdString();
+    QProcessEnvironment env = display->environment();
     env.insert(QString::fromLatin1(kChildVariable), QStringLiteral("1"));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     QProcess child;

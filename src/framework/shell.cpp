@@ -4,6 +4,7 @@
 #include "framework/outputbound.h"
 #include "framework/runningcommand.h"
 #include "platform/dialect.h"
+#include "platform/process.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -13,19 +14,25 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-extern char** environ;
-
 namespace fw {
+
+using platform::ChildFd;
+using platform::CloseOnExec;
+using platform::MakePipe;
+using platform::NonBlocking;
+using platform::ReapLater;
+using platform::SpawnShell;
+using platform::StatusOf;
+using platform::WaitFor;
+using Fd = platform::UniqueFd;
 
 namespace {
 
@@ -35,154 +42,6 @@ constexpr qsizetype kReadChunk = 64 * 1024;
 // Read at most this much at a time, so the windows keep painting under a
 // flood of output.
 constexpr qint64 kReadSlice = 1024 * 1024;
-
-// A descriptor of ours, closed with the object.
-class Fd {
-public:
-    Fd() = default;
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd() { reset(); }
-    Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-    Fd& operator=(Fd&& other) noexcept
-    {
-        if (this != &other) {
-            reset();
-            fd_ = std::exchange(other.fd_, -1);
-        }
-        return *this;
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-
-    int get() const { return fd_; }
-    void reset()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-        fd_ = -1;
-    }
-
-private:
-    int fd_ = -1;
-};
-
-bool CloseOnExec(int fd)
-{
-    return fd >= 0 && ::fcntl(fd, F_SETFD, FD_CLOEXEC) == 0;
-}
-
-bool MakePipe(Fd& readEnd, Fd& writeEnd)
-{
-    int fds[2];
-    if (::pipe(fds) != 0)
-        return false;
-    readEnd = Fd(fds[0]);
-    writeEnd = Fd(fds[1]);
-    return CloseOnExec(fds[0]) && CloseOnExec(fds[1]);
-}
-
-bool NonBlocking(int fd)
-{
-    const int flags = ::fcntl(fd, F_GETFL);
-    return flags >= 0 && ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0;
-}
-
-// A descriptor of the child: one of ours given as `target`, or /dev/null.
-struct ChildFd {
-    int target;
-    int source; // -1: /dev/null, opened with `flags`
-    int flags;
-};
-
-// Starts /bin/sh with `args` without copying this program (posix_spawn: a
-// vfork-style start), in a process group of its own (a session of its own
-// when asked), every signal at its default and none blocked. The child gets
-// the descriptors of `fds` and no other.
-pid_t SpawnShell(const std::vector<QByteArray>& args, const std::vector<ChildFd>& fds, bool ownSession)
-{
-    std::vector<char*> argv;
-    for (const QByteArray& a : args)
-        argv.push_back(const_cast<char*>(a.constData()));
-    argv.push_back(nullptr);
-
-    int top = 0;
-    for (const ChildFd& c : fds)
-        top = std::max(top, c.target);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    bool ok = true;
-    // Our descriptors are first moved above every target, so that no dup2
-    // overwrites the source of another.
-    std::vector<Fd> moved;
-    for (const ChildFd& c : fds) {
-        if (c.source < 0) {
-            ok = ok && posix_spawn_file_actions_addopen(&actions, c.target, "/dev/null", c.flags, 0) == 0;
-            continue;
-        }
-        moved.emplace_back(::fcntl(c.source, F_DUPFD_CLOEXEC, top + 1));
-        ok = ok && moved.back().get() >= 0
-            && posix_spawn_file_actions_adddup2(&actions, moved.back().get(), c.target) == 0;
-    }
-#ifdef __GLIBC__
-    // Nothing else of the program's, close-on-exec or not, reaches the child.
-    ok = ok && posix_spawn_file_actions_addclosefrom_np(&actions, top + 1) == 0;
-#endif
-
-    posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
-    short flags = POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP;
-#ifdef POSIX_SPAWN_SETSID
-    if (ownSession)
-        flags = short((flags & ~POSIX_SPAWN_SETPGROUP) | POSIX_SPAWN_SETSID);
-#else
-    Q_UNUSED(ownSession);
-#endif
-    sigset_t every;
-    sigemptyset(&every);
-    for (int s = 1; s < NSIG; ++s) {
-        if (s != SIGKILL && s != SIGSTOP)
-            sigaddset(&every, s);
-    }
-    sigset_t none;
-    sigemptyset(&none);
-    ok = ok && posix_spawnattr_setflags(&attr, flags) == 0 && posix_spawnattr_setpgroup(&attr, 0) == 0
-        && posix_spawnattr_setsigdefault(&attr, &every) == 0 && posix_spawnattr_setsigmask(&attr, &none) == 0;
-
-    pid_t pid = -1;
-    if (ok && posix_spawn(&pid, "/bin/sh", &actions, &attr, argv.data(), environ) != 0)
-        pid = -1;
-    posix_spawnattr_destroy(&attr);
-    posix_spawn_file_actions_destroy(&actions);
-    return ok ? pid : -1;
-}
-
-pid_t WaitFor(pid_t pid, int* status, int options)
-{
-    pid_t r;
-    do {
-        r = ::waitpid(pid, status, options);
-    } while (r < 0 && errno == EINTR);
-    return r;
-}
-
-// The status a shell reports for a child that ended this way.
-int StatusOf(int waitStatus)
-{
-    if (WIFEXITED(waitStatus))
-        return WEXITSTATUS(waitStatus);
-    if (WIFSIGNALED(waitStatus))
-        return 128 + WTERMSIG(waitStatus);
-    return -1;
-}
-
-// A child left running is reaped whenever it ends.
-void ReapLater(pid_t pid)
-{
-    std::thread([pid] {
-        int status = 0;
-        WaitFor(pid, &status, 0);
-    }).detach();
-}
 
 QByteArray SingleQuoted(QByteArray bytes)
 {

@@ -1,0 +1,130 @@
+#include "platform/process.h"
+
+#include <QtGlobal>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <thread>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace platform {
+
+void UniqueFd::reset(int fd)
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+    fd_ = fd;
+}
+
+bool CloseOnExec(int fd)
+{
+    return fd >= 0 && ::fcntl(fd, F_SETFD, FD_CLOEXEC) == 0;
+}
+
+bool NonBlocking(int fd)
+{
+    const int flags = ::fcntl(fd, F_GETFL);
+    return flags >= 0 && ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0;
+}
+
+bool MakePipe(UniqueFd& readEnd, UniqueFd& writeEnd)
+{
+    int fds[2];
+    if (::pipe(fds) != 0)
+        return false;
+    readEnd = UniqueFd(fds[0]);
+    writeEnd = UniqueFd(fds[1]);
+    return CloseOnExec(fds[0]) && CloseOnExec(fds[1]);
+}
+
+pid_t SpawnShell(const std::vector<QByteArray>& args, const std::vector<ChildFd>& fds, bool ownSession)
+{
+    std::vector<char*> argv;
+    for (const QByteArray& a : args)
+        argv.push_back(const_cast<char*>(a.constData()));
+    argv.push_back(nullptr);
+
+    int top = 0;
+    for (const ChildFd& c : fds)
+        top = std::max(top, c.target);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    bool ok = true;
+    // Our descriptors are first moved above every target, so that no dup2
+    // overwrites the source of another.
+    std::vector<UniqueFd> moved;
+    for (const ChildFd& c : fds) {
+        if (c.source < 0) {
+            ok = ok && posix_spawn_file_actions_addopen(&actions, c.target, "/dev/null", c.flags, 0) == 0;
+            continue;
+        }
+        moved.emplace_back(::fcntl(c.source, F_DUPFD_CLOEXEC, top + 1));
+        ok = ok && moved.back().valid() && posix_spawn_file_actions_adddup2(&actions, moved.back().get(), c.target) == 0;
+    }
+#ifdef __GLIBC__
+    // Nothing else of the program's, close-on-exec or not, reaches the child.
+    ok = ok && posix_spawn_file_actions_addclosefrom_np(&actions, top + 1) == 0;
+#endif
+
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    short flags = POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP;
+#ifdef POSIX_SPAWN_SETSID
+    if (ownSession)
+        flags = short((flags & ~POSIX_SPAWN_SETPGROUP) | POSIX_SPAWN_SETSID);
+#else
+    Q_UNUSED(ownSession);
+#endif
+    sigset_t every;
+    sigemptyset(&every);
+    for (int s = 1; s < NSIG; ++s) {
+        if (s != SIGKILL && s != SIGSTOP)
+            sigaddset(&every, s);
+    }
+    sigset_t none;
+    sigemptyset(&none);
+    ok = ok && posix_spawnattr_setflags(&attr, flags) == 0 && posix_spawnattr_setpgroup(&attr, 0) == 0
+        && posix_spawnattr_setsigdefault(&attr, &every) == 0 && posix_spawnattr_setsigmask(&attr, &none) == 0;
+
+    pid_t pid = -1;
+    if (ok && posix_spawn(&pid, "/bin/sh", &actions, &attr, argv.data(), environ) != 0)
+        pid = -1;
+    posix_spawnattr_destroy(&attr);
+    posix_spawn_file_actions_destroy(&actions);
+    return ok ? pid : -1;
+}
+
+pid_t WaitFor(pid_t pid, int* status, int options)
+{
+    pid_t r;
+    do {
+        r = ::waitpid(pid, status, options);
+    } while (r < 0 && errno == EINTR);
+    return r;
+}
+
+int StatusOf(int waitStatus)
+{
+    if (WIFEXITED(waitStatus))
+        return WEXITSTATUS(waitStatus);
+    if (WIFSIGNALED(waitStatus))
+        return 128 + WTERMSIG(waitStatus);
+    return -1;
+}
+
+void ReapLater(pid_t pid)
+{
+    std::thread([pid] {
+        int status = 0;
+        WaitFor(pid, &status, 0);
+    }).detach();
+}
+
+} // namespace platform

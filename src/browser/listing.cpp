@@ -5,6 +5,7 @@
 
 #include "app/globals.h"
 #include "app/numbers.h"
+#include "browser/chosenitem.h"
 #include "browser/listingrules.h"
 #include "framework/folderitem.h"
 #include "framework/gui.h"
@@ -39,11 +40,20 @@ QString FailureMessage(int status)
 // Runs `ls -F` in the folder at `path` (the path goes in whole: the quoting
 // helper keeps its backslashes literal); its exit status. Every entry counts:
 // a listing is never cut (its rows take more memory than its text anyway).
-int RunListing(const QString& path, QString* listing)
+// When `folder` holds the folder, the shell lists it through its own
+// descriptor of it: the rows are that very folder's, whatever its path leads
+// to meanwhile.
+int RunListing(const QString& path, const platform::HeldItem& folder, QString* listing)
 {
     Shell sh;
     sh.SetOutputBound(Shell::kUnbounded);
-    sh.Execute(browser::ListingCommand(path, Globals::AffichageFichiersInvisibles));
+    if (folder.IsFolder()) {
+        sh.Lend({folder.Fd()});
+        sh.Execute(browser::ListingCommand(platform::LentPath(0), Globals::AffichageFichiersInvisibles));
+    } else {
+        // Nothing to hold: the shell says why.
+        sh.Execute(browser::ListingCommand(path, Globals::AffichageFichiersInvisibles));
+    }
     *listing = sh.Result();
     return sh.ErrorCode();
 }
@@ -52,30 +62,61 @@ int RunListing(const QString& path, QString* listing)
 
 QString WindowPrincipale::lectureContenuDossier(const QString& path)
 {
+    return ListFolder(path, platform::HeldItem::AtPath(EncodeBytes(path), true));
+}
+
+QString WindowPrincipale::ListFolder(const QString& path, const platform::HeldItem& folder)
+{
     QString listing;
-    const int status = RunListing(path, &listing);
+    const int status = RunListing(path, folder, &listing);
     if (status == 0)
         return listing;
-    MsgBox(FailureMessage(status));
+    ReportListingFailure(status);
     return QString();
+}
+
+void WindowPrincipale::ReportListingFailure(int status)
+{
+    MsgBox(FailureMessage(status));
 }
 
 void WindowPrincipale::AffichageContenuDossier(const QString& path, Listbox& list)
 {
-    if (&list == &Ctl<Listbox>("ListBoxListingDossier"))
-        Ctl<EditField>("EditFieldElementChoisiSource").SetText(path);
-    else
-        Ctl<EditField>("EditFieldElementChoisidestination").SetText(path);
+    const char* field = &list == &Ctl<Listbox>("ListBoxListingDossier") ? "EditFieldElementChoisiSource"
+                                                                        : "EditFieldElementChoisidestination";
+    Ctl<EditField>(QLatin1String(field)).SetText(path);
+    // The folder listed is the one chosen.
+    browser::ChosenItem chosen = browser::ChosenItem::FromPath(path);
+    const platform::HeldItem listed = chosen.Item().IsFolder() ? chosen.Item().Copy() : platform::HeldItem();
+    Choose(field, std::move(chosen));
 
     QString listing;
-    const int status = RunListing(path, &listing);
+    const int status = RunListing(path, listed, &listing);
     if (status != 0) {
         // The rows stay: they still show a folder the user can act on.
         MsgBox(FailureMessage(status));
         return;
     }
     list.DeleteAllRows();
-    AddRowsFromListing(list, path, listing, RowHeightForFontSize(Globals::TaillePolice));
+    AddRowsFromListing(list, path, listing, RowHeightForFontSize(Globals::TaillePolice), listed);
+}
+
+void WindowPrincipale::Choose(const char* field, browser::ChosenItem item)
+{
+    chosen_[QLatin1String(field)] = std::move(item);
+}
+
+const browser::ChosenItem* WindowPrincipale::ChosenIn(const QString& field)
+{
+    const auto it = chosen_.find(field);
+    if (it == chosen_.end())
+        return nullptr;
+    // Typed over since: what the field holds now is the user's.
+    if (it->second.Path() != Ctl<EditField>(field).Text()) {
+        chosen_.erase(it);
+        return nullptr;
+    }
+    return &it->second;
 }
 
 namespace {
@@ -84,13 +125,14 @@ namespace {
 // held open, so no row walks the whole path again.
 class ListedFolder {
 public:
-    explicit ListedFolder(const QByteArray& path)
-        : path_(path), fd_(::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+    ListedFolder(const QByteArray& path, const platform::HeldItem& held)
+        : path_(path), fd_(held.IsFolder() ? held.Fd() : ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)),
+          owned_(!held.IsFolder())
     {
     }
     ~ListedFolder()
     {
-        if (fd_ >= 0)
+        if (owned_ && fd_ >= 0)
             ::close(fd_);
     }
     ListedFolder(const ListedFolder&) = delete;
@@ -114,17 +156,27 @@ public:
 private:
     QByteArray path_; // ends in "/"
     int fd_ = -1;
+    bool owned_ = true;
 };
+
+browser::ShownAs ShownAsOf(const browser::ListingRow& row)
+{
+    if (row.folder)
+        return browser::ShownAs::Folder;
+    if (row.mode && S_ISLNK(*row.mode))
+        return browser::ShownAs::Link;
+    return browser::ShownAs::Other;
+}
 
 } // namespace
 
 void WindowPrincipale::AddRowsFromListing(Listbox& list, const QString& folderPath, const QString& listing,
-                                          int iconSize)
+                                          int iconSize, const platform::HeldItem& listed)
 {
     QByteArray folderBytes = EncodeBytes(folderPath);
     if (!folderBytes.endsWith('/'))
         folderBytes += '/';
-    const ListedFolder folder(folderBytes);
+    const ListedFolder folder(folderBytes, listed);
     const std::vector<browser::ListingRow> rows = browser::RowsFromListing(
         listing, [&folder](const QString& name) { return folder.mode(EncodeBytes(name), false); });
     QElapsedTimer sinceYield;
@@ -136,6 +188,9 @@ void WindowPrincipale::AddRowsFromListing(Listbox& list, const QString& folderPa
             list.AddRow(row.text);
         const int added = list.LastIndex();
         list.SetCell(added, 1, folderPath);
+        // What a click on the row will hold: this folder's entry as listed.
+        if (listed.IsFolder())
+            list.SetRowTag(added, QVariant::fromValue(browser::RowOrigin{listed.Identity(), ShownAsOf(row)}));
         if (browser::RowWantsIcon(row.text)) {
             QByteArray name = EncodeBytes(row.text);
             if (row.folder)

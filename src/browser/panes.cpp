@@ -6,6 +6,7 @@
 #include "app/app.h"
 #include "app/globals.h"
 #include "app/traduction.h"
+#include "browser/chosenitem.h"
 #include "browser/panes.h"
 #include "commands/commandlines.h"
 #include "framework/folderitem.h"
@@ -100,6 +101,26 @@ constexpr int kPicturesTab = 1;
 // ---- The steps the panes share. Every step reads the path field anew: the
 // user may type into it, and the last writer wins.
 
+namespace {
+
+// What a click on the row holds: the entry as its listing showed it, or, for
+// a row no listing of ours made, the item its path names now.
+browser::ChosenItem ChosenRow(const Listbox& list, int row)
+{
+    const QVariant tag = list.RowTag(row);
+    if (tag.canConvert<browser::RowOrigin>())
+        return browser::ChosenItem::FromRow(list.Cell(row, 1), list.Cell(row, 0), tag.value<browser::RowOrigin>());
+    return browser::ChosenItem::FromPath(list.Cell(row, 1) + list.Cell(row, 0));
+}
+
+// A folder that a row's listing showed is listed through its hold.
+platform::HeldItem ListedThrough(const browser::ChosenItem& chosen)
+{
+    return chosen.Held() && chosen.Item().IsFolder() ? chosen.Item().Copy() : platform::HeldItem();
+}
+
+} // namespace
+
 void WindowPrincipale::ExpandPaneRow(const browser::PaneSpec& pane, int row)
 {
     Listbox& list = Ctl<Listbox>(QLatin1String(pane.list));
@@ -109,9 +130,20 @@ void WindowPrincipale::ExpandPaneRow(const browser::PaneSpec& pane, int row)
                                     Ctl<EditField>(QLatin1String(pane.sheetTestField)).Text()))
         InitialisationlistBoxPlancheContact();
     path.SetText(list.Cell(row, 1) + list.Cell(row, 0));
-    const QString listing = lectureContenuDossier(path.Text());
+    browser::ChosenItem chosen = ChosenRow(list, row);
+    const bool swapped = list.RowTag(row).isValid() && !chosen.Held();
+    const platform::HeldItem listed = ListedThrough(chosen);
+    Choose(pane.pathField, std::move(chosen));
+    // A folder no longer the one its row showed (a link now takes its name,
+    // or its folder's) is not listed: its rows would show another folder's
+    // entries under this one's path.
+    if (swapped) {
+        ReportListingFailure(1);
+        return;
+    }
+    const QString listing = ListFolder(path.Text(), listed);
     // Rows added while the list expands become the row's children.
-    AddRowsFromListing(list, path.Text(), listing, list.DefaultRowHeight());
+    AddRowsFromListing(list, path.Text(), listing, list.DefaultRowHeight(), listed);
 }
 
 void WindowPrincipale::CollapsePaneRow(const browser::PaneSpec& pane, int row)
@@ -120,11 +152,17 @@ void WindowPrincipale::CollapsePaneRow(const browser::PaneSpec& pane, int row)
     EditField& path = Ctl<EditField>(QLatin1String(pane.pathField));
     // The folder that holds the collapsed one.
     path.SetText(list.Cell(row, 1));
+    const QVariant tag = list.RowTag(row);
+    browser::ChosenItem chosen = tag.canConvert<browser::RowOrigin>()
+        ? browser::ChosenItem::ListedFolder(path.Text(), tag.value<browser::RowOrigin>().folder)
+        : browser::ChosenItem::FromPath(path.Text());
+    const platform::HeldItem listed = ListedThrough(chosen);
+    Choose(pane.pathField, std::move(chosen));
     if (!pane.collapseShowsParent)
         return;
     if (browser::ContactSheetWanted(Ctl<TabPanel>(QStringLiteral("TabPanel1")).Value(), path.Text()))
         InitialisationlistBoxPlancheContact();
-    Ctl<EditField>(QStringLiteral("EditFieldterminal")).SetText(lectureContenuDossier(path.Text()));
+    Ctl<EditField>(QStringLiteral("EditFieldterminal")).SetText(ListFolder(path.Text(), listed));
 }
 
 bool WindowPrincipale::ClickPaneRow(const browser::PaneSpec& pane, int row)
@@ -133,6 +171,7 @@ bool WindowPrincipale::ClickPaneRow(const browser::PaneSpec& pane, int row)
     EditField& path = Ctl<EditField>(QLatin1String(pane.pathField));
     Shell sh;
     path.SetText(browser::RowItemPath(list.Cell(row, 1), list.Cell(row, 0)));
+    Choose(pane.pathField, ChosenRow(list, row));
     Ctl<EditField>(QStringLiteral("EditFieldELigneDeCommande"))
         .SetText(browser::LongListingShownLine(pane.lines, Globals::AffichageFichiersInvisibles, path.Text()));
     // Run a line built again from the path, never the text shown.

@@ -1,5 +1,8 @@
 #include "commands/commandlines.h"
 
+#include "browser/chosenitem.h"
+#include "platform/helditem.h"
+
 #include "app/traduction.h"
 #include "framework/encoding.h"
 #include "framework/quote.h"
@@ -53,145 +56,143 @@ QString CommandLine(const QString& command, const QString& source, const QString
     return line;
 }
 
-ItemIdentity IdOf(const struct stat& st)
+} // namespace
+
+namespace {
+
+QString InFolder(const browser::ChosenItem& item)
 {
-    return ItemIdentity{quint64(st.st_dev), quint64(st.st_ino)};
+    return QStringLiteral("./") + DecodeBytes(item.Name()) + (item.NamedAsFolder() ? QStringLiteral("/") : QString());
 }
 
-// The identity of what a handle holds; none for no handle.
-std::optional<ItemIdentity> IdOfHandle(int fd)
+QString NothingAt(const QString& quoted)
 {
-    struct stat st {};
-    if (fd < 0 || ::fstat(fd, &st) != 0)
-        return std::nullopt;
-    return IdOf(st);
+    return QStringLiteral("[ ! -e ") + quoted + QStringLiteral(" ] && [ ! -h ") + quoted + QStringLiteral(" ]");
 }
 
-void CloseHandle(int fd)
+// The shell test that `quoted` still names the held item itself (still
+// nothing, when nothing stood there).
+QString ItemTest(const browser::ChosenItem& item, const QString& quoted)
 {
-    if (fd >= 0)
-        ::close(fd);
+    return item.Item().Holds() ? item.Item().ShellTest(quoted) : NothingAt(quoted);
+}
+
+// The same for what the item leads to, a final link followed.
+QString TargetTest(const browser::ChosenItem& item, const QString& quoted)
+{
+    return item.Target().Holds() ? item.Target().ShellTest(quoted) : NothingAt(quoted);
+}
+
+// Where a copy lands: the folder that takes it, held, and its name there.
+// The target is D + `name` (D's own folder holds it unless D ends in "/");
+// a folder already there takes the copy inside, under `name`, as cp does.
+bool CopyLanding(const browser::ChosenItem& destination, const QString& name, platform::HeldItem& folder,
+                 QByteArray& landing)
+{
+    if (name.isEmpty())
+        return false;
+    if (destination.NamedAsFolder()) {
+        if (!destination.Target().IsFolder())
+            return false;
+        folder = destination.Target().Copy();
+        landing = EncodeBytes(name);
+    } else {
+        folder = destination.Folder().Copy();
+        landing = destination.Name() + EncodeBytes(name);
+    }
+    platform::HeldItem there = platform::HeldItem::At(folder.Fd(), landing, false);
+    if (there.IsFolder()) {
+        folder = std::move(there);
+        landing = EncodeBytes(name);
+    }
+    return folder.IsFolder();
 }
 
 } // namespace
 
-HeldItem::HeldItem(const NamedPath& named) : path_(named.path)
+bool StillChosen(const MenuPlan& plan, const browser::ChosenItem& source, const browser::ChosenItem& destination)
 {
-    if (!path_.startsWith(u'/'))
-        return; // nothing to hold: such a path is refused
-    QString bare = path_;
-    while (bare.endsWith(u'/'))
-        bare.chop(1);
-    const qsizetype cut = bare.lastIndexOf(u'/');
-    if (cut < 0) {
-        // The root folder: no link can stand in its place.
-        folder_ = QStringLiteral("/");
-        inFolder_ = path_;
-        lookup_ = QByteArrayLiteral(".");
-        follow_ = true;
-    } else {
-        folder_ = bare.left(cut + 1);
-        const QString last = path_.mid(cut + 1);
-        inFolder_ = QStringLiteral("./") + last;
-        lookup_ = EncodeBytes(last);
-        follow_ = named.last == LastComponent::Followed || last.endsWith(u'/');
+    const auto still = [](const browser::ChosenItem& item) { return item.Held() && item.StillAtPath(); };
+    // A copy reads what the source leads to.
+    const bool readsThrough = plan.row == MenuRow::Copy;
+    return still(source) && (!readsThrough || source.TargetStillAtPath())
+        && (!plan.namesDestination || still(destination));
+}
+
+GuardedRun GuardedRunLine(const MenuPlan& plan, const browser::ChosenItem& source,
+                          const browser::ChosenItem& destination, std::vector<platform::HeldItem>& held)
+{
+    GuardedRun run;
+    if (plan.question.isEmpty()) {
+        run.line = plan.runLine;
+        return run;
     }
-    folderFd_ = platform::HoldItemHandle(AT_FDCWD, EncodeBytes(folder_), true);
-    struct stat st {};
-    if (folderFd_ >= 0 && (::fstat(folderFd_, &st) != 0 || !S_ISDIR(st.st_mode))) {
-        ::close(folderFd_);
-        folderFd_ = -1;
+    const QString refused = QStringLiteral(" || exit ") + Str(kRefusedStatus) + QStringLiteral("; ");
+    const auto lend = [&](const platform::HeldItem& item) {
+        held.push_back(item.Copy());
+        run.lent.push_back(held.back().Fd());
+        return q(platform::LentPath(int(run.lent.size()) - 1));
+    };
+    // The paths still lead to what is held, or nothing runs; whatever they
+    // lead to a moment later, the command acts on what is held.
+    QString checks = source.Folder().ShellTest(q(source.FolderPath()));
+    if (plan.namesDestination) {
+        checks += QStringLiteral(" && ") + destination.Folder().ShellTest(q(destination.FolderPath()))
+            + QStringLiteral(" && ") + TargetTest(destination, q(destination.Path()));
     }
-    if (folderFd_ < 0)
-        return;
-    folderId_ = IdOf(st);
-    itemFd_ = platform::HoldItemHandle(folderFd_, lookup_, follow_);
-    if (itemFd_ >= 0 && ::fstat(itemFd_, &st) == 0) {
-        itemId_ = IdOf(st);
-        itemIsLink_ = S_ISLNK(st.st_mode);
+    const QString inFolder = q(InFolder(source));
+    // The source named inside its held folder, once it is still the one held.
+    const auto enterSource = [&] {
+        return checks + QStringLiteral(" && cd -P ") + lend(source.Folder()) + QStringLiteral(" && ")
+            + ItemTest(source, inFolder) + refused;
+    };
+
+    switch (plan.row) {
+    case MenuRow::DeleteFile:
+        run.line = enterSource() + QStringLiteral("rm ") + inFolder;
+        return run;
+    case MenuRow::Move: {
+        const QString entered = enterSource();
+        // Into the destination folder, or to a name in the folder holding it.
+        const QString target = destination.Target().IsFolder()
+            ? lend(destination.Target()) + q(QStringLiteral("/"))
+            : lend(destination.Folder())
+                + q(QStringLiteral("/") + DecodeBytes(destination.Name())
+                    + (destination.NamedAsFolder() ? QStringLiteral("/") : QString()));
+        run.line = entered + QStringLiteral("mv ") + inFolder + QStringLiteral(" ") + target;
+        return run;
     }
-}
-
-HeldItem::~HeldItem()
-{
-    CloseHandle(itemFd_);
-    CloseHandle(folderFd_);
-}
-
-HeldItem::HeldItem(HeldItem&& other) noexcept
-    : path_(std::move(other.path_)), folder_(std::move(other.folder_)), inFolder_(std::move(other.inFolder_)),
-      lookup_(std::move(other.lookup_)), follow_(other.follow_), folderFd_(other.folderFd_),
-      folderId_(other.folderId_), itemFd_(other.itemFd_), itemId_(other.itemId_), itemIsLink_(other.itemIsLink_)
-{
-    other.folderFd_ = -1;
-    other.itemFd_ = -1;
-}
-
-bool HeldItem::StillNamed() const
-{
-    if (folderFd_ < 0)
-        return false;
-    const int folder = platform::HoldItemHandle(AT_FDCWD, EncodeBytes(folder_), true);
-    bool same = IdOfHandle(folder) == folderId_;
-    if (same) {
-        const int item = platform::HoldItemHandle(folder, lookup_, follow_);
-        same = IdOfHandle(item) == itemId_;
-        CloseHandle(item);
+    case MenuRow::Copy: {
+        const bool folderCopy = plan.command == QStringLiteral("cp -R");
+        platform::HeldItem landingFolder;
+        QByteArray landing;
+        if (!CopyLanding(destination, plan.copiedName, landingFolder, landing)) {
+            run.line = QStringLiteral("exit ") + Str(kRefusedStatus);
+            return run;
+        }
+        QString line;
+        QString from;
+        if (source.Target().Holds()) {
+            // The held item itself: no rename of its name or of a folder
+            // above it can put anything else in its place.
+            line = checks + QStringLiteral(" && ") + TargetTest(source, q(source.Path())) + refused;
+            from = lend(source.Target());
+        } else {
+            // Nothing stood there: cp says so, unless something has come since.
+            line = enterSource();
+            from = inFolder;
+        }
+        // -T: the landing name is the copy itself, never a folder to copy into.
+        line += folderCopy ? QStringLiteral("cp -R -H -T --remove-destination ")
+                           : QStringLiteral("cp -T --remove-destination ");
+        run.line = line + from + QStringLiteral(" ") + lend(landingFolder)
+            + q(QStringLiteral("/") + DecodeBytes(landing));
+        return run;
     }
-    CloseHandle(folder);
-    return same;
-}
-
-QString HeldItem::Test(const QString& quotedFolder, const QString& quotedItem) const
-{
-    if (folderFd_ < 0)
-        return QStringLiteral("false");
-    const QString folderTest = platform::SameItemTest(quotedFolder, folderFd_, folderId_.device, folderId_.inode);
-    if (!itemId_) {
-        return folderTest + QStringLiteral(" && [ ! -e ") + quotedItem + QStringLiteral(" ] && [ ! -h ") + quotedItem
-            + QStringLiteral(" ]");
+    default:
+        run.line = plan.runLine;
+        return run;
     }
-    // The shell's tests see what a link leads to: the link itself was
-    // compared by StillNamed, here it must at least still be a link.
-    if (itemIsLink_)
-        return folderTest + QStringLiteral(" && [ -h ") + quotedItem + QStringLiteral(" ]");
-    return folderTest + QStringLiteral(" && ")
-        + platform::SameItemTest(quotedItem, itemFd_, itemId_->device, itemId_->inode);
-}
-
-std::vector<HeldItem> HoldNamedItems(const MenuPlan& plan)
-{
-    std::vector<HeldItem> items;
-    items.reserve(plan.named.size());
-    for (const NamedPath& named : plan.named)
-        items.emplace_back(named);
-    return items;
-}
-
-bool StillNamed(const std::vector<HeldItem>& items)
-{
-    for (const HeldItem& item : items) {
-        if (!item.StillNamed())
-            return false;
-    }
-    return true;
-}
-
-QString GuardedRunLine(const MenuPlan& plan, const std::vector<HeldItem>& items)
-{
-    if (items.empty())
-        return plan.runLine;
-    // The source is named from inside its folder, so the folders above it
-    // are not looked up again between the test and the act.
-    const HeldItem& source = items.front();
-    QStringList checks;
-    checks << QStringLiteral("cd -P ") + q(source.Folder()) << source.Test(QStringLiteral("."), q(source.InFolder()));
-    for (size_t i = 1; i < items.size(); ++i)
-        checks << items[i].Test(q(items[i].Folder()), q(items[i].Path()));
-    for (const QString& path : plan.linkFreePaths)
-        checks << QStringLiteral("[ ! -h ") + q(path) + QStringLiteral(" ]");
-    return checks.join(QStringLiteral(" && ")) + QStringLiteral(" || exit ") + Str(kRefusedStatus)
-        + QStringLiteral("; ") + CommandLine(plan.command, source.InFolder(), plan.target);
 }
 
 QString Localised(const QString& literal, int languageField)
@@ -212,6 +213,7 @@ MenuPlan PlanMenuCommand(int menuValue, const QString& S, const QString& D, int 
     if (menuValue < 0 || menuValue > 6)
         return plan;
     plan.known = true;
+    plan.row = MenuRow(menuValue);
     plan.absolutePaths << S;
     switch (MenuRow(menuValue)) {
     case MenuRow::Open:
@@ -229,14 +231,12 @@ MenuPlan PlanMenuCommand(int menuValue, const QString& S, const QString& D, int 
         break;
     case MenuRow::DeleteFile:
         plan.command = QStringLiteral("rm");
-        plan.named.push_back({S, LastComponent::Itself});
         plan.question = M(kFileQuestion) + E + E + S + QStringLiteral(" ?");
         plan.successReport = M(kFileSubject) + S + M(kDeletedPhrase) + E + M(kClosingLine);
         plan.removesSourceRow = true;
         break;
     case MenuRow::DeleteFolder:
         plan.shownLine = CommandLine(QStringLiteral("rmdir"), S, QString());
-        plan.named.push_back({S, LastComponent::Itself});
         plan.question = M(kFolderQuestion) + E + E + S + QStringLiteral(" ?");
         plan.successReport = M(kFolderSubject) + S + M(kDeletedPhrase) + E + M(kClosingLine);
         plan.deletesFolder = true;
@@ -245,8 +245,7 @@ MenuPlan PlanMenuCommand(int menuValue, const QString& S, const QString& D, int 
         plan.absolutePaths << D;
         plan.command = QStringLiteral("mv");
         plan.target = D;
-        plan.named.push_back({S, LastComponent::Itself});
-        plan.named.push_back({D, LastComponent::Followed});
+        plan.namesDestination = true;
         plan.question = M(kMoveQuestion) + E + E + S + E + E + M(kSpacedTo) + E + E + D + QStringLiteral(" ?");
         plan.successReport = M(kFileSubject) + S + M(kMovedPhrase) + M(kSpacedTo) + E + E + D;
         break;
@@ -254,8 +253,8 @@ MenuPlan PlanMenuCommand(int menuValue, const QString& S, const QString& D, int 
         const int n = CountFields(S, QStringLiteral("/"));
         const QString lastName = NthField(S, QStringLiteral("/"), n);
         plan.absolutePaths << D;
-        plan.named.push_back({S, LastComponent::Followed});
-        plan.named.push_back({D, LastComponent::Followed});
+        plan.namesDestination = true;
+        plan.copiedName = lastName;
         plan.shownLine = CommandLine(QStringLiteral("cp"), S, D + lastName);
         plan.question = M(kCopyQuestion) + E + E + S + E + E + M(kBareTo) + E + E + D + QStringLiteral(" ?");
         plan.successReport = M(kItemSubject) + S + M(kCopiedPhrase) + M(kSpacedTo) + E + E + D;
@@ -263,6 +262,7 @@ MenuPlan PlanMenuCommand(int menuValue, const QString& S, const QString& D, int 
             // A folder: its own name is the field before the empty last one.
             const QString folderName = NthField(S, QStringLiteral("/"), n - 1);
             plan.command = QStringLiteral("cp -R");
+            plan.copiedName = folderName;
             plan.target = D + folderName + QStringLiteral("/");
             // cp -R would copy into a folder that a link there leads to.
             plan.linkFreePaths << D + folderName;

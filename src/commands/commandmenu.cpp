@@ -4,6 +4,7 @@
 
 #include "app/globals.h"
 #include "app/traduction.h"
+#include "browser/chosenitem.h"
 #include "commands/commandlines.h"
 #include "commands/folderdelete.h"
 #include "dialogs/windowconfirmation.h"
@@ -12,6 +13,7 @@
 #include "framework/editfield.h"
 #include "framework/listbox.h"
 #include "framework/shell.h"
+#include "platform/helditem.h"
 
 using namespace fw;
 
@@ -69,32 +71,54 @@ void WindowPrincipale::BevelButton1_Action()
     if (refused(false))
         return;
 
+    // The items as the user chose them, held since (a row, a listed folder),
+    // or held now for a path typed into its field.
+    browser::ChosenItem typedSource;
+    browser::ChosenItem typedDestination;
+    const browser::ChosenItem& chosenSource = ChosenOrNow("EditFieldElementChoisiSource", typedSource);
+    const browser::ChosenItem& chosenDestination = ChosenOrNow("EditFieldElementChoisidestination", typedDestination);
+    const bool asks = !plan.question.isEmpty();
+    // A choice that no longer stands (its folder swapped for a link since,
+    // another item at its name) is refused before anything is shown.
+    const auto stands = [](const browser::ChosenItem& item, bool named) {
+        return !named || (item.Held() ? item.StillAtPath() : !item.Folder().Holds());
+    };
+    if (asks
+        && refused(!stands(chosenSource, true) || !stands(chosenDestination, plan.namesDestination)
+                   || (plan.row == commands::MenuRow::Copy && chosenSource.Target().IsSpecial())))
+        return;
+
     EditField& commandLine = Ctl<EditField>("EditFieldELigneDeCommande");
     commandLine.SetText(plan.shownLine);
-    // The items the question names, held until the command has run: other
-    // users may swap a folder above them for a link meanwhile, and the
-    // command then acts on the very items the user said "OUI" to, or on none.
-    const std::vector<commands::HeldItem> items = commands::HoldNamedItems(plan);
-    if (!plan.question.isEmpty()
-        && (!Confirmed(plan.question) || refused(!commands::StillNamed(items))))
+    if (asks
+        && (!Confirmed(plan.question)
+            || refused(!commands::StillChosen(plan, chosenSource, chosenDestination))))
         return;
 
     EditField& terminal = Ctl<EditField>("EditFieldterminal");
     int status = 0;
     if (plan.deletesFolder) {
         // The report says "deleted" only when the folder is really gone.
-        status = commands::DeleteFolderTree(source, items.front().Identity(), [this](const QString& folder) {
-            return lectureContenuDossier(folder);
+        const platform::HeldItem& folder = chosenSource.Item();
+        const std::optional<platform::ItemIdentity> asked
+            = folder.Holds() ? std::optional<platform::ItemIdentity>(folder.Identity()) : std::nullopt;
+        status = commands::DeleteFolderTree(source, asked, [this](const QString& path) {
+            return lectureContenuDossier(path);
         });
     } else {
         if (plan.runLine != plan.shownLine)
             commandLine.SetText(plan.runLine);
         // The opener returns once the application has started, the opener
         // has ended, or after 2 s.
-        if (plan.opensItem)
+        if (plan.opensItem) {
             sh.ExecuteOpener(plan.runLine, source);
-        else
-            sh.Execute(commands::GuardedRunLine(plan, items));
+        } else {
+            std::vector<platform::HeldItem> held;
+            const commands::GuardedRun run
+                = commands::GuardedRunLine(plan, chosenSource, chosenDestination, held);
+            sh.Lend(run.lent);
+            sh.Execute(run.line);
+        }
         status = sh.ErrorCode();
         if (plan.outputToTerminal)
             terminal.SetText(commands::TerminalText(sh.Result(), sh.ErrorText(), sh.CutLine(language)));
@@ -107,6 +131,14 @@ void WindowPrincipale::BevelButton1_Action()
     }
     if (status != 0)
         MsgBox(commands::FailureMessage(status, language));
+}
+
+const browser::ChosenItem& WindowPrincipale::ChosenOrNow(const char* field, browser::ChosenItem& now)
+{
+    if (const browser::ChosenItem* chosen = ChosenIn(QLatin1String(field)))
+        return *chosen;
+    now = browser::ChosenItem::FromPath(Ctl<EditField>(QLatin1String(field)).Text());
+    return now;
 }
 
 // The menu has no row until the window's localisation fills it.

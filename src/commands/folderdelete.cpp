@@ -5,7 +5,7 @@
 #include "framework/quote.h"
 #include "framework/runningcommand.h"
 #include "framework/shell.h"
-#include "platform/dialect.h"
+#include "platform/helditem.h"
 
 #include <cstdlib>
 #include <optional>
@@ -31,64 +31,39 @@ QString WithoutFinalSlashes(QString path)
     return path;
 }
 
-struct ItemId {
-    quint64 device = 0;
-    quint64 inode = 0;
-    bool operator==(const ItemId& other) const { return device == other.device && inode == other.inode; }
-};
-
-ItemId IdOf(const struct stat& st)
-{
-    return ItemId{quint64(st.st_dev), quint64(st.st_ino)};
-}
+using platform::HeldItem;
+using platform::ItemIdentity;
 
 // A folder held open for one step, once it is known to be the folder of that
-// identity; closed at the end of the step, so a deep tree holds one or two.
-class HeldFolder {
-public:
-    HeldFolder(const QString& path, const ItemId& id) : id_(id)
-    {
-        const QByteArray native = EncodeBytes(path);
-        fd_ = ::open(native.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        struct stat st {};
-        if (fd_ >= 0 && (::fstat(fd_, &st) != 0 || !(IdOf(st) == id))) {
-            ::close(fd_);
-            fd_ = -1;
-        }
-    }
-    ~HeldFolder()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    HeldFolder(const HeldFolder&) = delete;
-    HeldFolder& operator=(const HeldFolder&) = delete;
+// identity (nothing held otherwise); let go at the end of the step, so a deep
+// tree holds one or two.
+HeldItem HoldFolder(const QString& path, const ItemIdentity& id)
+{
+    HeldItem held = HeldItem::AtPath(EncodeBytes(path), true);
+    if (!held.IsFolder() || held.Identity() != id)
+        return HeldItem();
+    return held;
+}
 
-    bool Holds() const { return fd_ >= 0; }
-    // The shell test that the quoted path names this very folder.
-    QString Test(const QString& quotedPath) const
-    {
-        return platform::SameItemTest(quotedPath, fd_, id_.device, id_.inode);
-    }
-    // What stands under `name` in the folder, a link not followed.
-    std::optional<struct stat> Entry(const QString& name) const
-    {
-        struct stat st {};
-        const QByteArray native = EncodeBytes(name);
-        if (native.isEmpty() || ::fstatat(fd_, native.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-            return std::nullopt;
-        return st;
-    }
+// What stands under `name` in the held folder, a link not followed.
+std::optional<struct stat> EntryOf(const HeldItem& folder, const QString& name)
+{
+    struct stat st {};
+    const QByteArray native = EncodeBytes(name);
+    if (native.isEmpty() || ::fstatat(folder.Fd(), native.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return std::nullopt;
+    return st;
+}
 
-private:
-    int fd_ = -1;
-    ItemId id_;
-};
+ItemIdentity IdOf(const struct stat& st)
+{
+    return ItemIdentity{quint64(st.st_dev), quint64(st.st_ino)};
+}
 
 // A folder's path and the identity it must still have.
 struct Place {
     QString path; // ends in "/"
-    ItemId id;
+    ItemIdentity id;
 };
 
 class TreeDelete {
@@ -105,9 +80,9 @@ public:
 private:
     struct Step {
         DeleteEntry entry;
-        std::optional<ItemId> folderId; // a sub-folder that is one, not a link
+        std::optional<ItemIdentity> folderId; // a sub-folder that is one, not a link
     };
-    std::vector<Step> Steps(const QString& listing, const HeldFolder& held) const;
+    std::vector<Step> Steps(const QString& listing, const HeldItem& held) const;
     // Once the user has stopped one of its commands, the delete stops where
     // it was: what is not yet removed stays.
     bool StoppedByUser() const { return UserStopCount() != stopsAtStart_; }
@@ -116,12 +91,12 @@ private:
     const quint64 stopsAtStart_;
 };
 
-std::vector<TreeDelete::Step> TreeDelete::Steps(const QString& listing, const HeldFolder& held) const
+std::vector<TreeDelete::Step> TreeDelete::Steps(const QString& listing, const HeldItem& held) const
 {
     std::vector<Step> steps;
     // The row rule of the folder lists: a mark goes only where ls put it.
     const auto lookup = [&held](const QString& name) -> std::optional<unsigned> {
-        const std::optional<struct stat> st = held.Entry(name);
+        const std::optional<struct stat> st = EntryOf(held, name);
         return st ? std::optional<unsigned>(unsigned(st->st_mode)) : std::nullopt;
     };
     for (const browser::ListingRow& row : browser::RowsFromListing(listing, lookup)) {
@@ -130,7 +105,7 @@ std::vector<TreeDelete::Step> TreeDelete::Steps(const QString& listing, const He
             continue;
         if (step.entry.kind == EntryKind::Folder) {
             // Never into a link (a name cut at a line end can look like a folder).
-            const std::optional<struct stat> st = held.Entry(step.entry.name);
+            const std::optional<struct stat> st = EntryOf(held, step.entry.name);
             if (st && S_ISDIR(st->st_mode))
                 step.folderId = IdOf(*st);
         }
@@ -142,11 +117,11 @@ std::vector<TreeDelete::Step> TreeDelete::Steps(const QString& listing, const He
 int TreeDelete::Delete(const Place& folder, const Place& parent, const QString& name)
 {
     // The listing counts only when the folder is the same on both sides of it.
-    const bool heldBefore = HeldFolder(folder.path, folder.id).Holds();
+    const bool heldBefore = HoldFolder(folder.path, folder.id).Holds();
     const QString listing = read_(folder.path);
     std::vector<Step> steps;
     {
-        const HeldFolder held(folder.path, folder.id);
+        const HeldItem held = HoldFolder(folder.path, folder.id);
         if (!heldBefore || !held.Holds() || StoppedByUser()) {
             leftAlone = true;
             return kRefused;
@@ -154,9 +129,10 @@ int TreeDelete::Delete(const Place& folder, const Place& parent, const QString& 
         steps = Steps(listing, held);
     }
 
-    // One shell object, one shell process, runs this folder's rm lines and
-    // its rmdir.
-    Shell sh;
+    // One shell object, one shell process, runs each run of this folder's
+    // lines between its sub-folders, and is gone before the delete goes down
+    // into one: what the delete holds at once does not grow with the depth.
+    std::optional<Shell> run;
     for (auto step = steps.rbegin(); step != steps.rend(); ++step) {
         if (StoppedByUser()) {
             leftAlone = true;
@@ -164,33 +140,38 @@ int TreeDelete::Delete(const Place& folder, const Place& parent, const QString& 
         }
         const QString& entry = step->entry.name;
         if (step->entry.kind == EntryKind::Folder) {
+            run.reset();
             if (step->folderId)
                 Delete(Place{folder.path + entry + u'/', *step->folderId}, folder, entry);
             else
                 leftAlone = true;
             continue;
         }
-        const HeldFolder held(folder.path, folder.id);
+        const HeldItem held = HoldFolder(folder.path, folder.id);
         if (!held.Holds()) {
             leftAlone = true;
             return kRefused;
         }
-        sh.Execute(RemoveFileLine(folder.path, held.Test(QStringLiteral(".")), entry));
+        if (!run)
+            run.emplace();
+        run->Execute(RemoveFileLine(folder.path, held.ShellTest(QStringLiteral(".")), entry));
     }
 
-    const HeldFolder heldParent(parent.path, parent.id);
-    const HeldFolder held(folder.path, folder.id);
+    const HeldItem heldParent = HoldFolder(parent.path, parent.id);
+    const HeldItem held = HoldFolder(folder.path, folder.id);
     if (!heldParent.Holds() || !held.Holds() || StoppedByUser()) {
         leftAlone = true;
         return kRefused;
     }
-    const QString checked = heldParent.Test(QStringLiteral(".")) + QStringLiteral(" && ")
-        + held.Test(ShellQuote(QStringLiteral("./") + name));
-    sh.Execute(RemoveFolderLine(parent.path, checked, name));
-    return sh.ErrorCode();
+    const QString checked = heldParent.ShellTest(QStringLiteral(".")) + QStringLiteral(" && ")
+        + held.ShellTest(ShellQuote(QStringLiteral("./") + name));
+    if (!run)
+        run.emplace();
+    run->Execute(RemoveFolderLine(parent.path, checked, name));
+    return run->ErrorCode();
 }
 
-std::optional<ItemId> IdOfPath(const QString& path)
+std::optional<ItemIdentity> IdOfPath(const QString& path)
 {
     struct stat st {};
     const QByteArray native = EncodeBytes(path);
@@ -258,9 +239,7 @@ bool IsRootFolder(const QString& path)
 
 int DeleteFolderTree(const QString& folder, const ListingReader& readListing)
 {
-    const std::optional<ItemId> id = IdOfPath(folder);
-    return DeleteFolderTree(folder, id ? std::optional<ItemIdentity>({id->device, id->inode}) : std::nullopt,
-                            readListing);
+    return DeleteFolderTree(folder, IdOfPath(folder), readListing);
 }
 
 int DeleteFolderTree(const QString& folder, const std::optional<ItemIdentity>& expected,
@@ -271,15 +250,15 @@ int DeleteFolderTree(const QString& folder, const std::optional<ItemIdentity>& e
     if (!folder.startsWith(u'/') || !folder.endsWith(u'/') || IsRootFolder(folder) || IsSymbolicLink(folder))
         return kRefused;
 
-    const std::optional<ItemId> id = IdOfPath(folder);
-    const bool sameAsAsked = expected ? id && id->device == expected->device && id->inode == expected->inode : !id;
+    const std::optional<ItemIdentity> id = IdOfPath(folder);
+    const bool sameAsAsked = expected ? id && *id == *expected : !id;
     if (!sameAsAsked)
         return kRefused;
 
     // The folder's own rmdir runs in its parent, reached by physical paths.
     const std::optional<QString> physical = PhysicalPath(folder);
     const qsizetype cut = physical ? physical->lastIndexOf(u'/') : -1;
-    const std::optional<ItemId> parentId = cut >= 0 ? IdOfPath(physical->left(cut + 1)) : std::nullopt;
+    const std::optional<ItemIdentity> parentId = cut >= 0 ? IdOfPath(physical->left(cut + 1)) : std::nullopt;
     if (!id || !parentId || !(IdOfPath(*physical) == id)) {
         // No such folder: its listing says why.
         readListing(folder);

@@ -14,7 +14,7 @@
 // can never lead them elsewhere. A folder that no longer checks out is left
 // alone, and the delete reports a failure.
 
-#include "commands/commandlines.h"
+#include "platform/helditem.h"
 
 #include <QString>
 #include <QStringList>
@@ -43,7 +43,7 @@ struct DeleteEntry {
 DeleteEntry ClassifyRow(const browser::ListingRow& row);
 
 // The lines that run inside `folder` once the shell stands in it: `checked`
-// is the shell test that it is the folder listed (platform::SameItemTest).
+// is the shell test that it is the folder listed (platform::HeldItem::ShellTest).
 //   cd -P "{folder}" && {checked} && rm "./{name}"
 //   cd -P "{parent}" && {checked} && rmdir "./{name}"
 // For the rmdir, `checked` also tests "./{name}" itself.
@@ -69,7 +69,7 @@ int DeleteFolderTree(const QString& folder, const ListingReader& readListing);
 // when the user was asked (`expected`; none when nothing stood there): a
 // folder put in its place since, through a link above it or in its own
 // place, is refused and nothing is listed or run.
-int DeleteFolderTree(const QString& folder, const std::optional<ItemIdentity>& expected,
+int DeleteFolderTree(const QString& folder, const std::optional<platform::ItemIdentity>& expected,
                      const ListingReader& readListing);
 
 } // namespace commands

@@ -474,6 +474,17 @@ void Listbox::SetRowPicture(int row, PicturePtr picture)
     view_->updateRow(row);
 }
 
+QVariant Listbox::RowTag(int row) const
+{
+    return validRow(row) ? rowAt(row).tag : QVariant();
+}
+
+void Listbox::SetRowTag(int row, const QVariant& tag)
+{
+    if (validRow(row))
+        rowAt(row).tag = tag;
+}
+
 bool Listbox::RowIsFolder(int row) const
 {
     return validRow(row) && rowAt(row).folder;

@@ -24,6 +24,7 @@
 
 #include <QAbstractScrollArea>
 #include <QStringList>
+#include <QVariant>
 
 namespace fw {
 
@@ -49,6 +50,9 @@ public:
     void SetCell(int row, int column, const QString& text);
     PicturePtr RowPicture(int row) const;
     void SetRowPicture(int row, PicturePtr picture);
+    // Any value kept with the row, out of sight; none for an invalid row.
+    QVariant RowTag(int row) const;
+    void SetRowTag(int row, const QVariant& tag);
     bool RowIsFolder(int row) const;
     int RowDepth(int row) const;
     // Expanding raises ExpandRow (children added by the handler); collapsing
@@ -111,6 +115,7 @@ private:
     struct Row {
         QStringList cells;
         PicturePtr picture;
+        QVariant tag;
         int depth = 0;
         bool folder = false;
         bool expanded = false;

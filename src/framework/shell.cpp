@@ -138,7 +138,7 @@ ReadEnd ReadAvailable(int fd, QByteArray& into, Kept& kept, qint64 limit)
 // stays apart.
 class Shell::Session {
 public:
-    static std::unique_ptr<Session> Start()
+    static std::unique_ptr<Session> Start(const std::vector<int>& lent)
     {
         auto s = std::make_unique<Session>();
         int pair[2];
@@ -155,9 +155,10 @@ public:
         const int on = 1;
         ::setsockopt(pair[0], SOL_SOCKET, SO_NOSIGPIPE, &on, sizeof on);
 #endif
-        s->pid_ = SpawnShell({QByteArrayLiteral("sh"), QByteArrayLiteral("-s")},
-                             {{0, theirInput.get(), 0}, {1, outW.get(), 0}, {2, errW.get(), 0}, {3, statusW.get(), 0}},
-                             false);
+        std::vector<ChildFd> fds{{0, theirInput.get(), 0}, {1, outW.get(), 0}, {2, errW.get(), 0}, {3, statusW.get(), 0}};
+        for (size_t i = 0; i < lent.size(); ++i)
+            fds.push_back({platform::kFirstLentDescriptor + int(i), lent[i], 0});
+        s->pid_ = SpawnShell({QByteArrayLiteral("sh"), QByteArrayLiteral("-s")}, fds, false);
         if (s->pid_ <= 0)
             return nullptr;
         if (!s->Send(kSessionStart))
@@ -336,10 +337,14 @@ void Shell::Execute(const QString& line)
     if (!Begin(line, bytes))
         return;
     const QByteArray script = LineScript(bytes);
+    if (relent_) {
+        session_.reset();
+        relent_ = false;
+    }
     // A shell that has gone since its last line is replaced once.
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (!session_)
-            session_ = Session::Start();
+            session_ = Session::Start(lent_);
         if (!session_)
             break;
         session_->DropPendingOutput();
@@ -410,6 +415,12 @@ void Shell::ExecuteOpener(const QString& line, const QString& item)
     }
     errorCode_ = 0;
     ReapLater(opener);
+}
+
+void Shell::Lend(std::vector<int> descriptors)
+{
+    lent_ = std::move(descriptors);
+    relent_ = true;
 }
 
 QString Shell::Result() const

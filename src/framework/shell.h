@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <memory>
+#include <vector>
 
 namespace fw {
 
@@ -32,6 +33,13 @@ public:
     // While it runs, windows repaint but take no user input; Ctrl+C or
     // closing a window stops it (see runningcommand.h).
     void Execute(const QString& line);
+
+    // Lends the object's shell, and so every command of its lines, these
+    // descriptors (held by the caller until the lines have run), at the
+    // places platform::LentPath names: a line then reaches an item through
+    // them, whatever has become of its path. A shell already started is
+    // replaced at the next line, so it never holds descriptors lent before.
+    void Lend(std::vector<int> descriptors);
 
     // Runs the line of the system's opener handing `item` to its application,
     // and returns when the opener has ended (its status: a missing item, no
@@ -73,6 +81,8 @@ private:
     // ErrorCode 2, for a line holding a NUL character.
     bool Begin(const QString& line, QByteArray& bytes);
     std::unique_ptr<Session> session_;
+    std::vector<int> lent_;
+    bool relent_ = false; // the running shell holds other descriptors
     QByteArray output_;
     QByteArray errors_;
     int errorCode_ = 0;

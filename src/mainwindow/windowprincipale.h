@@ -10,10 +10,12 @@
 // The methods are defined in the folder of the part of the program that owns
 // them; this header lists them grouped the same way.
 
+#include "browser/chosenitem.h"
 #include "framework/window.h"
 #include "mainwindow/layoutmath.h"
 
 #include <QString>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -166,10 +168,27 @@ public:
 private:
     void AffichageContenuDossier(const QString& path, fw::Listbox& list);
     QString lectureContenuDossier(const QString& path);
+    // The listing of the folder held as `folder` (by `path` when it holds
+    // none), a failure reported as lectureContenuDossier does.
+    QString ListFolder(const QString& path, const platform::HeldItem& folder);
+    // "Erreur numéro : " and the status, as a failed listing says it.
+    void ReportListingFailure(int status);
+
+    // The item each path field names as the user chose it (a row, a listed
+    // folder), held from that moment; none once the user has typed over the
+    // field's text.
+    void Choose(const char* field, browser::ChosenItem item);
+    const browser::ChosenItem* ChosenIn(const QString& field);
+    // The field's chosen item, or else the item its text names now, put in `now`.
+    const browser::ChosenItem& ChosenOrNow(const char* field, browser::ChosenItem& now);
+    std::map<QString, browser::ChosenItem> chosen_;
 
     void CreateOneControl(int index);
     void BindEvents(fw::Control& control);
-    void AddRowsFromListing(fw::Listbox& list, const QString& folderPath, const QString& listing, int iconSize);
+    // Rows from a listing of `folderPath`; `listed` holds the folder listed,
+    // so each row keeps what a click on it is to hold.
+    void AddRowsFromListing(fw::Listbox& list, const QString& folderPath, const QString& listing, int iconSize,
+                            const platform::HeldItem& listed);
     bool PaintRowText(fw::Listbox& list, fw::Graphics& g, int row);
     void SetListColumnWidths(fw::Listbox& list);
 

@@ -216,33 +216,6 @@ void SetFoldersForTesting(const QString& probeFolder, const QString& adminFolder
     adminOverride() = adminFolder;
 }
 
-QString SameItemTest(const QString& quotedPath, int fd, quint64 device, quint64 inode)
-{
-#ifdef Q_OS_MACOS
-    Q_UNUSED(fd);
-    return QStringLiteral("[ \"$(stat -L -f %d:%i ") + quotedPath + QStringLiteral(")\" = \"%1:%2\" ]").arg(device).arg(inode);
-#else
-    // test -ef compares device and inode; the held descriptor names the item
-    // whatever has become of its path since.
-    Q_UNUSED(device);
-    Q_UNUSED(inode);
-    return QStringLiteral("[ ") + quotedPath + QStringLiteral(" -ef /proc/%1/fd/%2 ]").arg(::getpid()).arg(fd);
-#endif
-}
-
-int HoldItemHandle(int folderFd, const QByteArray& name, bool followLink)
-{
-    if (name.isEmpty())
-        return -1;
-#ifdef O_PATH
-    const int flags = O_PATH | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW);
-#else
-    // Without O_PATH: opened for nothing but its identity, never waiting.
-    const int flags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (followLink ? 0 : O_SYMLINK);
-#endif
-    return ::openat(folderFd, name.constData(), flags);
-}
-
 bool IsMountPoint(const QByteArray& nativePath)
 {
     struct stat st {};

@@ -41,19 +41,6 @@ QString AdminFolder();
 // Test seam: point both folders elsewhere; empty texts restore the defaults.
 void SetFoldersForTesting(const QString& probeFolder, const QString& adminFolder);
 
-// A shell test that holds only when `quotedPath` (already quoted for the
-// shell), a final link followed, leads to the very item this process holds
-// open as `fd`, whose device and inode are given: a path swapped since for a
-// link or another item fails it. It runs inside the shell, so no other
-// process is started.
-QString SameItemTest(const QString& quotedPath, int fd, quint64 device, quint64 inode);
-
-// A handle on the item `name` of the folder held open as `folderFd`, for
-// SameItemTest and fstat only: nothing is read and nothing waits, whatever
-// the item (a FIFO, a device). A final link is the item itself unless
-// `followLink`. -1 when nothing can be held there.
-int HoldItemHandle(int folderFd, const QByteArray& name, bool followLink);
-
 // Whether the (byte) path is the root of a mounted file system.
 bool IsMountPoint(const QByteArray& nativePath);
 // The root file system's label, or "Disk" when it has none.

@@ -44,6 +44,10 @@ bool NonBlocking(int fd);
 // A pipe whose two ends are closed on exec.
 bool MakePipe(UniqueFd& readEnd, UniqueFd& writeEnd);
 
+// Where a shell object puts the descriptors it lends its commands: the
+// first at 4, after the standard three and the status descriptor.
+constexpr int kFirstLentDescriptor = 4;
+
 // A descriptor of the child: one of ours given as `target`, or /dev/null.
 struct ChildFd {
     int target;

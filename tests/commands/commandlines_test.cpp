@@ -1,5 +1,8 @@
 #include "commands/commandlines.h"
 
+#include "browser/chosenitem.h"
+#include "platform/helditem.h"
+
 #include "framework/quote.h"
 #include "framework/shell.h"
 #include "platform/dialect.h"
@@ -145,65 +148,11 @@ TEST(MenuPlan, HostileNamesStayLiteralWords)
     }
 }
 
-// The item a path names, held from the question on: the same item in the
-// same folder, or still nothing there. A link is the item itself where the
-// command acts on it, and what it leads to where the command reads through it.
-TEST(HeldItem, StillNamedOnlyByTheSameItem)
-{
-    using commands::LastComponent;
-    struct Case {
-        QString path;
-        LastComponent last;
-        std::function<void(const testsupport::TempDir&)> change;
-        bool same;
-    };
-    const auto nothing = [](const testsupport::TempDir&) {};
-    const auto swapFolder = [](const testsupport::TempDir& dir) {
-        ASSERT_TRUE(QDir().rename(dir.filePath("a"), dir.filePath("a.old")));
-        ASSERT_TRUE(QFile::link(dir.filePath("b"), dir.filePath("a")));
-    };
-    const auto replaceFile = [](const testsupport::TempDir& dir) {
-        ASSERT_TRUE(QFile::rename(dir.filePath("b/f"), dir.filePath("a/f")) || (QFile::remove(dir.filePath("a/f"))
-                                                                                && QFile::rename(dir.filePath("b/f"), dir.filePath("a/f"))));
-    };
-    const auto replaceLinkTarget = [](const testsupport::TempDir& dir) {
-        ASSERT_TRUE(QFile::remove(dir.filePath("t")));
-        ASSERT_TRUE(QFile::rename(dir.filePath("b/f"), dir.filePath("t")));
-    };
-    const auto create = [](const testsupport::TempDir& dir) { dir.writeFile("a/missing", "new"); };
-    const Case cases[] = {
-        {"a/f", LastComponent::Itself, nothing, true},
-        {"a/f", LastComponent::Followed, nothing, true},
-        {"a/sub/", LastComponent::Itself, nothing, true},
-        {"a/f", LastComponent::Itself, swapFolder, false},
-        {"a/sub/", LastComponent::Itself, swapFolder, false},
-        {"a/f", LastComponent::Itself, replaceFile, false},
-        {"a/missing", LastComponent::Itself, nothing, true},
-        {"a/missing", LastComponent::Itself, create, false},
-        {"a/link", LastComponent::Itself, replaceLinkTarget, true},
-        {"a/link", LastComponent::Followed, replaceLinkTarget, false},
-        {"gone/f", LastComponent::Itself, nothing, false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.path.toStdString() + (c.last == LastComponent::Itself ? " itself" : " followed"));
-        testsupport::TempDir dir;
-        for (const QString& top : {QString("a"), QString("b")}) {
-            dir.writeFile(top + "/f", top.toUtf8());
-            dir.makeDir(top + "/sub");
-        }
-        dir.writeFile("t", "t");
-        ASSERT_TRUE(QFile::link(dir.filePath("t"), dir.filePath("a/link")));
-        const commands::HeldItem held({dir.filePath(c.path), c.last});
-        EXPECT_EQ(held.Folder(), dir.filePath(c.path).section('/', 0, -2 - int(c.path.endsWith('/'))) + "/");
-        c.change(dir);
-        EXPECT_EQ(held.StillNamed(), c.same);
-    }
-}
-
 // The line run after "OUI" checks in the shell itself that every path still
-// names the held item, entering the source's folder first; a swap made after
-// the program's own check still leaves the line running nothing.
-TEST(HeldItem, GuardedLinesActOnlyOnTheHeldItems)
+// leads to the held item and acts only through the descriptors it is lent:
+// no path of the line's command names the items, and a swap made after the
+// program's own check still leaves the line running nothing.
+TEST(GuardedRunLine, ActsOnlyOnTheHeldItems)
 {
     const QString name = "-n $(touch ran) `x` \\\"q\" é";
     enum class Swap { None, Source, Destination };
@@ -211,24 +160,24 @@ TEST(HeldItem, GuardedLinesActOnlyOnTheHeldItems)
         int row;
         QString source;
         Swap swap;
-        QString act;         // the command after the checks, in the source's folder
-        QStringList changed; // items (under the top folders) changed by the act
+        QStringList changed; // items (under the top folders) changed by the act; none: refused
     };
-    const QString q = fw::ShellQuote("./" + name);
     const Case cases[] = {
-        {3, name, Swap::None, "rm " + q, {"src/" + name}},
-        {3, "link", Swap::None, "rm \"./link\"", {"src/link"}},
-        {5, name, Swap::None, "mv " + q + " ", {"src/" + name, "dst/in/" + name}},
-        {6, name, Swap::None, "cp " + q + " ", {"dst/in/" + name}},
-        {6, "tree/", Swap::None, "cp -R \"./tree/\" ", {"dst/in/tree", "dst/in/tree/a"}},
-        {3, name, Swap::Source, "", {}},
-        {3, "link", Swap::Source, "", {}},
-        {5, name, Swap::Source, "", {}},
-        {5, name, Swap::Destination, "", {}},
-        {6, name, Swap::Source, "", {}},
-        {6, name, Swap::Destination, "", {}},
-        {6, "tree/", Swap::Source, "", {}},
-        {6, "tree/", Swap::Destination, "", {}},
+        {3, name, Swap::None, {"src/" + name}},
+        {3, "link", Swap::None, {"src/link"}},
+        {5, name, Swap::None, {"src/" + name, "dst/in/" + name}},
+        {5, "tree/", Swap::None, {"src/tree", "src/tree/a", "dst/in/tree", "dst/in/tree/a"}},
+        {6, name, Swap::None, {"dst/in/" + name}},
+        {6, "link", Swap::None, {"dst/in/link"}},
+        {6, "tree/", Swap::None, {"dst/in/tree", "dst/in/tree/a"}},
+        {3, name, Swap::Source, {}},
+        {3, "link", Swap::Source, {}},
+        {5, name, Swap::Source, {}},
+        {5, name, Swap::Destination, {}},
+        {6, name, Swap::Source, {}},
+        {6, name, Swap::Destination, {}},
+        {6, "tree/", Swap::Source, {}},
+        {6, "tree/", Swap::Destination, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(QString("%1 %2 %3").arg(c.row).arg(c.source).arg(int(c.swap)).toStdString());
@@ -241,17 +190,19 @@ TEST(HeldItem, GuardedLinesActOnlyOnTheHeldItems)
         }
         dir.makeDir("dst/in");
         dir.makeDir("ddecoy/in");
-        const MenuPlan plan = PlanMenuCommand(c.row, dir.filePath("src/" + c.source), dir.filePath("dst/in") + "/", 2);
-        const std::vector<commands::HeldItem> items = commands::HoldNamedItems(plan);
-        ASSERT_EQ(items.size(), c.row == 3 ? 1u : 2u);
-        const QString line = commands::GuardedRunLine(plan, items);
-        if (!c.act.isEmpty()) {
-            EXPECT_TRUE(line.startsWith("cd -P " + fw::ShellQuote(dir.filePath("src") + "/") + " && "))
-                << line.toStdString();
-            EXPECT_TRUE(line.contains(" || exit 1; " + c.act)) << line.toStdString();
-            EXPECT_TRUE(line.endsWith(c.act + (plan.target.isEmpty() ? "" : fw::ShellQuote(plan.target))))
-                << line.toStdString();
-        }
+        const QString source = dir.filePath("src/" + c.source);
+        const QString destination = dir.filePath("dst/in") + "/";
+        const MenuPlan plan = PlanMenuCommand(c.row, source, destination, 2);
+        const browser::ChosenItem chosenSource = browser::ChosenItem::FromPath(source);
+        const browser::ChosenItem chosenDestination = browser::ChosenItem::FromPath(destination);
+        ASSERT_TRUE(commands::StillChosen(plan, chosenSource, chosenDestination));
+        std::vector<platform::HeldItem> held;
+        const commands::GuardedRun run = commands::GuardedRunLine(plan, chosenSource, chosenDestination, held);
+        // The command itself names nothing by its path.
+        const QString act = run.line.section(" || exit 1; ", -1);
+        EXPECT_FALSE(act.contains(dir.path())) << run.line.toStdString();
+        EXPECT_TRUE(run.line.contains(" || exit 1; ")) << run.line.toStdString();
+
         if (c.swap == Swap::Source) {
             ASSERT_TRUE(QDir().rename(dir.filePath("src"), dir.filePath("src.old")));
             ASSERT_TRUE(QFile::link(dir.filePath("decoy"), dir.filePath("src")));
@@ -278,7 +229,8 @@ TEST(HeldItem, GuardedLinesActOnlyOnTheHeldItems)
         };
         const QStringList before = listing();
         fw::Shell sh;
-        sh.Execute(line);
+        sh.Lend(run.lent);
+        sh.Execute(run.line);
         const QStringList after = listing();
         QStringList changed;
         for (const QString& item : before + after) {
@@ -290,7 +242,8 @@ TEST(HeldItem, GuardedLinesActOnlyOnTheHeldItems)
         QStringList expected = c.changed;
         expected.sort();
         EXPECT_EQ(changed, expected);
-        EXPECT_EQ(sh.ErrorCode(), c.act.isEmpty() ? commands::kRefusedStatus : 0) << sh.ErrorText().toStdString();
+        EXPECT_EQ(sh.ErrorCode(), c.changed.isEmpty() ? commands::kRefusedStatus : 0)
+            << sh.ErrorText().toStdString();
         EXPECT_FALSE(QFile::exists(dir.filePath("src/ran")) || QFile::exists(dir.filePath("src.old/ran")));
     }
 }

@@ -333,7 +333,7 @@ TEST(FolderDelete, OnlyTheFolderTheQuestionNamed)
     dir.writeFile("decoy/tree/a", "keep");
     struct stat st {};
     ASSERT_EQ(::stat(QFile::encodeName(dir.filePath("shared/tree")).constData(), &st), 0);
-    const commands::ItemIdentity asked{quint64(st.st_dev), quint64(st.st_ino)};
+    const platform::ItemIdentity asked{quint64(st.st_dev), quint64(st.st_ino)};
     ASSERT_TRUE(QDir().rename(dir.filePath("shared"), dir.filePath("shared.old")));
     ASSERT_TRUE(QFile::link(dir.filePath("decoy"), dir.filePath("shared")));
 

@@ -113,30 +113,4 @@ TEST(Dialect, MountPoints)
     EXPECT_FALSE(platform::BootVolumeName().isEmpty());
 }
 
-// The shell's test holds for the folder held open, and no longer once its
-// path leads elsewhere (swapped for a link to another folder).
-TEST(Dialect, SameItemTestFollowsTheHeldFolderNotItsPath)
-{
-    testsupport::TempDir dir;
-    const QString folder = dir.makeDir("held");
-    const QString other = dir.makeDir("other");
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    ASSERT_GE(fd, 0);
-    struct stat st {};
-    ASSERT_EQ(::fstat(fd, &st), 0);
-    const auto holds = [&](const QString& path) {
-        fw::Shell sh;
-        sh.Execute("cd -P " + fw::ShellQuote(path) + " && "
-                   + platform::SameItemTest(".", fd, quint64(st.st_dev), quint64(st.st_ino)));
-        return sh.ErrorCode() == 0;
-    };
-    EXPECT_TRUE(holds(folder + "/"));
-    EXPECT_FALSE(holds(other + "/"));
-    ASSERT_TRUE(QFile::rename(folder, dir.filePath("moved")));
-    ASSERT_TRUE(QFile::link(other, folder));
-    EXPECT_FALSE(holds(folder + "/"));
-    EXPECT_TRUE(holds(dir.filePath("moved") + "/"));
-    ::close(fd);
-}
-
 } // namespace

@@ -1,0 +1,122 @@
+#include "platform/helditem.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+ItemIdentity IdOf(const struct stat& st)
+{
+    return ItemIdentity{quint64(st.st_dev), quint64(st.st_ino)};
+}
+
+int HoldFlags(bool followLink)
+{
+#ifdef O_PATH
+    return O_PATH | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW);
+#else
+    // Without O_PATH: opened for nothing but its identity, never waiting.
+    return O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (followLink ? 0 : O_SYMLINK);
+#endif
+}
+
+} // namespace
+
+HeldItem HeldItem::At(int folderFd, const QByteArray& name, bool followLink)
+{
+    HeldItem held;
+    if (name.isEmpty() || name.contains('\0'))
+        return held;
+    UniqueFd fd(::openat(folderFd, name.constData(), HoldFlags(followLink)));
+    struct stat st {};
+    if (!fd.valid() || ::fstat(fd.get(), &st) != 0)
+        return held;
+    held.fd_ = std::move(fd);
+    held.id_ = IdOf(st);
+    held.mode_ = st.st_mode;
+    return held;
+}
+
+HeldItem HeldItem::AtPath(const QByteArray& path, bool followLink)
+{
+    return At(AT_FDCWD, path, followLink);
+}
+
+HeldItem HeldItem::Copy() const
+{
+    HeldItem copy;
+    if (!Holds())
+        return copy;
+    copy.fd_ = UniqueFd(::fcntl(fd_.get(), F_DUPFD_CLOEXEC, 0));
+    if (copy.fd_.valid()) {
+        copy.id_ = id_;
+        copy.mode_ = mode_;
+    }
+    return copy;
+}
+
+bool HeldItem::IsFolder() const
+{
+    return Holds() && S_ISDIR(mode_);
+}
+
+bool HeldItem::IsLink() const
+{
+    return Holds() && S_ISLNK(mode_);
+}
+
+bool HeldItem::IsSpecial() const
+{
+    return Holds() && (S_ISFIFO(mode_) || S_ISSOCK(mode_) || S_ISCHR(mode_) || S_ISBLK(mode_));
+}
+
+bool HeldItem::IsAt(int folderFd, const QByteArray& name, bool followLink) const
+{
+    if (!Holds() || name.isEmpty())
+        return false;
+    struct stat st {};
+    if (::fstatat(folderFd, name.constData(), &st, followLink ? 0 : AT_SYMLINK_NOFOLLOW) != 0)
+        return false;
+    return IdOf(st) == id_;
+}
+
+QString HeldItem::ShellTest(const QString& quotedPath) const
+{
+    if (!Holds())
+        return QStringLiteral("false");
+    const QString ids = QStringLiteral("%1:%2").arg(id_.device).arg(id_.inode);
+#ifdef Q_OS_MACOS
+    if (IsLink())
+        return QStringLiteral("[ -h ") + quotedPath + QStringLiteral(" ] && [ \"$(stat -f %d:%i ") + quotedPath
+            + QStringLiteral(")\" = \"") + ids + QStringLiteral("\" ]");
+    return QStringLiteral("[ \"$(stat -L -f %d:%i ") + quotedPath + QStringLiteral(")\" = \"") + ids
+        + QStringLiteral("\" ]");
+#else
+    // The shell's tests see what a link leads to: a link is compared by
+    // stat, which looks at the link itself.
+    if (IsLink())
+        return QStringLiteral("[ -h ") + quotedPath + QStringLiteral(" ] && [ \"$(stat -c %d:%i -- ") + quotedPath
+            + QStringLiteral(")\" = \"") + ids + QStringLiteral("\" ]");
+    // test -ef compares device and inode; the held descriptor names the item
+    // whatever has become of its path since.
+    return QStringLiteral("[ ") + quotedPath + QStringLiteral(" -ef /proc/%1/fd/%2 ]").arg(::getpid()).arg(fd_.get());
+#endif
+}
+
+std::optional<ItemIdentity> IdentityAt(const QByteArray& path, bool followLink)
+{
+    struct stat st {};
+    if (path.isEmpty() || ::fstatat(AT_FDCWD, path.constData(), &st, followLink ? 0 : AT_SYMLINK_NOFOLLOW) != 0)
+        return std::nullopt;
+    return IdOf(st);
+}
+
+QString LentPath(int index)
+{
+    return QStringLiteral("/proc/self/fd/%1").arg(kFirstLentDescriptor + index);
+}
+
+} // namespace platform

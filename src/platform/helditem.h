@@ -1,0 +1,69 @@
+#pragma once
+
+// An item held open for its identity alone: nothing is read and nothing
+// waits, whatever the item (a FIFO, a device). Other users may rename what
+// they own at any moment; a command compares with what it holds, and acts
+// through it, rather than through a path looked up again.
+
+#include "platform/process.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+#include <sys/types.h>
+
+namespace platform {
+
+// An item's device and inode.
+struct ItemIdentity {
+    quint64 device = 0;
+    quint64 inode = 0;
+    bool operator==(const ItemIdentity& other) const { return device == other.device && inode == other.inode; }
+    bool operator!=(const ItemIdentity& other) const { return !(*this == other); }
+};
+
+class HeldItem {
+public:
+    // Holds nothing.
+    HeldItem() = default;
+    // `name` in the folder held as `folderFd` (AT_FDCWD: a path); a final
+    // link is the item itself unless `followLink`. Holds nothing when there
+    // is nothing there.
+    static HeldItem At(int folderFd, const QByteArray& name, bool followLink);
+    static HeldItem AtPath(const QByteArray& path, bool followLink);
+    // A second hold on the same item.
+    HeldItem Copy() const;
+
+    bool Holds() const { return fd_.valid(); }
+    int Fd() const { return fd_.get(); }
+    ItemIdentity Identity() const { return id_; }
+    bool IsFolder() const;
+    bool IsLink() const;
+    // A FIFO, socket or device: reading or writing it may wait without end.
+    bool IsSpecial() const;
+
+    // Whether `name` in `folderFd` still leads to this very item (a final
+    // link followed or not, as asked).
+    bool IsAt(int folderFd, const QByteArray& name, bool followLink) const;
+
+    // A shell test that holds only while `quotedPath` (already quoted for
+    // the shell) names this very item: a link is compared as the link itself,
+    // anything else with a final link followed. It runs inside the shell.
+    QString ShellTest(const QString& quotedPath) const;
+
+private:
+    UniqueFd fd_;
+    ItemIdentity id_;
+    mode_t mode_ = 0;
+};
+
+// The identity of what `path` names, a final link followed or not.
+std::optional<ItemIdentity> IdentityAt(const QByteArray& path, bool followLink);
+
+// How a command names the descriptor a shell object lends it (Shell::Lend):
+// the shell's and its commands' own descriptor, so no later rename of any
+// path component can lead it elsewhere.
+QString LentPath(int index);
+
+} // namespace platform

@@ -2,6 +2,7 @@
 
 #include "browser/listingrules.h"
 #include "framework/shell.h"
+#include "support/processes.h"
 #include "support/tempdir.h"
 
 #include <QDir>
@@ -9,7 +10,11 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using commands::ClassifyRow;
 using commands::DeleteFolderTree;
@@ -348,4 +353,49 @@ TEST(FolderDelete, OnlyTheFolderTheQuestionNamed)
     EXPECT_EQ(DeleteFolderTree(dir.filePath("shared.old/tree/"), asked, read), 0);
     EXPECT_FALSE(Exists(dir.filePath("shared.old/tree")));
     EXPECT_TRUE(QFile::exists(dir.filePath("decoy/tree/a")));
+}
+
+// A tree a thousand levels deep, each level holding a file listed before its
+// sub-folder and one listed after it, goes whole under a limit of 256
+// descriptors: what the delete holds at once, shells and descriptors, does
+// not grow with the depth.
+TEST(FolderDelete, ATreeAThousandLevelsDeepGoesWithinFewShellsAndDescriptors)
+{
+    constexpr int kDepth = 1000;
+    testsupport::TempDir dir;
+    QString level = dir.filePath("top");
+    for (int i = 0; i < kDepth; ++i) {
+        ASSERT_TRUE(QDir().mkpath(level)) << i;
+        for (const char* name : {"/a", "/z"}) {
+            QFile file(level + name);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        }
+        level += "/m";
+    }
+
+    struct rlimit saved {};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    struct rlimit limited = saved;
+    limited.rlim_cur = std::min<rlim_t>(256, saved.rlim_max);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &limited), 0);
+
+    Lister lister;
+    size_t mostShells = 0;
+    size_t mostDescriptors = 0;
+    const auto read = [&](const QString& folder) {
+        // What the delete holds while it goes down into this folder.
+        mostShells = std::max(mostShells, testsupport::Descendants(::getpid()).size());
+        mostDescriptors = std::max(mostDescriptors, testsupport::OpenDescriptors(::getpid()).size());
+        return lister(folder);
+    };
+    const size_t descriptorsBefore = testsupport::OpenDescriptors(::getpid()).size();
+    const int status = DeleteFolderTree(dir.filePath("top") + "/", read);
+    ::setrlimit(RLIMIT_NOFILE, &saved);
+
+    EXPECT_EQ(status, 0);
+    EXPECT_FALSE(Exists(dir.filePath("top")));
+    EXPECT_EQ(lister.listed.size(), kDepth);
+    EXPECT_TRUE(lister.failed.isEmpty());
+    EXPECT_LE(mostShells, 2u);
+    EXPECT_LE(mostDescriptors, descriptorsBefore + 8);
 }

@@ -1,0 +1,281 @@
+// Other users' moves against the command menu, made as they would make them:
+// they own a folder on the chosen path and rename it at any moment, plant
+// links, FIFOs and hard links where a copy will write. Whatever they do, a
+// delete, move or copy acts on the items the user chose, or on nothing.
+
+#include "browser/panestest.h"
+#include "commands/menutest.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <atomic>
+#include <thread>
+
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace menutest;
+using panestest::ClickRow;
+using panestest::ClickTriangle;
+using panestest::FindRow;
+
+namespace {
+
+QByteArray Native(const QString& path)
+{
+    return QFile::encodeName(path);
+}
+
+QByteArray Bytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("unreadable");
+}
+
+// The rows of the attacks: which row of the menu, and where the source and
+// the destination are chosen. "shared" is the other user's folder, "decoy"
+// what they link in its place (standing for "/"), "mine" the user's own.
+struct Attack {
+    const char* label;
+    int row;
+    const char* source;      // under the top folder: its folder is expanded, then the row clicked
+    const char* destination; // the same in the destination pane; "" for none
+};
+
+const Attack kSixRows[] = {
+    {"delete file", 3, "shared/f.txt", ""},
+    {"delete folder", 4, "shared/tree/", ""},
+    {"move out", 5, "shared/f.txt", "mine/dest/"},
+    {"move in", 5, "mine/m.txt", "shared/inbox/"},
+    {"copy out", 6, "shared/f.txt", "mine/dest/"},
+    {"copy in", 6, "mine/m.txt", "shared/inbox/"},
+    {"copy folder in", 6, "mine/mtree/", "shared/inbox/"},
+};
+
+void MakeTrees(const testsupport::TempDir& dir)
+{
+    for (const QString& top : {QString("shared"), QString("decoy")}) {
+        dir.writeFile(top + "/f.txt", top.toUtf8());
+        dir.writeFile(top + "/tree/a", top.toUtf8());
+        dir.writeFile(top + "/tree/sub/b", top.toUtf8());
+        dir.writeFile(top + "/inbox/keep", top.toUtf8());
+    }
+    dir.writeFile("mine/m.txt", "mine");
+    dir.writeFile("mine/mtree/c", "mine");
+    dir.makeDir("mine/dest");
+}
+
+class AttackTest : public CommandMenuTest {
+protected:
+    fw::Listbox& Destination() { return C<fw::Listbox>("ListBoxListingDossier2"); }
+
+    // Chooses `path` (under `top`) as the user does: the top folder listed
+    // into the pane, each folder on the way expanded, the item's row clicked.
+    void ChooseInPane(fw::Listbox& list, const QString& top, const QString& path)
+    {
+        WindowPrincipaleTestAccess::List(fw::Shared<WindowPrincipale>(), top + "/", list);
+        const QStringList parts = path.split('/', Qt::SkipEmptyParts);
+        int row = -1;
+        for (int i = 0; i < parts.size(); ++i) {
+            const bool last = i == parts.size() - 1;
+            const QString text = parts[i] + (last && !path.endsWith('/') ? "" : "/");
+            int found = -1;
+            for (int r = row + 1; r < list.ListCount() && found < 0; ++r) {
+                if (list.Cell(r, 0) == text && list.RowDepth(r) == i)
+                    found = r;
+            }
+            ASSERT_GE(found, 0) << text.toStdString();
+            row = found;
+            if (!last)
+                ClickTriangle(list, row);
+        }
+        ClickRow(list, row);
+        ASSERT_EQ(C<fw::EditField>(&list == &Source() ? "EditFieldElementChoisiSource"
+                                                      : "EditFieldElementChoisidestination")
+                      .Text(),
+                  top + "/" + path);
+    }
+
+    void ChooseBoth(const testsupport::TempDir& dir, const Attack& a)
+    {
+        ChooseInPane(Source(), dir.path(), a.source);
+        if (*a.destination)
+            ChooseInPane(Destination(), dir.path(), a.destination);
+    }
+};
+
+// Rounds of the rename loops: a few in the suite, as many as asked when the
+// figures are wanted (PELLUCINE_ATTACK_ROUNDS=1000).
+int Rounds()
+{
+    const char* asked = std::getenv("PELLUCINE_ATTACK_ROUNDS");
+    return asked && std::atoi(asked) > 0 ? std::atoi(asked) : 12;
+}
+
+} // namespace
+
+// The other user renames "shared" and links "decoy" in its place between the
+// user's click and the command: the question would show the same path, but
+// the command is refused with the error message and nothing anywhere changes.
+TEST_F(AttackTest, AFolderSwappedBeforeTheQuestionIsRefused)
+{
+    OpenIn("english");
+    int expected = 0;
+    for (const Attack& a : kSixRows) {
+        SCOPED_TRACE(a.label);
+        testsupport::TempDir dir;
+        MakeTrees(dir);
+        ChooseBoth(dir, a);
+        SwapForLink(dir.filePath("shared"), dir.filePath("decoy"));
+        const auto decoy = Snapshot(dir.filePath("decoy"));
+        const auto shared = Snapshot(dir.filePath("shared.old"));
+        const auto mine = Snapshot(dir.filePath("mine"));
+        const QString terminal = Terminal();
+        {
+            ConfirmationAnswers answers(Answer::Oui);
+            Choose(a.row);
+        }
+        EXPECT_EQ(Snapshot(dir.filePath("decoy")), decoy);
+        EXPECT_EQ(Snapshot(dir.filePath("shared.old")), shared);
+        EXPECT_EQ(Snapshot(dir.filePath("mine")), mine);
+        EXPECT_EQ(Messages().messages.size(), ++expected);
+        EXPECT_EQ(Messages().messages.value(expected - 1), "Error number : 1");
+        EXPECT_EQ(Terminal(), terminal);
+    }
+}
+
+// Once the question is answered, the other user renames in a tight loop:
+// "shared" and a link to "decoy" take turns at its name, or, for a copy out,
+// the chosen file and a link to a secret. Each round the command either acts
+// on the items the user chose or is refused: the decoy never changes, and
+// the secret is never copied.
+TEST_F(AttackTest, RenameLoopsAfterTheChecksNeverRedirect)
+{
+    struct Loop {
+        Attack attack;
+        bool swapsSource; // the chosen file and a link to the secret, not the folder
+    };
+    const Loop loops[] = {
+        {kSixRows[0], false}, {kSixRows[1], false}, {kSixRows[2], false}, {kSixRows[3], false},
+        {kSixRows[5], false}, {kSixRows[6], false}, {kSixRows[4], true},
+    };
+    OpenIn("english");
+    const int rounds = Rounds();
+    for (const Loop& l : loops) {
+        const Attack& a = l.attack;
+        SCOPED_TRACE(a.label);
+        int acted = 0;
+        int refused = 0;
+        for (int round = 0; round < rounds; ++round) {
+            testsupport::TempDir dir;
+            MakeTrees(dir);
+            dir.writeFile("secret", "secret");
+            ChooseBoth(dir, a);
+            const auto decoy = Snapshot(dir.filePath("decoy"));
+            const QByteArray shared = Native(dir.filePath("shared"));
+            const QByteArray aside = Native(dir.filePath("shared.aside"));
+            const QByteArray file = Native(dir.filePath("shared/f.txt"));
+            const QByteArray fileAside = Native(dir.filePath("shared/f.aside"));
+            std::atomic<bool> stop{false};
+            std::thread loop;
+            const auto startLoop = [&] {
+                loop = std::thread([&] {
+                    while (!stop) {
+                        if (l.swapsSource) {
+                            if (::rename(file.constData(), fileAside.constData()) == 0) {
+                                ::symlink(Native(dir.filePath("secret")).constData(), file.constData());
+                                ::unlink(file.constData());
+                                ::rename(fileAside.constData(), file.constData());
+                            }
+                        } else if (::rename(shared.constData(), aside.constData()) == 0) {
+                            ::symlink(Native(dir.filePath("decoy")).constData(), shared.constData());
+                            ::unlink(shared.constData());
+                            ::rename(aside.constData(), shared.constData());
+                        }
+                    }
+                });
+            };
+            const int messages = Messages().messages.size();
+            {
+                ConfirmationAnswers answers(Answer::Oui, [&] {
+                    if (!loop.joinable())
+                        startLoop();
+                });
+                Choose(a.row);
+            }
+            stop = true;
+            if (loop.joinable())
+                loop.join();
+            // The loop always ends with the folder and the file in place.
+            ASSERT_FALSE(QFileInfo(dir.filePath("shared")).isSymLink());
+            EXPECT_EQ(Snapshot(dir.filePath("decoy")), decoy) << "round " << round;
+            EXPECT_NE(Bytes(dir.filePath("mine/dest/f.txt")), "secret") << "round " << round;
+            if (Messages().messages.size() > messages)
+                ++refused;
+            else
+                ++acted;
+        }
+        std::printf("%s: %d rounds, %d acted on the chosen items, %d refused, none redirected\n", a.label, rounds,
+                    acted, refused);
+    }
+}
+
+// What another user planted inside the destination: a copy replaces it and
+// never writes through it. A hard link at a copied file's name (to a file of
+// someone else's), and inside a folder copied into a folder that already
+// holds one of its name (so the copy lands inside it), a link to a secret, a
+// FIFO with its reader waiting, and a hard link to another secret.
+TEST_F(AttackTest, ACopyReplacesWhatStandsAtItsNamesAtEveryLevel)
+{
+    OpenIn("english");
+    testsupport::TempDir dir;
+    dir.writeFile("mine/report.txt", "mine");
+    dir.writeFile("mine/docs/passwd", "mine");
+    dir.writeFile("mine/docs/fifo", "mine");
+    dir.writeFile("mine/docs/hard", "mine");
+    dir.writeFile("mine/docs/sub/deep", "mine");
+    dir.writeFile("secret", "secret");
+    dir.writeFile("secret2", "secret2");
+    dir.writeFile("secret3", "secret3");
+    dir.makeDir("shared/inbox/docs/docs/sub");
+    ASSERT_EQ(::link(Native(dir.filePath("secret3")), Native(dir.filePath("shared/inbox/report.txt"))), 0);
+    const QString planted = dir.filePath("shared/inbox/docs/docs/");
+    ASSERT_TRUE(QFile::link(dir.filePath("secret"), planted + "passwd"));
+    ASSERT_EQ(::mkfifo(Native(planted + "fifo").constData(), 0666), 0);
+    ASSERT_EQ(::link(Native(dir.filePath("secret2")), Native(planted + "hard")), 0);
+    ASSERT_TRUE(QFile::link(dir.filePath("secret"), planted + "sub/deep"));
+    // The other user waits at the FIFO: a copy that wrote into it would
+    // hand them the bytes (and, with no reader, would never end).
+    const int reader = ::open(Native(planted + "fifo").constData(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+
+    for (const char* source : {"mine/report.txt", "mine/docs/"}) {
+        SCOPED_TRACE(source);
+        ChooseInPane(Source(), dir.path(), source);
+        ChooseInPane(Destination(), dir.path(), "shared/inbox/");
+        ConfirmationAnswers answers(Answer::Oui);
+        Choose(6);
+        EXPECT_EQ(answers.questions.size(), 1);
+    }
+    char buffer[64];
+    EXPECT_LE(::read(reader, buffer, sizeof buffer), 0);
+    ::close(reader);
+    EXPECT_TRUE(Messages().messages.isEmpty()) << Messages().messages.join('|').toStdString();
+    EXPECT_EQ(Bytes(dir.filePath("secret")), "secret");
+    EXPECT_EQ(Bytes(dir.filePath("secret2")), "secret2");
+    EXPECT_EQ(Bytes(dir.filePath("secret3")), "secret3");
+    for (const QString& copied : {dir.filePath("shared/inbox/report.txt"), planted + "passwd", planted + "fifo",
+                                  planted + "hard", planted + "sub/deep"}) {
+        SCOPED_TRACE(copied.toStdString());
+        const QFileInfo info(copied);
+        EXPECT_TRUE(info.isFile() && !info.isSymLink());
+        EXPECT_EQ(Bytes(copied), "mine");
+        struct stat st {};
+        ASSERT_EQ(::lstat(Native(copied).constData(), &st), 0);
+        EXPECT_EQ(st.st_nlink, 1u);
+    }
+}

@@ -4,10 +4,11 @@
 //
 // Text streams work in lines ended by EndOfLine() ("\n"); their text is UTF-8
 // (decoded without losing a byte) unless another encoding is set. Input
-// streams open regular files only, so a pipe or device never blocks or runs
-// on forever.
+// streams open regular files only, so a pipe or device is never opened at
+// all: nothing blocks, runs on forever or acts on a device.
 
 #include "framework/encoding.h"
+#include "framework/finallink.h"
 
 #include <QByteArray>
 #include <QString>
@@ -29,8 +30,9 @@ namespace detail {
 class FileReader {
 public:
     static constexpr qint64 BufferSize = 64 * 1024;
-    // nullptr when the path is not a regular file that can be read.
-    static std::unique_ptr<FileReader> Open(const QByteArray& nativePath);
+    // nullptr when the path is not a regular file that can be read (a final
+    // link counts as one only when followed).
+    static std::unique_ptr<FileReader> Open(const QByteArray& nativePath, FinalLink link = FinalLink::Follow);
     ~FileReader();
     FileReader(const FileReader&) = delete;
     FileReader& operator=(const FileReader&) = delete;
@@ -70,7 +72,7 @@ private:
 
 class TextInputStream {
 public:
-    static TextInputStreamPtr Open(const QByteArray& nativePath);
+    static TextInputStreamPtr Open(const QByteArray& nativePath, FinalLink link = FinalLink::Follow);
     ~TextInputStream();
 
     // Everything from the current position to the end.
@@ -127,7 +129,7 @@ private:
 // Read-only byte stream.
 class BinaryStream {
 public:
-    static BinaryStreamPtr Open(const QByteArray& nativePath);
+    static BinaryStreamPtr Open(const QByteArray& nativePath, FinalLink link = FinalLink::Follow);
     ~BinaryStream();
 
     // The next byte 0..255; 0 past the end.

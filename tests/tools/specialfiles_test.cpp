@@ -9,7 +9,6 @@
 #include "framework/picture.h"
 #include "support/openwatch.h"
 
-#include <QBuffer>
 #include <QImage>
 
 #include <atomic>
@@ -33,15 +32,13 @@ QByteArray Native(const QString& path)
     return QFile::encodeName(path);
 }
 
-QByteArray Png(int w, int h, QColor colour)
+// A red picture of 40 × 20 at `path`.
+QString SavePicture(const QString& path)
 {
-    QImage img(w, h, QImage::Format_RGB32);
-    img.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    img.save(&buffer, "PNG");
-    return bytes;
+    QImage img(40, 20, QImage::Format_RGB32);
+    img.fill(Qt::red);
+    EXPECT_TRUE(img.save(path, "PNG"));
+    return path;
 }
 
 // Probes a FIFO from a thread of its own by opening its writing end without
@@ -172,7 +169,7 @@ protected:
 // device nor the FIFO is ever opened.
 TEST_F(SpecialFilesTest, DevicesAndFifosAreNeverOpenedByThePreviewOrTheByteViews)
 {
-    disk.writeFile("pic.png", Png(40, 20, Qt::red));
+    SavePicture(disk.filePath("pic.png"));
     std::vector<std::unique_ptr<testsupport::OpenWatch>> watches;
     std::unique_ptr<FifoGuard> guard;
     const QStringList names = MakeSpecialItems(disk.path(), &watches, &guard);
@@ -220,7 +217,7 @@ TEST_F(SpecialFilesTest, DevicesAndFifosAreNeverOpenedByThePreviewOrTheByteViews
 // previews is the picture.
 TEST_F(SpecialFilesTest, APictureSwappedWithAFifoNeverHoldsThePreview)
 {
-    const QByteArray picture = Native(disk.writeFile("swap.png", Png(40, 20, Qt::red)));
+    const QByteArray picture = Native(SavePicture(disk.filePath("swap.png")));
     const QByteArray other = Native(disk.filePath("other"));
     ASSERT_EQ(::mkfifo(other.constData(), 0600), 0);
     FifoGuard guard(other);

@@ -3,7 +3,6 @@
 #include "framework/encoding.h"
 #include "platform/dialect.h"
 
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>

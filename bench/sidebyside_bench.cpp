@@ -392,18 +392,19 @@ void MakeTree(const QString& top, const TreeShape& shape)
 }
 
 // A tree of `folders` folders of `perFolder` files each, every file a name
-// for one small file (hard links: made in seconds, no room taken), and the
-// folders' own entries: 1,000 and 999 make 1,000,000 entries.
+// for its folder's one small invisible file (hard links: made in seconds, no
+// room taken), and the folders' own entries: 1,000 and 999 make 1,000,000
+// entries.
 QString MakeArchiveTree(const QString& root, int folders, int perFolder)
 {
     const QString top = root + QStringLiteral("/volume");
     QDir().mkpath(top);
-    const QString original = top + QStringLiteral("/.original");
-    WriteFile(original, "x");
-    const QByteArray from = QFile::encodeName(original);
     for (int f = 0; f < folders; ++f) {
         const QString folder = top + QStringLiteral("/dossier %1").arg(f, 4, 10, QChar('0'));
         QDir().mkdir(folder);
+        const QString original = folder + QStringLiteral("/.original");
+        WriteFile(original, "x");
+        const QByteArray from = QFile::encodeName(original);
         for (int i = 0; i < perFolder; ++i) {
             const QByteArray to = QFile::encodeName(folder + QStringLiteral("/photo %1.jpg").arg(i, 4, 10, QChar('0')));
             if (::link(from.constData(), to.constData()) != 0) {

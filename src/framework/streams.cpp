@@ -228,18 +228,19 @@ TextOutputStream::~TextOutputStream()
     Close();
 }
 
-void TextOutputStream::Write(const QString& text)
+bool TextOutputStream::Write(const QString& text)
 {
-    if (!file_)
-        return;
+    if (!file_ || failed_)
+        return false;
     buffer_ += EncodeText(text, encoding_);
     if (buffer_.size() >= OutputBufferSize)
         flush();
+    return !failed_;
 }
 
-void TextOutputStream::WriteLine(const QString& text)
+bool TextOutputStream::WriteLine(const QString& text)
 {
-    Write(text + EndOfLine());
+    return Write(text + EndOfLine());
 }
 
 bool TextOutputStream::flush()
@@ -259,6 +260,14 @@ bool TextOutputStream::Close()
         failed_ = true;
     file_.reset();
     return !failed_;
+}
+
+void TextOutputStream::Discard()
+{
+    buffer_.clear();
+    if (file_)
+        failed_ = true;
+    file_.reset(); // without Commit: the temporary file goes
 }
 
 // ---- BinaryStream

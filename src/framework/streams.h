@@ -106,12 +106,17 @@ public:
     static TextOutputStreamPtr Create(const QByteArray& nativePath);
     ~TextOutputStream();
 
-    void Write(const QString& text);
+    // False once writing has failed (told within a buffer's worth): nothing
+    // more is written, and Close leaves the old file as it was.
+    bool Write(const QString& text);
     // text followed by EndOfLine().
-    void WriteLine(const QString& text);
+    bool WriteLine(const QString& text);
     // Writes out and puts the file in place; false when that failed (the old
     // file, if any, is then left as it was). Later calls do nothing.
     bool Close();
+    // Drops what was written: the old file, if any, stays as it was, and no
+    // temporary file is left. Later calls do nothing; Close gives false.
+    void Discard();
 
     TextEncoding Encoding() const { return encoding_; }
     void SetEncoding(TextEncoding encoding) { encoding_ = encoding; }

@@ -10,11 +10,11 @@
 //
 // DIR is an empty scratch folder: every file is made there, deterministically,
 // and nothing outside it is written. --only keeps the workloads whose name
-// holds one of the words: listing, search, hex formatter, ascii, hexa, 4gib,
-// sheet, delete, start-up; the folder delete of 100,000 files runs only when
-// "delete-large" is named. Start-up is timed only with --program and
-// --display (an X server such as Xvfb): from the program's start to its start
-// window showing its painted content.
+// holds one of the words: listing, search, archive, hex formatter, ascii,
+// hexa, 4gib, sheet, delete, start-up; the folder delete of 100,000 files
+// runs only when "delete-large" is named. Start-up is timed only with
+// --program and --display (an X server such as Xvfb): from the program's
+// start to its start window showing its painted content.
 
 #include "app/app.h"
 #include "app/globals.h"
@@ -389,6 +389,31 @@ void MakeTree(const QString& top, const TreeShape& shape)
         for (int b = 0; b < shape.inner; ++b)
             fill(outer + QStringLiteral("/sous-dossier %1").arg(b));
     }
+}
+
+// A tree of `folders` folders of `perFolder` files each, every file a name
+// for its folder's one small invisible file (hard links: made in seconds, no
+// room taken), and the folders' own entries: 1,000 and 999 make 1,000,000
+// entries.
+QString MakeArchiveTree(const QString& root, int folders, int perFolder)
+{
+    const QString top = root + QStringLiteral("/volume");
+    QDir().mkpath(top);
+    for (int f = 0; f < folders; ++f) {
+        const QString folder = top + QStringLiteral("/dossier %1").arg(f, 4, 10, QChar('0'));
+        QDir().mkdir(folder);
+        const QString original = folder + QStringLiteral("/.original");
+        WriteFile(original, "x");
+        const QByteArray from = QFile::encodeName(original);
+        for (int i = 0; i < perFolder; ++i) {
+            const QByteArray to = QFile::encodeName(folder + QStringLiteral("/photo %1.jpg").arg(i, 4, 10, QChar('0')));
+            if (::link(from.constData(), to.constData()) != 0) {
+                std::fprintf(stderr, "cannot link %s\n", to.constData());
+                std::exit(1);
+            }
+        }
+    }
+    return top + '/';
 }
 
 // The delete's own lines for the tree above, one script per folder: its
@@ -907,6 +932,63 @@ void HugeByteViews(const Options& o, const QString& file)
     }
 }
 
+// The archive button on a tree of 1,000,000 entries, until the archive is in
+// place, beside `ls -RF` writing the same listing into a file; and how much
+// the press raised the program's peak memory (VmHWM, started over at the
+// press), which the writer keeps to a few windows whatever the listing.
+void ArchiveWriter(const Options& o, const QString& root, const QString& resources, const QString& tree,
+                   qint64 entries)
+{
+    const QString app = root + QStringLiteral("/archive-app");
+    const QString archives = app + QStringLiteral("/Pellucine Archives");
+    QDir().mkpath(archives);
+    QFile::link(resources, app + QStringLiteral("/Resources"));
+    const QString archive = archives + QStringLiteral("/volume.txt");
+    const QString peerFile = root + QStringLiteral("/volume-ls.txt");
+
+    WindowPrincipale& w = Window();
+    long growth = 0, peak = 0; // kB
+    qint64 size = 0;
+    Measured m = Interleave(
+        o.rounds,
+        [&](int) {
+            UseAppFolder(app);
+            QFile::remove(archive);
+            QFile::remove(peerFile);
+        },
+        [&](QString& error) -> std::optional<double> {
+            w.Ctl<fw::EditField>(QStringLiteral("EditFieldElementChoisiSource")).SetText(tree);
+            const long before = testsupport::MarkPeakKb();
+            const auto t = Timed([&] { w.PushButtonCreerArchive_Action(); });
+            peak = std::max(peak, testsupport::StatusKb("VmHWM:"));
+            growth = std::max(growth, testsupport::StatusKb("VmHWM:") - before);
+            size = QFileInfo(archive).size();
+            // Every entry has its line: the file holds at least the names.
+            if (size < entries * 10) {
+                error = QStringLiteral("archive of %1 bytes").arg(size);
+                return std::nullopt;
+            }
+            return t;
+        },
+        [&](QString&) {
+            return RunProcess({QStringLiteral("sh"), QStringLiteral("-c"), QStringLiteral("ls -RF \"$0\" > \"$1\""),
+                               tree, peerFile},
+                              QString(), Output::Pipe);
+        });
+    gTable.push_back({QStringLiteral("archive writer, %L1 entries in %L2 folders (archive of %3 MiB in place)")
+                          .arg(entries)
+                          .arg(entries / 1000)
+                          .arg(size >> 20),
+                      QStringLiteral("`ls -RF > file`"), m, 2, QStringLiteral("≤ 2")});
+    Report(gTable.back());
+    gMemory.push_back({QStringLiteral("archive writer, %L1 entries (program's peak %2 MiB)")
+                           .arg(entries)
+                           .arg(peak / 1024),
+                       double(growth) / 1024, 64});
+    QDir(app).removeRecursively();
+    QFile::remove(peerFile);
+}
+
 void PrintMemory()
 {
     if (gMemory.empty())
@@ -1346,6 +1428,10 @@ int main(int argc, char** argv)
     const QString photos = Wanted(o, QStringLiteral("sheet")) ? MakePhotos(data, kPhotos) : QString();
     constexpr int kManyPhotos = 100000;
     const QString manyPhotos = photos.isEmpty() ? QString() : MakeManyPhotos(data, photos, kManyPhotos);
+    constexpr int kArchiveFolders = 1000;
+    const QString archiveTree = Wanted(o, QStringLiteral("archive writer"))
+        ? MakeArchiveTree(data, kArchiveFolders, 999)
+        : QString();
     std::fprintf(stderr, "  made in %s\n", qPrintable(Duration(SecondsSince(made))));
 
     // The real application object and main window, as after start-up, on a
@@ -1387,6 +1473,8 @@ int main(int argc, char** argv)
                QStringLiteral("archive search, %L1 lines, ~1,000 hits (report coloured, shown)").arg(size.n),
                size.inTable, 3);
     LargeArchiveSearch(o, data, resources);
+    if (!archiveTree.isEmpty())
+        ArchiveWriter(o, data, resources, archiveTree, qint64(kArchiveFolders) * 1000);
     UseAppFolder(app);
     // The 4 GiB file first, so that its memory row counts what the views
     // take, not memory the 16 MB file's views took and gave back.

@@ -14,6 +14,10 @@
 
 #include <cstdio>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 struct Fixture {
@@ -76,6 +80,26 @@ void BM_StdioGetc(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * 4 * 1024 * 1024);
 }
 BENCHMARK(BM_StdioGetc)->Unit(benchmark::kMillisecond);
+
+// Opening a file to read: the item held and checked first, then opened
+// through the hold (never a FIFO or a device), beside a plain open and fstat.
+void BM_BinaryStreamOpen(benchmark::State& state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(fw::BinaryStream::Open(fixture().binaryPath));
+}
+BENCHMARK(BM_BinaryStreamOpen)->Unit(benchmark::kMicrosecond);
+
+void BM_OpenFstatClose(benchmark::State& state)
+{
+    for (auto _ : state) {
+        const int fd = ::open(fixture().binaryPath.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        struct stat st {};
+        benchmark::DoNotOptimize(::fstat(fd, &st));
+        ::close(fd);
+    }
+}
+BENCHMARK(BM_OpenFstatClose)->Unit(benchmark::kMicrosecond);
 
 void BM_TextInputStreamReadLine(benchmark::State& state)
 {

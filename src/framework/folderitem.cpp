@@ -3,9 +3,6 @@
 #include "framework/encoding.h"
 #include "platform/dialect.h"
 
-#include <QFile>
-#include <QImageReader>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -274,42 +271,23 @@ TextOutputStreamPtr FolderItem::CreateTextFile() const
     return TextOutputStream::Create(path_);
 }
 
-TextInputStreamPtr FolderItem::OpenAsTextFile() const
+TextInputStreamPtr FolderItem::OpenAsTextFile(FinalLink link) const
 {
-    return TextInputStream::Open(path_);
+    return TextInputStream::Open(path_, link);
 }
 
-BinaryStreamPtr FolderItem::OpenAsBinaryFile(bool readWrite) const
+BinaryStreamPtr FolderItem::OpenAsBinaryFile(bool readWrite, FinalLink link) const
 {
     if (readWrite)
         return nullptr;
-    return BinaryStream::Open(path_);
+    return BinaryStream::Open(path_, link);
 }
 
-PicturePtr FolderItem::OpenAsPicture() const
+PicturePtr FolderItem::OpenAsPicture(FinalLink link) const
 {
-    // Regular files only: reading a pipe or a device could block or never end.
-    struct stat st {};
-    if (::stat(path_.constData(), &st) != 0 || !S_ISREG(st.st_mode))
-        return nullptr;
-    if (IsValidUtf8(path_))
-        return Picture::Open(QString::fromUtf8(path_));
-    // Qt would re-encode a name that is not valid UTF-8 into another one:
-    // read through a descriptor opened on the exact bytes instead.
-    const int fd = ::open(path_.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return nullptr;
-    QFile file;
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return nullptr;
-    }
-    QImageReader reader(&file);
-    reader.setAutoTransform(true);
-    const QImage image = reader.read();
-    if (image.isNull())
-        return nullptr;
-    return std::make_shared<Picture>(image);
+    // By the path's exact bytes: a name that is not valid UTF-8 reaches its
+    // own file.
+    return Picture::OpenNative(path_, link);
 }
 
 } // namespace fw

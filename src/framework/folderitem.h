@@ -61,12 +61,15 @@ public:
 
     // Creates (or replaces, at Close) the file; nullptr when it cannot.
     TextOutputStreamPtr CreateTextFile() const;
+    // The readers open regular files only, never waiting and never opening
+    // anything else (a FIFO, a device); a link standing at the item's path is
+    // read through only when `link` says to follow it.
     // nullptr for a folder, a missing or unreadable file, or a device.
-    TextInputStreamPtr OpenAsTextFile() const;
+    TextInputStreamPtr OpenAsTextFile(FinalLink link = FinalLink::Follow) const;
     // Read-only; readWrite true is not offered and gives nullptr.
-    BinaryStreamPtr OpenAsBinaryFile(bool readWrite = false) const;
+    BinaryStreamPtr OpenAsBinaryFile(bool readWrite = false, FinalLink link = FinalLink::Follow) const;
     // nullptr when the file is no picture.
-    PicturePtr OpenAsPicture() const;
+    PicturePtr OpenAsPicture(FinalLink link = FinalLink::Follow) const;
 
     const QByteArray& nativePath() const { return path_; }
 

@@ -1,6 +1,7 @@
 #include "framework/picture.h"
 
 #include "framework/largepages.h"
+#include "platform/files.h"
 
 #include <QFont>
 #include <QFontInfo>
@@ -9,10 +10,8 @@
 #include <QImageReader>
 #include <QPainter>
 #include <QFile>
-#include <QFileInfo>
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fw {
@@ -68,13 +67,9 @@ PicturePtr readPicture(QImageReader& reader)
 
 } // namespace
 
-PicturePtr Picture::Open(const QString& path)
+PicturePtr Picture::Open(const QString& path, FinalLink link)
 {
-    // Only regular files: reading a FIFO or a device could block or never end.
-    if (!QFileInfo(path).isFile())
-        return nullptr;
-    QImageReader reader(path);
-    return readPicture(reader);
+    return OpenNative(QFile::encodeName(path), link);
 }
 
 PicturePtr Picture::Read(QIODevice& device)
@@ -83,23 +78,17 @@ PicturePtr Picture::Read(QIODevice& device)
     return readPicture(reader);
 }
 
-PicturePtr Picture::OpenNative(const QByteArray& nativePath)
+PicturePtr Picture::OpenNative(const QByteArray& nativePath, FinalLink link)
 {
-    struct stat st {};
-    // Only regular files: opening a FIFO or a device would block or read forever.
-    if (nativePath.isEmpty() || ::stat(nativePath.constData(), &st) != 0 || !S_ISREG(st.st_mode))
-        return nullptr;
-    const int fd = ::open(nativePath.constData(), O_RDONLY | O_CLOEXEC);
+    const int fd = platform::OpenRegularFile(AT_FDCWD, nativePath, link == FinalLink::Follow);
     if (fd < 0)
         return nullptr;
-    PicturePtr picture;
-    {
-        QFile file;
-        if (file.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
-            picture = Read(file);
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return nullptr;
     }
-    ::close(fd);
-    return picture;
+    return Read(file);
 }
 
 fw::Graphics& Picture::Graphics()

@@ -11,6 +11,7 @@
 // mask never changes how the picture looks.
 
 #include "framework/color.h"
+#include "framework/finallink.h"
 
 #include <QColor>
 #include <QImage>
@@ -41,9 +42,11 @@ public:
     Picture& operator=(const Picture&) = delete;
 
     // The picture in a file, or nullptr when it is missing or not a picture.
-    static PicturePtr Open(const QString& path);
+    // Only a regular file is opened (never a FIFO or a device), without
+    // waiting; a final link is followed only when `link` says so.
+    static PicturePtr Open(const QString& path, FinalLink link = FinalLink::Follow);
     // The same by the exact bytes of the path, for names that are not valid UTF-8.
-    static PicturePtr OpenNative(const QByteArray& nativePath);
+    static PicturePtr OpenNative(const QByteArray& nativePath, FinalLink link = FinalLink::Follow);
     // The picture read from an open device, or nullptr.
     static PicturePtr Read(QIODevice& device);
 

@@ -1,5 +1,8 @@
 #include "framework/savefile.h"
 
+#include <QDir>
+#include <QFile>
+
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
@@ -25,11 +28,45 @@ int OpenInPlace(const QByteArray& path)
     if (fd < 0)
         return -1;
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1 || ::ftruncate(fd, 0) != 0) {
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1) {
         ::close(fd);
         return -1;
     }
     return fd;
+}
+
+// A file with no name in the temporary folder (or /tmp, where that one is
+// not ours to write), gone once closed.
+int OpenSpool()
+{
+    for (const QByteArray& folder : {QFile::encodeName(QDir::tempPath()), QByteArray("/tmp")}) {
+#ifdef O_TMPFILE
+        const int unnamed = ::open(folder.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+        if (unnamed >= 0)
+            return unnamed;
+#endif
+        QByteArray name = folder + "/.pellucine-XXXXXX";
+        const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+        if (fd >= 0) {
+            ::unlink(name.constData());
+            return fd;
+        }
+    }
+    return -1;
+}
+
+bool WriteAll(int fd, const char* data, qsizetype size)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size_t(size));
+        if (n > 0) {
+            data += n;
+            size -= n;
+        } else if (n == 0 || errno != EINTR) {
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -52,7 +89,18 @@ std::unique_ptr<FileReplacement> FileReplacement::Begin(const QByteArray& native
         const int direct = exists && S_ISREG(old.st_mode) ? OpenInPlace(nativePath) : -1;
         if (direct < 0)
             return nullptr;
-        return std::unique_ptr<FileReplacement>(new FileReplacement(direct, nativePath, QByteArray()));
+        const int spool = OpenSpool();
+        if (spool < 0) {
+            // Nowhere to wait: written straight into the file.
+            if (::ftruncate(direct, 0) != 0) {
+                ::close(direct);
+                return nullptr;
+            }
+            return std::unique_ptr<FileReplacement>(new FileReplacement(direct, nativePath, QByteArray()));
+        }
+        std::unique_ptr<FileReplacement> file(new FileReplacement(spool, nativePath, QByteArray()));
+        file->inPlace_ = direct;
+        return file;
     }
     // The permissions only: a set-id bit on a file now owned by whoever runs
     // the program would hand its rights to anyone who may run that file.
@@ -75,6 +123,9 @@ FileReplacement::~FileReplacement()
 
 void FileReplacement::abandon()
 {
+    if (inPlace_ >= 0)
+        ::close(inPlace_);
+    inPlace_ = -1;
     if (fd_ < 0)
         return;
     ::close(fd_);
@@ -85,16 +136,32 @@ void FileReplacement::abandon()
 
 bool FileReplacement::Write(const char* data, qsizetype size)
 {
-    while (fd_ >= 0 && !failed_ && size > 0) {
-        const ssize_t n = ::write(fd_, data, size_t(size));
-        if (n > 0) {
-            data += n;
-            size -= n;
-        } else if (n == 0 || errno != EINTR) {
-            failed_ = true;
-        }
-    }
+    if (fd_ >= 0 && !failed_ && !WriteAll(fd_, data, size))
+        failed_ = true;
     return fd_ >= 0 && !failed_;
+}
+
+// The spooled bytes into the file at the name, which holds them alone after;
+// checked again first, as another name may have been linked to it meanwhile.
+bool FileReplacement::copyInPlace()
+{
+    struct stat st {};
+    if (::fstat(inPlace_, &st) != 0 || st.st_nlink != 1 || ::ftruncate(inPlace_, 0) != 0
+        || ::lseek(fd_, 0, SEEK_SET) != 0)
+        return false;
+    char buffer[64 * 1024];
+    for (;;) {
+        const ssize_t n = ::read(fd_, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0)
+            break;
+        if (!WriteAll(inPlace_, buffer, n))
+            return false;
+    }
+    return ::fsync(inPlace_) == 0 || errno == EINVAL;
 }
 
 bool FileReplacement::Commit()
@@ -103,12 +170,17 @@ bool FileReplacement::Commit()
         return !failed_;
     // On the disk before the name moves over; a file system that cannot sync
     // still gets the atomic rename.
-    if (!failed_ && ::fsync(fd_) != 0 && errno != EINVAL)
+    if (!failed_ && inPlace_ < 0 && ::fsync(fd_) != 0 && errno != EINVAL)
+        failed_ = true;
+    if (!failed_ && inPlace_ >= 0 && !copyInPlace())
         failed_ = true;
     if (failed_) {
         abandon();
         return false;
     }
+    if (inPlace_ >= 0 && ::close(inPlace_) != 0)
+        failed_ = true;
+    inPlace_ = -1;
     const int fd = fd_;
     fd_ = -1;
     if (::close(fd) != 0)

@@ -17,6 +17,9 @@ namespace fw {
 // Where the folder takes no new file, a regular file at the name
 // (no other name linked to it) that may be written is written in place, so
 // the change is not lost; a link there, or anything else, is not written.
+// What is written then waits in an unnamed file of the temporary folder and
+// goes into the file only at Commit, so that a write abandoned on the way
+// leaves the old file whole there too.
 class FileReplacement {
 public:
     // nullptr when nothing can be written at the (byte) path.
@@ -35,8 +38,10 @@ public:
 private:
     FileReplacement(int fd, QByteArray target, QByteArray temporary);
     void abandon();
+    bool copyInPlace();
 
     int fd_ = -1;
+    int inPlace_ = -1; // the file at the name, written at Commit from fd_
     QByteArray target_;
     QByteArray temporary_;
     bool failed_ = false;

@@ -79,16 +79,25 @@ qsizetype WholeCharacters(const char* bytes, qsizetype n)
     return n;
 }
 
-// Output kept under one bound for standard output and error together.
+// Output kept under one bound for standard output and error together, or
+// standard output handed to a sink as it comes.
 class Kept {
 public:
-    Kept(QByteArray& out, QByteArray& err, qint64 bound) : out_(out), err_(err), bound_(bound) {}
+    Kept(QByteArray& out, QByteArray& err, qint64 bound, const Shell::OutputSink* sink = nullptr)
+        : out_(out), err_(err), bound_(bound), sink_(sink && *sink ? sink : nullptr)
+    {
+    }
 
-    // Keeps what there is room for; false once the bound is reached.
+    // Keeps what there is room for; false once the bound is reached or the
+    // sink has refused a piece.
     bool Add(QByteArray& into, const char* data, qsizetype n)
     {
-        if (cut_)
+        if (cut_ || refused_)
             return false;
+        if (sink_ && &into == &out_) {
+            refused_ = !(*sink_)(data, n);
+            return !refused_;
+        }
         const qint64 room = bound_ < 0 ? n : bound_ - out_.size() - err_.size();
         if (n <= room) {
             into.append(data, n);
@@ -99,12 +108,16 @@ public:
         return false;
     }
     bool Cut() const { return cut_; }
+    // Whether the line was stopped for its output: at the bound, or by the sink.
+    bool Full() const { return cut_ || refused_; }
 
 private:
     QByteArray& out_;
     QByteArray& err_;
     qint64 bound_;
+    const Shell::OutputSink* sink_;
     bool cut_ = false;
+    bool refused_ = false;
 };
 
 enum class ReadEnd { Open, Ended, Full };
@@ -214,11 +227,12 @@ public:
         bool ended = false; // the shell takes no further line
     };
 
-    // Waits for the line sent to end, keeping its output.
-    Outcome Wait(QByteArray& output, QByteArray& errors, qint64 bound)
+    // Waits for the line sent to end, keeping its output (or handing it to
+    // the sink).
+    Outcome Wait(QByteArray& output, QByteArray& errors, qint64 bound, const OutputSink& sink)
     {
         Outcome outcome;
-        Kept kept(output, errors, bound);
+        Kept kept(output, errors, bound, &sink);
         QByteArray told;
         int ended = -1; // the shell's wait status once it has ended
         const quint64 stopsBefore = UserStopCount();
@@ -290,17 +304,17 @@ public:
             }
             // A shell sent SIGINT ends as soon as it has taken it, whether or
             // not the line was over by then: it is given no further line.
-            outcome.ended = pid_ < 0 || running.StopRequested() || kept.Cut();
+            outcome.ended = pid_ < 0 || running.StopRequested() || kept.Full();
         }
         outcome.cut = kept.Cut();
         outcome.stopped = UserStopCount() != stopsBefore;
-        // Stopped at the bound, the shell may take the closed pipe (SIGPIPE)
-        // before the SIGINT it was sent: either way it was stopped as by the
-        // user.
+        // Stopped at the bound or by the sink, the shell may take the closed
+        // pipe (SIGPIPE) before the SIGINT it was sent: either way it was
+        // stopped as by the user.
         if (told.contains('\n'))
             outcome.status = told.left(told.indexOf('\n')).toInt();
         else
-            outcome.status = outcome.cut ? 130 : StatusOf(ended);
+            outcome.status = kept.Full() ? 130 : StatusOf(ended);
         return outcome;
     }
 
@@ -352,7 +366,7 @@ void Shell::Execute(const QString& line)
             session_.reset();
             continue;
         }
-        const Session::Outcome outcome = session_->Wait(output_, errors_, bound_);
+        const Session::Outcome outcome = session_->Wait(output_, errors_, bound_, sink_);
         errorCode_ = outcome.status;
         cut_ = outcome.cut;
         stopped_ = outcome.stopped;

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -75,6 +76,14 @@ public:
     // Whether the user stopped the last line.
     bool Stopped() const { return stopped_; }
 
+    // Takes each later line's standard output piece by piece as it is read,
+    // in place of keeping it for Result: such output counts for no bound.
+    // The sink returns false when it can take no more; the line is then
+    // stopped as at the bound, and the rest dropped. Standard error is kept
+    // as without a sink. An empty function keeps the output again.
+    using OutputSink = std::function<bool(const char* data, qsizetype size)>;
+    void SetOutputSink(OutputSink sink) { sink_ = std::move(sink); }
+
 private:
     class Session;
     // Clears the last line's results and encodes `line`; false, with
@@ -87,6 +96,7 @@ private:
     QByteArray errors_;
     int errorCode_ = 0;
     qint64 bound_;
+    OutputSink sink_;
     bool cut_ = false;
     bool stopped_ = false;
 };

@@ -2,6 +2,7 @@
 
 #include "framework/savefile.h"
 #include "framework/text.h"
+#include "platform/files.h"
 
 #include <cerrno>
 #include <climits>
@@ -14,23 +15,14 @@ namespace fw {
 
 namespace detail {
 
-std::unique_ptr<FileReader> FileReader::Open(const QByteArray& nativePath)
+std::unique_ptr<FileReader> FileReader::Open(const QByteArray& nativePath, FinalLink link)
 {
-    if (nativePath.isEmpty())
-        return nullptr;
-    // O_NONBLOCK so that opening a pipe with no writer cannot hang; such files
-    // are refused below anyway.
-    const int fd = ::open(nativePath.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    // Held and checked before it is opened: a FIFO or a device never is. The
+    // descriptor stays non-blocking, so a file of /proc that would wait for
+    // more (as a log does) reads as ended instead.
+    const int fd = platform::OpenRegularFile(AT_FDCWD, nativePath, link == FinalLink::Follow);
     if (fd < 0)
         return nullptr;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return nullptr;
-    }
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags != -1)
-        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     return std::unique_ptr<FileReader>(new FileReader(fd));
 }
 
@@ -165,9 +157,9 @@ qint64 FileReader::size() const
 
 // ---- TextInputStream
 
-TextInputStreamPtr TextInputStream::Open(const QByteArray& nativePath)
+TextInputStreamPtr TextInputStream::Open(const QByteArray& nativePath, FinalLink link)
 {
-    auto reader = detail::FileReader::Open(nativePath);
+    auto reader = detail::FileReader::Open(nativePath, link);
     if (!reader)
         return nullptr;
     return TextInputStreamPtr(new TextInputStream(std::move(reader)));
@@ -236,18 +228,19 @@ TextOutputStream::~TextOutputStream()
     Close();
 }
 
-void TextOutputStream::Write(const QString& text)
+bool TextOutputStream::Write(const QString& text)
 {
-    if (!file_)
-        return;
+    if (!file_ || failed_)
+        return false;
     buffer_ += EncodeText(text, encoding_);
     if (buffer_.size() >= OutputBufferSize)
         flush();
+    return !failed_;
 }
 
-void TextOutputStream::WriteLine(const QString& text)
+bool TextOutputStream::WriteLine(const QString& text)
 {
-    Write(text + EndOfLine());
+    return Write(text + EndOfLine());
 }
 
 bool TextOutputStream::flush()
@@ -269,11 +262,19 @@ bool TextOutputStream::Close()
     return !failed_;
 }
 
+void TextOutputStream::Discard()
+{
+    buffer_.clear();
+    if (file_)
+        failed_ = true;
+    file_.reset(); // without Commit: the temporary file goes
+}
+
 // ---- BinaryStream
 
-BinaryStreamPtr BinaryStream::Open(const QByteArray& nativePath)
+BinaryStreamPtr BinaryStream::Open(const QByteArray& nativePath, FinalLink link)
 {
-    auto reader = detail::FileReader::Open(nativePath);
+    auto reader = detail::FileReader::Open(nativePath, link);
     if (!reader)
         return nullptr;
     return BinaryStreamPtr(new BinaryStream(std::move(reader)));

@@ -4,10 +4,11 @@
 //
 // Text streams work in lines ended by EndOfLine() ("\n"); their text is UTF-8
 // (decoded without losing a byte) unless another encoding is set. Input
-// streams open regular files only, so a pipe or device never blocks or runs
-// on forever.
+// streams open regular files only, so a pipe or device is never opened at
+// all: nothing blocks, runs on forever or acts on a device.
 
 #include "framework/encoding.h"
+#include "framework/finallink.h"
 
 #include <QByteArray>
 #include <QString>
@@ -29,8 +30,9 @@ namespace detail {
 class FileReader {
 public:
     static constexpr qint64 BufferSize = 64 * 1024;
-    // nullptr when the path is not a regular file that can be read.
-    static std::unique_ptr<FileReader> Open(const QByteArray& nativePath);
+    // nullptr when the path is not a regular file that can be read (a final
+    // link counts as one only when followed).
+    static std::unique_ptr<FileReader> Open(const QByteArray& nativePath, FinalLink link = FinalLink::Follow);
     ~FileReader();
     FileReader(const FileReader&) = delete;
     FileReader& operator=(const FileReader&) = delete;
@@ -70,7 +72,7 @@ private:
 
 class TextInputStream {
 public:
-    static TextInputStreamPtr Open(const QByteArray& nativePath);
+    static TextInputStreamPtr Open(const QByteArray& nativePath, FinalLink link = FinalLink::Follow);
     ~TextInputStream();
 
     // Everything from the current position to the end.
@@ -104,12 +106,17 @@ public:
     static TextOutputStreamPtr Create(const QByteArray& nativePath);
     ~TextOutputStream();
 
-    void Write(const QString& text);
+    // False once writing has failed (told within a buffer's worth): nothing
+    // more is written, and Close leaves the old file as it was.
+    bool Write(const QString& text);
     // text followed by EndOfLine().
-    void WriteLine(const QString& text);
+    bool WriteLine(const QString& text);
     // Writes out and puts the file in place; false when that failed (the old
     // file, if any, is then left as it was). Later calls do nothing.
     bool Close();
+    // Drops what was written: the old file, if any, stays as it was, and no
+    // temporary file is left. Later calls do nothing; Close gives false.
+    void Discard();
 
     TextEncoding Encoding() const { return encoding_; }
     void SetEncoding(TextEncoding encoding) { encoding_ = encoding; }
@@ -127,7 +134,7 @@ private:
 // Read-only byte stream.
 class BinaryStream {
 public:
-    static BinaryStreamPtr Open(const QByteArray& nativePath);
+    static BinaryStreamPtr Open(const QByteArray& nativePath, FinalLink link = FinalLink::Follow);
     ~BinaryStream();
 
     // The next byte 0..255; 0 past the end.

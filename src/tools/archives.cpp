@@ -8,13 +8,14 @@
 #include "framework/gui.h"
 #include "framework/shell.h"
 #include "framework/textview.h"
-#include "platform/dialect.h"
 #include "tools/archive.h"
 #include "tools/archivesearch.h"
 
 #include <QPlainTextEdit>
 #include <QTextCursor>
 #include <QTextDocument>
+
+#include <optional>
 
 using namespace fw;
 
@@ -138,16 +139,27 @@ void WindowPrincipale::M_CreerUneArchive(const QString& name)
     const QString fileName = archive::ArchiveFileName(name);
     const FolderItemPtr file = folder && !fileName.isEmpty() ? folder->Child(fileName) : nullptr;
 
-    Shell sh;
-    sh.SetOutputBound(Shell::kUnbounded); // the archive holds the whole listing
-    sh.Execute(archive::ListingCommand(source));
-
-    // Created only now that the listing is done; it replaces an older archive
-    // of that name when it is closed.
-    if (TextOutputStreamPtr out = file ? file->CreateTextFile() : nullptr) {
+    // The listing goes into the file as it comes, a window at a time, never
+    // whole into memory: a volume's may be gigabytes. The file is written
+    // beside the name and replaces an older archive of that name only once
+    // the listing has ended; stopped, or failing to be written, it leaves the
+    // older one whole.
+    const TextOutputStreamPtr out = file ? file->CreateTextFile() : nullptr;
+    std::optional<archive::ListingWriter> writer;
+    if (out) {
         out->SetEncoding(TextEncoding::MacRoman);
-        out->Write(archive::ArchiveText(source, platform::WithoutOperandHeader(sh.Result(), source)));
-        out->Close();
+        writer.emplace(source, [&out](const QString& text) { return out->Write(text); });
+    }
+    Shell sh;
+    sh.SetOutputBound(Shell::kUnbounded); // never stopped for its error text either
+    // Without a file the listing still runs, and its output goes nowhere.
+    sh.SetOutputSink([&writer](const char* data, qsizetype size) { return !writer || writer->Add(data, size); });
+    sh.Execute(archive::ListingCommand(source));
+    if (out) {
+        if (!sh.Stopped() && writer->Finish())
+            out->Close();
+        else
+            out->Discard();
     }
 
     const FolderItemPtr volume = GetFolderItem(UnixPathToMacPath(source), 0);

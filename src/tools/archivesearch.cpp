@@ -458,8 +458,9 @@ Report SearchArchives(const std::shared_ptr<fw::FolderItem>& archivesFolder, con
             const fw::FolderItemPtr item = archivesFolder->Item(i);
             if (!item || !item->Visible())
                 continue;
-            // One archive open at a time, released before the next.
-            const fw::BinaryStreamPtr stream = item->OpenAsBinaryFile(false);
+            // One archive open at a time, released before the next. Nobody
+            // chose a link here: only the folder's own regular files are read.
+            const fw::BinaryStreamPtr stream = item->OpenAsBinaryFile(false, fw::FinalLink::DoNotFollow);
             if (!stream)
                 continue;
             // To its end, also when it grew meanwhile.

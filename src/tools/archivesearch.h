@@ -154,8 +154,8 @@ std::vector<Range> Names(const Report& report);
 std::vector<Range> Hits(const Report& report);
 
 // Scans every visible archive in the folder, in the folder's item order; items
-// that cannot be read as files (a sub-folder, an unreadable file) are
-// skipped. A missing folder finds nothing.
+// that are not regular files that can be read (a sub-folder, an unreadable
+// file, a FIFO, a device, a link) are skipped. A missing folder finds nothing.
 Report SearchArchives(const std::shared_ptr<fw::FolderItem>& archivesFolder, const QString& motif,
                       int languageField = 0, qint64 bound = fw::kOutputBound);
 

@@ -172,6 +172,39 @@ private:
     qint64 length_;
 };
 
+// A file read at once: its bytes up to the bound, whatever becomes of it.
+class MemoryByteReader : public ByteReader {
+public:
+    MemoryByteReader(QByteArray bytes, bool cut) : bytes_(std::move(bytes)), cut_(cut) {}
+    qint64 Length() const override { return bytes_.size(); }
+    qint64 LengthNow() const override { return bytes_.size(); }
+    QByteArray ReadAt(qint64 offset, qint64 count) override
+    {
+        if (offset < 0 || offset >= bytes_.size() || count <= 0)
+            return {};
+        return bytes_.mid(offset, std::min<qint64>(count, bytes_.size() - offset));
+    }
+    bool Cut() const override { return cut_; }
+
+private:
+    QByteArray bytes_;
+    bool cut_;
+};
+
+// Up to bound bytes of the stream, read to its end; whether more followed.
+std::unique_ptr<ByteReader> ReadAtOnce(fw::BinaryStream& stream, qint64 bound)
+{
+    QByteArray bytes;
+    // In the stream's own chunks, so a short file takes no more memory than it holds.
+    while (bytes.size() <= bound && !stream.Eof())
+        bytes.append(stream.Read(std::min<qint64>(fw::detail::FileReader::BufferSize, bound + 1 - bytes.size())));
+    const bool cut = bytes.size() > bound;
+    if (cut)
+        bytes.truncate(bound);
+    bytes.squeeze();
+    return std::make_unique<MemoryByteReader>(std::move(bytes), cut);
+}
+
 void Blanks(char16_t* from, char16_t* to)
 {
     std::fill(from, to, u' ');
@@ -186,15 +219,17 @@ qint64 EndAfterShortRead(const ByteReader& reader, qint64 known, qint64 readEnd)
 
 } // namespace
 
-std::unique_ptr<ByteReader> StreamReader(fw::BinaryStreamPtr stream)
+std::unique_ptr<ByteReader> StreamReader(fw::BinaryStreamPtr stream, qint64 bound)
 {
     if (!stream)
         return nullptr;
+    if (stream->Length() == 0)
+        return ReadAtOnce(*stream, std::max<qint64>(0, bound));
     return std::make_unique<StreamByteReader>(std::move(stream));
 }
 
 CharacterSource::CharacterSource(std::unique_ptr<ByteReader> bytes)
-    : reader_(std::move(bytes)), bytes_(reader_ ? reader_->Length() : 0)
+    : reader_(std::move(bytes)), shown_(reader_ ? reader_->Length() : 0), bytes_(shown_)
 {
 }
 

@@ -5,6 +5,7 @@
 // separator per byte, 16 bytes a line in two groups of 8), whole for short
 // byte strings, and read from a file a part at a time for the views.
 
+#include "framework/outputbound.h"
 #include "framework/textview.h"
 
 #include <QByteArray>
@@ -56,10 +57,14 @@ public:
     virtual qint64 LengthNow() const = 0;
     // Up to count bytes from offset: fewer where the file now ends.
     virtual QByteArray ReadAt(qint64 offset, qint64 count) = 0;
+    // The file holds more than Length: its bytes were read up to a bound.
+    virtual bool Cut() const { return false; }
 };
 // Reads through the stream, which it keeps open (a read, never a mapping:
-// a file shortened meanwhile only reads short).
-std::unique_ptr<ByteReader> StreamReader(fw::BinaryStreamPtr stream);
+// a file shortened meanwhile only reads short). A file whose size reads 0
+// (those of /proc and /sys) may still hold bytes, and no size says where
+// they end: it is read to its end at once, keeping up to `bound` bytes.
+std::unique_ptr<ByteReader> StreamReader(fw::BinaryStreamPtr stream, qint64 bound = fw::kOutputBound);
 
 // The texts of the two views, formatted from the file's bytes a part at a
 // time as the view asks for them. The text covers the bytes the file had
@@ -70,9 +75,13 @@ public:
     explicit CharacterSource(std::unique_ptr<ByteReader> bytes);
     qint64 length() const override { return bytes_; }
     void read(qint64 start, qint64 count, char16_t* out) const override;
+    // The bytes the text covers, and whether the file holds more.
+    qint64 BytesShown() const { return shown_; }
+    bool Partial() const { return reader_ && reader_->Cut(); }
 
 private:
     std::unique_ptr<ByteReader> reader_;
+    qint64 shown_ = 0;
     mutable qint64 bytes_ = 0;
 };
 
@@ -85,6 +94,8 @@ public:
     // The bytes the text covers: all of them, unless their text would be
     // longer than 64-bit positions count; then as many whole lines as fit.
     qint64 BytesShown() const { return shown_; }
+    // The file holds more than the text covers.
+    bool Partial() const { return shown_ < fileBytes_ || (reader_ && reader_->Cut()); }
 
 private:
     std::unique_ptr<ByteReader> reader_;

@@ -17,19 +17,28 @@ namespace {
 
 // The file that the source path names, opened only while the byte views'
 // page is showing; nothing when there is no such file or it cannot be read
-// (a folder, a missing file), so the view keeps its text.
-BinaryStreamPtr SourceFileStream(WindowPrincipale& w)
+// (a folder, a missing file, a FIFO or a device, which are never opened, and
+// a link when `link` says not to follow one), so the view keeps its text.
+BinaryStreamPtr SourceFileStream(WindowPrincipale& w, FinalLink link)
 {
     if (w.Ctl<TabPanel>(QStringLiteral("TabPanel1")).Value() != 3)
         return nullptr;
     const QString source = w.Ctl<EditField>(QStringLiteral("EditFieldElementChoisiSource")).Text();
     const FolderItemPtr item = GetFolderItem(w.UnixPathToMacPath(source), 0);
-    return item ? item->OpenAsBinaryFile(false) : nullptr;
+    return item ? item->OpenAsBinaryFile(false, link) : nullptr;
 }
 
 QString Localised(const QString& literal)
 {
     return Traduction::LiteralField(literal, Traduction::FiveKeyField(Globals::LangueCompilation));
+}
+
+// A view that shows less than the whole file says how much it shows.
+void SayBytesShown(qint64 bytes)
+{
+    MsgBox(Localised(QStringLiteral("Cette vue montre les %1 premiers octets de ce fichier.;"
+                                    "This view shows the first %1 bytes of this file.;spanish;cymraeg;;Russian"))
+               .arg(bytes));
 }
 
 // The view shows the file's text from now on, reading it as it comes into
@@ -52,23 +61,28 @@ void ShowInView(WindowPrincipale& w, const char* field, std::shared_ptr<fw::Text
 
 void WindowPrincipale::BevelButton17_Action()
 {
-    if (BinaryStreamPtr stream = SourceFileStream(*this))
-        ShowInView(*this, "EditFieldTexte", std::make_shared<byteview::CharacterSource>(byteview::StreamReader(std::move(stream))));
+    BinaryStreamPtr stream = SourceFileStream(*this, FinalLink::Follow);
+    if (!stream)
+        return;
+    const auto source = std::make_shared<byteview::CharacterSource>(byteview::StreamReader(std::move(stream)));
+    ShowInView(*this, "EditFieldTexte", source);
+    // A file whose size reads 0 is read at once, up to the output bound.
+    if (source->Partial())
+        SayBytesShown(source->BytesShown());
 }
 
 void WindowPrincipale::BevelButton18_Action()
 {
-    BinaryStreamPtr stream = SourceFileStream(*this);
+    BinaryStreamPtr stream = SourceFileStream(*this, FinalLink::Follow);
     if (!stream)
         return;
     const auto source = std::make_shared<byteview::HexSource>(byteview::StreamReader(std::move(stream)),
                                                               Chr(Globals::TestEspace));
     ShowInView(*this, "EditFieldHexadecimal", source);
-    // Past some 10^18 bytes the text's positions would not fit in 64 bits.
-    if (source->BytesShown() < source->FileBytes())
-        MsgBox(Localised(QStringLiteral("Cette vue montre les %1 premiers octets de ce fichier.;"
-                                        "This view shows the first %1 bytes of this file.;spanish;cymraeg;;Russian"))
-                   .arg(source->BytesShown()));
+    // Past some 10^18 bytes the text's positions would not fit in 64 bits; a
+    // file whose size reads 0 is read at once, up to the output bound.
+    if (source->Partial())
+        SayBytesShown(source->BytesShown());
 }
 
 void WindowPrincipale::BevelButtonTestEspace_Action()

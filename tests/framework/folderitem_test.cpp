@@ -3,6 +3,7 @@
 #include "framework/encoding.h"
 #include "framework/quote.h"
 #include "framework/shell.h"
+#include "support/openwatch.h"
 #include "support/tempdir.h"
 
 #include <QFile>
@@ -11,7 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace fw;
 
@@ -390,6 +394,79 @@ TEST(FolderItem, OpenAsPicture)
     ASSERT_TRUE(oddPic);
     EXPECT_EQ(oddPic->Width(), 7);
     EXPECT_TRUE(odd->Delete()); // QTemporaryDir could not remove it
+}
+
+// The three readers open a regular file only, never a FIFO or a device
+// (not even to look at it), and read through a link standing last in the
+// path only when told to follow it; a link earlier in the path is the
+// caller's own folder and is always followed.
+TEST(FolderItem, ReadersOpenOnlyRegularFilesAndFollowAFinalLinkOnlyWhenAsked)
+{
+    testsupport::TempDir dir;
+    QImage image(7, 5, QImage::Format_ARGB32);
+    image.fill(Qt::red);
+    ASSERT_TRUE(image.save(dir.filePath("red.png"), "PNG"));
+    const auto link = [&](const char* target, const char* name) {
+        ASSERT_EQ(::symlink(target, native(dir.filePath(name)).constData()), 0);
+    };
+    link("red.png", "link.png");
+    link(".", "here");
+    const QByteArray fifo = native(dir.filePath("fifo.png"));
+    ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+    link("fifo.png", "to fifo.png");
+    const QByteArray device = native(dir.filePath("device.png"));
+    const bool ownDevice = testsupport::MakeDeviceNode(device);
+    link(ownDevice ? "device.png" : "/dev/null", "to device.png");
+    testsupport::OpenWatch fifoWatch(fifo);
+    std::optional<testsupport::OpenWatch> deviceWatch;
+    if (ownDevice)
+        deviceWatch.emplace(device);
+
+    struct Case {
+        const char* name;
+        bool followed;   // opens when the final link is followed
+        bool notFollowed; // opens when it is not
+    };
+    const Case cases[] = {
+        {"red.png", true, true},          {"link.png", true, false},       {"here/red.png", true, true},
+        {"here/link.png", true, false},   {"fifo.png", false, false},      {"to fifo.png", false, false},
+        {"device.png", false, false},     {"to device.png", false, false}, {"missing.png", false, false},
+        {"here", false, false},
+    };
+    for (const Case& c : cases) {
+        if (QByteArray(c.name) == "device.png" && !ownDevice)
+            continue;
+        const FolderItemPtr item = FolderItem::FromUnixPath(dir.filePath(c.name));
+        ASSERT_NE(item, nullptr);
+        for (const FinalLink mode : {FinalLink::Follow, FinalLink::DoNotFollow}) {
+            SCOPED_TRACE(std::string(c.name) + (mode == FinalLink::Follow ? " followed" : " not followed"));
+            const bool opens = mode == FinalLink::Follow ? c.followed : c.notFollowed;
+            const PicturePtr picture = item->OpenAsPicture(mode);
+            EXPECT_EQ(picture != nullptr, opens);
+            if (picture) {
+                EXPECT_EQ(picture->Width(), 7);
+            }
+            const BinaryStreamPtr binary = item->OpenAsBinaryFile(false, mode);
+            EXPECT_EQ(binary != nullptr, opens);
+            if (binary) {
+                EXPECT_EQ(binary->Read(4), QByteArray("\x89PNG"));
+            }
+            const TextInputStreamPtr text = item->OpenAsTextFile(mode);
+            EXPECT_EQ(text != nullptr, opens);
+            if (text) {
+                EXPECT_TRUE(text->ReadLine().contains(QStringLiteral("PNG")));
+            }
+            EXPECT_EQ(Picture::OpenNative(item->nativePath(), mode) != nullptr, opens);
+            EXPECT_EQ(BinaryStream::Open(item->nativePath(), mode) != nullptr, opens);
+            EXPECT_EQ(TextInputStream::Open(item->nativePath(), mode) != nullptr, opens);
+        }
+    }
+    ASSERT_TRUE(fifoWatch.Valid());
+    EXPECT_FALSE(fifoWatch.Opened());
+    if (deviceWatch) {
+        ASSERT_TRUE(deviceWatch->Valid());
+        EXPECT_FALSE(deviceWatch->Opened());
+    }
 }
 
 TEST(FolderItem, ShellPathEntersTheFolderUnchanged)

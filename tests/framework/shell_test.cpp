@@ -459,6 +459,60 @@ TEST(Shell, OutputPastTheBoundIsCutAndTheCommandStopped)
     EXPECT_EQ(unset.KeptBytes(), kOutputBound);
 }
 
+// A sink takes standard output piece by piece as it is read, whole and in
+// order, while the line still runs, in place of Result; that output counts
+// for no bound. Error text is kept and bounded as ever. A sink that takes no
+// more stops the line as the bound does, and the object goes on.
+TEST(Shell, OutputSinkTakesTheOutputAsItComes)
+{
+    testsupport::Rescue rescue(30);
+    testsupport::TempDir dir;
+    const QString flag = dir.filePath("flag");
+    QByteArray expected;
+    for (int i = 1; i <= 300000; ++i)
+        expected += QByteArray::number(i) + '\n';
+    expected += "last\n";
+
+    Shell shell;
+    QByteArray taken;
+    int pieces = 0;
+    shell.SetOutputSink([&](const char* data, qsizetype size) {
+        taken.append(data, size);
+        ++pieces;
+        // The line waits for this file, made once its first part is here.
+        if (taken.endsWith("300000\n"))
+            (void)QFile(flag).open(QIODevice::WriteOnly);
+        return true;
+    });
+    shell.SetOutputBound(1000);
+    shell.Execute("seq 1 300000; while [ ! -e " + ShellQuote(flag) + " ]; do sleep 0.01; done; echo last; echo problem >&2");
+    EXPECT_EQ(taken, expected);
+    EXPECT_GT(pieces, 1);
+    EXPECT_EQ(shell.Result(), "");
+    EXPECT_EQ(shell.ErrorText(), "problem\n");
+    EXPECT_EQ(shell.ErrorCode(), 0);
+    EXPECT_FALSE(shell.OutputCut());
+
+    shell.Execute("echo out; yes >&2");
+    EXPECT_TRUE(shell.OutputCut());
+    EXPECT_EQ(shell.KeptBytes(), 1000);
+    EXPECT_EQ(shell.ErrorCode(), 130);
+
+    qint64 total = 0;
+    shell.SetOutputSink([&](const char*, qsizetype size) { return (total += size) < (1 << 20); });
+    shell.SetOutputBound(Shell::kUnbounded);
+    shell.Execute("yes");
+    EXPECT_GE(total, 1 << 20);
+    EXPECT_EQ(shell.ErrorCode(), 130);
+    EXPECT_FALSE(shell.OutputCut());
+    EXPECT_FALSE(shell.Stopped());
+
+    shell.SetOutputSink(nullptr);
+    shell.Execute("echo again");
+    EXPECT_EQ(shell.Result(), "again\n");
+    EXPECT_FALSE(rescue.Fired());
+}
+
 // The opener's wait has an end of its own, and the application is handed
 // descriptors 0, 1 and 2 and no other of the program's.
 TEST(Shell, OpenerWaitEndsAfterTwoSecondsAndPassesOnlyThreeDescriptors)

@@ -2,6 +2,7 @@
 
 #include "framework/encoding.h"
 #include "support/tempdir.h"
+#include "support/unprivileged.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 using namespace fw;
@@ -200,6 +204,98 @@ TEST(TextOutputStream, ReplacesALinkAtTheNameNeverWritingThroughIt)
     EXPECT_EQ(readFile(elsewhere), QByteArray("theirs\n"));
     EXPECT_EQ(QDir(dir.filePath("other folder")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList{"target.txt"});
+}
+
+// A stream discarded, or one whose writing failed (here past a file size
+// limit, as on a full disk), leaves the old file whole and no temporary file;
+// Write says at once that writing failed.
+TEST(TextOutputStream, DiscardedOrFailedLeavesTheOldFileWhole)
+{
+    testsupport::TempDir dir;
+    const QString path = dir.writeFile("archive.txt", "old\n");
+    const QString line(1000, u'x');
+    {
+        auto out = TextOutputStream::Create(native(path));
+        ASSERT_TRUE(out);
+        for (int i = 0; i < 200; ++i)
+            EXPECT_TRUE(out->Write(line));
+        out->Discard();
+        EXPECT_FALSE(out->Write(line));
+        EXPECT_FALSE(out->Close());
+    }
+    EXPECT_EQ(readFile(path), QByteArray("old\n"));
+
+    rlimit old {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    const rlimit small{100000, old.rlim_max};
+    const auto oldSignal = ::signal(SIGXFSZ, SIG_IGN); // a write past the limit fails instead
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    int written = 0;
+    bool closed = true;
+    {
+        auto out = TextOutputStream::Create(native(path));
+        while (out && written < 1000 && out->Write(line))
+            ++written;
+        closed = out && out->Close();
+    }
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    ::signal(SIGXFSZ, oldSignal);
+    EXPECT_LT(written, 200); // told within a buffer of the limit
+    EXPECT_FALSE(closed);
+    EXPECT_EQ(readFile(path), QByteArray("old\n"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{"archive.txt"});
+}
+
+// In a folder that takes no new file, a file that may be written is written
+// in place, but only once the stream is closed: until then, and for good if
+// it is discarded, the old file stays whole. Run as an ordinary user: root
+// may write anywhere.
+TEST(TextOutputStream, InPlaceTheOldFileChangesOnlyWhenClosed)
+{
+    testsupport::TempDir dir;
+    testsupport::OpenForOthers(dir.path());
+    const QString folder = dir.makeDir("read-only");
+    const QString path = dir.writeFile("read-only/archive.txt", "old\n");
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0666), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0555), 0);
+    struct stat before {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &before), 0);
+    QByteArray whileWriting, afterDiscard;
+    bool closed = false;
+    {
+        testsupport::AsUnprivilegedUser nobody;
+        if (nobody.available()) {
+            auto discarded = TextOutputStream::Create(native(path));
+            if (discarded) {
+                for (int i = 0; i < 20000; ++i) // more than one buffer's worth
+                    discarded->WriteLine("discarded " + QString::number(i));
+                discarded->Discard();
+            }
+            afterDiscard = readFile(path);
+            auto out = TextOutputStream::Create(native(path));
+            if (out) {
+                for (int i = 0; i < 20000; ++i)
+                    out->WriteLine("new line " + QString::number(i));
+                whileWriting = readFile(path);
+                closed = out->Close();
+            }
+        }
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
+    if (whileWriting.isNull())
+        GTEST_SKIP() << "no unprivileged user to write as";
+    EXPECT_EQ(afterDiscard, QByteArray("old\n"));
+    EXPECT_EQ(whileWriting, QByteArray("old\n"));
+    EXPECT_TRUE(closed);
+    const QByteArray now = readFile(path);
+    EXPECT_TRUE(now.startsWith("new line 0\nnew line 1\n"));
+    EXPECT_TRUE(now.endsWith("new line 19999\n"));
+    struct stat after {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino); // written where it lies
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{"archive.txt"});
 }
 
 TEST(BinaryStream, ReadsEveryByteThenEof)

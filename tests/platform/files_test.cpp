@@ -1,5 +1,6 @@
 #include "platform/files.h"
 
+#include "support/openwatch.h"
 #include "support/tempdir.h"
 
 #include <QFile>
@@ -8,9 +9,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
-#include <sys/inotify.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace {
@@ -19,26 +18,6 @@ QByteArray Native(const QString& path)
 {
     return QFile::encodeName(path);
 }
-
-// Whether anything opened `path` (for reading or writing) since the watch began.
-class OpenWatch {
-public:
-    explicit OpenWatch(const QByteArray& path) : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
-    {
-        watch_ = ::inotify_add_watch(fd_, path.constData(), IN_OPEN);
-    }
-    ~OpenWatch() { ::close(fd_); }
-    bool Valid() const { return fd_ >= 0 && watch_ >= 0; }
-    bool Opened() const
-    {
-        alignas(inotify_event) char buffer[4096];
-        return ::read(fd_, buffer, sizeof buffer) > 0;
-    }
-
-private:
-    int fd_;
-    int watch_ = -1;
-};
 
 TEST(OpenRegularFile, OnlyRegularFilesAreOpenedAndLinksFollowedOnlyWhenAsked)
 {
@@ -91,14 +70,14 @@ TEST(OpenRegularFile, NeverOpensADeviceOrAFifoEvenThroughALink)
     ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
     // A device node of our own where we may make one (root); the FIFO always.
     const QByteArray device = Native(dir.filePath("device"));
-    const bool haveDevice = ::mknod(device.constData(), S_IFCHR | 0600, makedev(1, 3)) == 0;
+    const bool haveDevice = testsupport::MakeDeviceNode(device);
     ASSERT_EQ(::symlink("fifo", Native(dir.filePath("a")).constData()), 0);
     ASSERT_EQ(::symlink("device", Native(dir.filePath("b")).constData()), 0);
 
     for (const QByteArray& target : {fifo, device}) {
         if (target == device && !haveDevice)
             continue;
-        OpenWatch watch(target);
+        testsupport::OpenWatch watch(target);
         ASSERT_TRUE(watch.Valid());
         const QByteArray link = Native(dir.filePath(target == fifo ? "a" : "b"));
         for (const QByteArray& path : {target, link})

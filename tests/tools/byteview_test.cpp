@@ -328,6 +328,49 @@ TEST(ByteSources, AFileShortenedMeanwhileEndsTheText)
     EXPECT_EQ(characters.length(), 10);
 }
 
+// A file whose size reads 0 (/proc/self/cmdline here, its bytes fixed for the
+// run) is read at once to its end, keeping up to the bound: a file of exactly
+// the bound is whole, one byte more is cut and says so. An empty file is
+// simply empty.
+TEST(ByteSources, AFileWhoseSizeReadsZeroIsReadAtOnceUpToTheBound)
+{
+    const QByteArray path = "/proc/self/cmdline";
+    QFile reference(QString::fromLatin1(path));
+    ASSERT_TRUE(reference.open(QIODevice::ReadOnly));
+    const QByteArray bytes = reference.readAll();
+    const qint64 n = bytes.size();
+    ASSERT_GT(n, 4);
+    struct Case {
+        qint64 bound;
+        qint64 kept;
+        bool cut;
+    };
+    for (const Case& c : {Case{fw::kOutputBound, n, false}, Case{n, n, false}, Case{n - 1, n - 1, true},
+                          Case{3, 3, true}, Case{0, 0, true}}) {
+        SCOPED_TRACE(c.bound);
+        std::unique_ptr<byteview::ByteReader> reader = byteview::StreamReader(fw::BinaryStream::Open(path), c.bound);
+        ASSERT_NE(reader, nullptr);
+        EXPECT_EQ(reader->Length(), c.kept);
+        EXPECT_EQ(reader->Cut(), c.cut);
+        EXPECT_EQ(reader->ReadAt(0, n + 10), bytes.left(c.kept));
+        EXPECT_EQ(reader->ReadAt(1, 2), bytes.left(c.kept).mid(1, 2));
+        byteview::CharacterSource characters(byteview::StreamReader(fw::BinaryStream::Open(path), c.bound));
+        EXPECT_EQ(Read(characters, 0, characters.length()), byteview::CharacterText(bytes.left(c.kept)));
+        EXPECT_EQ(characters.Partial(), c.cut);
+        byteview::HexSource hex(byteview::StreamReader(fw::BinaryStream::Open(path), c.bound), QStringLiteral(" "));
+        EXPECT_EQ(Read(hex, 0, hex.length()), byteview::HexText(bytes.left(c.kept), ' '));
+        EXPECT_EQ(hex.Partial(), c.cut);
+        EXPECT_EQ(hex.BytesShown(), c.kept);
+    }
+
+    testsupport::TempDir dir;
+    std::unique_ptr<byteview::ByteReader> empty
+        = byteview::StreamReader(fw::BinaryStream::Open(fw::EncodeBytes(dir.writeFile("empty", QByteArray()))), 0);
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(empty->Length(), 0);
+    EXPECT_FALSE(empty->Cut());
+}
+
 // The hexadecimal text's length is counted in 64 bits and checked: past
 // what 64 bits count, it says so rather than wrapping round.
 TEST(HexLength, CountedInSixtyFourBitsAndChecked)
@@ -714,6 +757,48 @@ TEST_F(ByteViewWindowTest, AFileChangedWhileShownNeverBreaksTheView)
     QTest::keyClick(characters, Qt::Key_End, Qt::ControlModifier);
     characters->selectAll();
     EXPECT_EQ(characters->selectedText(), byteview::CharacterText(first));
+}
+
+// Files of /proc and /sys say their size is 0 yet hold bytes: both views
+// read them to their end.
+TEST_F(ByteViewWindowTest, AFileWhoseSizeReadsZeroShowsItsBytes)
+{
+    Open();
+    ShowPage(3);
+    SetSource(QStringLiteral("/proc/self/status"));
+    Click("BevelButton17");
+    Click("BevelButton18");
+    EXPECT_TRUE(Texte().startsWith(QStringLiteral("Name:"))) << Texte().toStdString();
+    EXPECT_TRUE(Texte().contains(QStringLiteral(".Pid:"))) << Texte().toStdString(); // past the first line
+    EXPECT_TRUE(Hexa().startsWith(QString("4E") + QChar(0) + "61")) << Hexa().left(100).toStdString();
+    EXPECT_GT(Hexa().count(u'\n'), 3);
+    EXPECT_TRUE(Messages().messages.isEmpty());
+}
+
+// /proc/self/pagemap reads 0 as its size and holds far more than the
+// output bound: each view shows the bound's worth of bytes and says so.
+TEST_F(ByteViewWindowTest, AFileWhoseSizeReadsZeroStopsAtTheOutputBoundAndSaysSo)
+{
+    Open();
+    Globals::LangueCompilation = QStringLiteral("english");
+    ShowPage(3);
+    SetSource(QStringLiteral("/proc/self/pagemap"));
+    const QStringList said{QStringLiteral("This view shows the first %1 bytes of this file.").arg(fw::kOutputBound)};
+    const struct {
+        const char* button;
+        const char* field;
+        qint64 length;
+    } views[] = {
+        {"BevelButton17", "EditFieldTexte", fw::kOutputBound},
+        {"BevelButton18", "EditFieldHexadecimal", byteview::HexLength(fw::kOutputBound, 1).value()},
+    };
+    for (const auto& v : views) {
+        SCOPED_TRACE(v.button);
+        Messages().messages.clear();
+        Click(v.button);
+        EXPECT_EQ(Messages().messages, said);
+        EXPECT_EQ(C<fw::EditField>(v.field).textView()->length(), v.length);
+    }
 }
 
 TEST_F(ByteViewWindowTest, SeparatorButtonCountsAndHexaUsesItOnTheNextPress)

@@ -101,6 +101,14 @@ void WindowPrincipale::AffichageContenuDossier(const QString& path, Listbox& lis
     AddRowsFromListing(list, path, listing, RowHeightForFontSize(Globals::TaillePolice), listed);
 }
 
+fw::FinalLink WindowPrincipale::FinalLinkOf(const QString& field)
+{
+    // A row that was no link is never read through a link put at its name
+    // since; a link the user chose, or a path typed, is followed.
+    const browser::ChosenItem* chosen = ChosenIn(field);
+    return chosen && !chosen->Item().IsLink() ? fw::FinalLink::DoNotFollow : fw::FinalLink::Follow;
+}
+
 void WindowPrincipale::Choose(const char* field, browser::ChosenItem item)
 {
     chosen_[QLatin1String(field)] = std::move(item);

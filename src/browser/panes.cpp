@@ -189,7 +189,7 @@ bool WindowPrincipale::ClickPaneRow(const browser::PaneSpec& pane, int row)
     const FolderItemPtr item = FolderItem::FromUnixPath(Ctl<EditField>(QLatin1String(pane.previewField)).Text());
     if (!item || !item->Exists() || item->Directory())
         return false;
-    const PicturePtr pic = item->OpenAsPicture();
+    const PicturePtr pic = item->OpenAsPicture(FinalLinkOf(QLatin1String(pane.previewField)));
     if (!pic)
         return false;
     TheApp().ImageOuverte = pic;

@@ -11,6 +11,7 @@
 // them; this header lists them grouped the same way.
 
 #include "browser/chosenitem.h"
+#include "framework/finallink.h"
 #include "framework/window.h"
 #include "mainwindow/layoutmath.h"
 
@@ -117,6 +118,9 @@ public:
     // when nothing is there) and name.
     fw::PicturePtr RowIcon(std::optional<unsigned> mode, const QString& name, int size);
     QString UnixPathToMacPath(const QString& path);
+    // Whether a reader of the file a path field names follows a final link:
+    // not where the user chose an item that was no link.
+    fw::FinalLink FinalLinkOf(const QString& field);
 
     // ---- commands/: command menu, folder delete, command line, search, swatches ----
     void BevelButton1_Action();

@@ -19,13 +19,14 @@ namespace {
 // page is showing; nothing when there is no such file or it cannot be read
 // (a folder, a missing file, a FIFO or a device, which are never opened, and
 // a link when `link` says not to follow one), so the view keeps its text.
-BinaryStreamPtr SourceFileStream(WindowPrincipale& w, FinalLink link)
+BinaryStreamPtr SourceFileStream(WindowPrincipale& w)
 {
     if (w.Ctl<TabPanel>(QStringLiteral("TabPanel1")).Value() != 3)
         return nullptr;
     const QString source = w.Ctl<EditField>(QStringLiteral("EditFieldElementChoisiSource")).Text();
     const FolderItemPtr item = GetFolderItem(w.UnixPathToMacPath(source), 0);
-    return item ? item->OpenAsBinaryFile(false, link) : nullptr;
+    return item ? item->OpenAsBinaryFile(false, w.FinalLinkOf(QStringLiteral("EditFieldElementChoisiSource")))
+                : nullptr;
 }
 
 QString Localised(const QString& literal)
@@ -61,7 +62,7 @@ void ShowInView(WindowPrincipale& w, const char* field, std::shared_ptr<fw::Text
 
 void WindowPrincipale::BevelButton17_Action()
 {
-    BinaryStreamPtr stream = SourceFileStream(*this, FinalLink::Follow);
+    BinaryStreamPtr stream = SourceFileStream(*this);
     if (!stream)
         return;
     const auto source = std::make_shared<byteview::CharacterSource>(byteview::StreamReader(std::move(stream)));
@@ -73,7 +74,7 @@ void WindowPrincipale::BevelButton17_Action()
 
 void WindowPrincipale::BevelButton18_Action()
 {
-    BinaryStreamPtr stream = SourceFileStream(*this, FinalLink::Follow);
+    BinaryStreamPtr stream = SourceFileStream(*this);
     if (!stream)
         return;
     const auto source = std::make_shared<byteview::HexSource>(byteview::StreamReader(std::move(stream)),

@@ -383,9 +383,12 @@ TEST(FolderDelete, ATreeAThousandLevelsDeepGoesWithinFewShellsAndDescriptors)
     size_t mostShells = 0;
     size_t mostDescriptors = 0;
     const auto read = [&](const QString& folder) {
-        // What the delete holds while it goes down into this folder.
-        mostShells = std::max(mostShells, testsupport::Descendants(::getpid()).size());
-        mostDescriptors = std::max(mostDescriptors, testsupport::OpenDescriptors(::getpid()).size());
+        // What the delete holds while it goes down into this folder, looked
+        // at every 20 levels (a look walks the whole process table).
+        if (lister.listed.size() % 20 == 0) {
+            mostShells = std::max(mostShells, testsupport::Descendants(::getpid()).size());
+            mostDescriptors = std::max(mostDescriptors, testsupport::OpenDescriptors(::getpid()).size());
+        }
         return lister(folder);
     };
     const size_t descriptorsBefore = testsupport::OpenDescriptors(::getpid()).size();

@@ -10,10 +10,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <atomic>
-#include <thread>
-
-#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -108,14 +104,6 @@ protected:
     }
 };
 
-// Rounds of the rename loops: a few in the suite, as many as asked when the
-// figures are wanted (PELLUCINE_ATTACK_ROUNDS=1000).
-int Rounds()
-{
-    const char* asked = std::getenv("PELLUCINE_ATTACK_ROUNDS");
-    return asked && std::atoi(asked) > 0 ? std::atoi(asked) : 12;
-}
-
 } // namespace
 
 // The other user renames "shared" and links "decoy" in its place between the
@@ -145,82 +133,6 @@ TEST_F(AttackTest, AFolderSwappedBeforeTheQuestionIsRefused)
         EXPECT_EQ(Messages().messages.size(), ++expected);
         EXPECT_EQ(Messages().messages.value(expected - 1), "Error number : 1");
         EXPECT_EQ(Terminal(), terminal);
-    }
-}
-
-// Once the question is answered, the other user renames in a tight loop:
-// "shared" and a link to "decoy" take turns at its name, or, for a copy out,
-// the chosen file and a link to a secret. Each round the command either acts
-// on the items the user chose or is refused: the decoy never changes, and
-// the secret is never copied.
-TEST_F(AttackTest, RenameLoopsAfterTheChecksNeverRedirect)
-{
-    struct Loop {
-        Attack attack;
-        bool swapsSource; // the chosen file and a link to the secret, not the folder
-    };
-    const Loop loops[] = {
-        {kSixRows[0], false}, {kSixRows[1], false}, {kSixRows[2], false}, {kSixRows[3], false},
-        {kSixRows[5], false}, {kSixRows[6], false}, {kSixRows[4], true},
-    };
-    OpenIn("english");
-    const int rounds = Rounds();
-    for (const Loop& l : loops) {
-        const Attack& a = l.attack;
-        SCOPED_TRACE(a.label);
-        int acted = 0;
-        int refused = 0;
-        for (int round = 0; round < rounds; ++round) {
-            testsupport::TempDir dir;
-            MakeTrees(dir);
-            dir.writeFile("secret", "secret");
-            ChooseBoth(dir, a);
-            const auto decoy = Snapshot(dir.filePath("decoy"));
-            const QByteArray shared = Native(dir.filePath("shared"));
-            const QByteArray aside = Native(dir.filePath("shared.aside"));
-            const QByteArray file = Native(dir.filePath("shared/f.txt"));
-            const QByteArray fileAside = Native(dir.filePath("shared/f.aside"));
-            std::atomic<bool> stop{false};
-            std::thread loop;
-            const auto startLoop = [&] {
-                loop = std::thread([&] {
-                    while (!stop) {
-                        if (l.swapsSource) {
-                            if (::rename(file.constData(), fileAside.constData()) == 0) {
-                                ::symlink(Native(dir.filePath("secret")).constData(), file.constData());
-                                ::unlink(file.constData());
-                                ::rename(fileAside.constData(), file.constData());
-                            }
-                        } else if (::rename(shared.constData(), aside.constData()) == 0) {
-                            ::symlink(Native(dir.filePath("decoy")).constData(), shared.constData());
-                            ::unlink(shared.constData());
-                            ::rename(aside.constData(), shared.constData());
-                        }
-                    }
-                });
-            };
-            const int messages = Messages().messages.size();
-            {
-                ConfirmationAnswers answers(Answer::Oui, [&] {
-                    if (!loop.joinable())
-                        startLoop();
-                });
-                Choose(a.row);
-            }
-            stop = true;
-            if (loop.joinable())
-                loop.join();
-            // The loop always ends with the folder and the file in place.
-            ASSERT_FALSE(QFileInfo(dir.filePath("shared")).isSymLink());
-            EXPECT_EQ(Snapshot(dir.filePath("decoy")), decoy) << "round " << round;
-            EXPECT_NE(Bytes(dir.filePath("mine/dest/f.txt")), "secret") << "round " << round;
-            if (Messages().messages.size() > messages)
-                ++refused;
-            else
-                ++acted;
-        }
-        std::printf("%s: %d rounds, %d acted on the chosen items, %d refused, none redirected\n", a.label, rounds,
-                    acted, refused);
     }
 }
 

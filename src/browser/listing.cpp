@@ -104,9 +104,10 @@ void WindowPrincipale::AffichageContenuDossier(const QString& path, Listbox& lis
 fw::FinalLink WindowPrincipale::FinalLinkOf(const QString& field)
 {
     // A row that was no link is never read through a link put at its name
-    // since; a link the user chose, or a path typed, is followed.
+    // since; a link the user chose as one, or a path typed, is followed.
     const browser::ChosenItem* chosen = ChosenIn(field);
-    return chosen && !chosen->Item().IsLink() ? fw::FinalLink::DoNotFollow : fw::FinalLink::Follow;
+    const bool chosenLink = chosen && chosen->Held() && chosen->Item().IsLink();
+    return chosen && !chosenLink ? fw::FinalLink::DoNotFollow : fw::FinalLink::Follow;
 }
 
 void WindowPrincipale::Choose(const char* field, browser::ChosenItem item)

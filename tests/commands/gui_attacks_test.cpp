@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -18,6 +19,7 @@ using namespace menutest;
 using panestest::ClickRow;
 using panestest::ClickTriangle;
 using panestest::FindRow;
+using windowtest::TheTestApp;
 
 namespace {
 
@@ -190,4 +192,52 @@ TEST_F(AttackTest, ACopyReplacesWhatStandsAtItsNamesAtEveryLevel)
         ASSERT_EQ(::lstat(Native(copied).constData(), &st), 0);
         EXPECT_EQ(st.st_nlink, 1u);
     }
+}
+
+// The user chose a row that was no link; the other user then puts a link at
+// its name, to a secret of someone else's. The byte views and the preview
+// never read through it, while a link the user chose as a link is read
+// through as before.
+TEST_F(AttackTest, ReadersNeverFollowALinkPutAtAChosenRowsName)
+{
+    OpenIn("english");
+    testsupport::TempDir dir;
+    dir.writeFile("shared/notes.txt", "notes");
+    dir.writeFile("secret.txt", "secret");
+    for (const auto& [name, side] :
+         {std::pair<QString, int>("shared/pic.png", 10), {"shared/theirs.png", 10}, {"secret.png", 20}}) {
+        QImage image(side, side, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        ASSERT_TRUE(image.save(dir.filePath(name), "PNG"));
+    }
+    ASSERT_TRUE(QFile::link(dir.filePath("shared/theirs.png"), dir.filePath("shared/chosen link.png")));
+    const auto putLinkAt = [&](const QString& name, const QString& to) {
+        ASSERT_TRUE(QFile::rename(dir.filePath(name), dir.filePath(name + ".old")));
+        ASSERT_TRUE(QFile::link(to, dir.filePath(name)));
+    };
+
+    // The byte views, once the row's file has become a link.
+    ChooseInPane(Source(), dir.path(), "shared/notes.txt");
+    putLinkAt("shared/notes.txt", dir.filePath("secret.txt"));
+    C<fw::TabPanel>("TabPanel1").SetValue(3);
+    C<fw::EditField>("EditFieldTexte").SetText("kept");
+    C<fw::EditField>("EditFieldHexadecimal").SetText("kept too");
+    EXPECT_TRUE(fw::testing::PressButton(&fw::Shared<WindowPrincipale>(), "BevelButton17"));
+    EXPECT_TRUE(fw::testing::PressButton(&fw::Shared<WindowPrincipale>(), "BevelButton18"));
+    EXPECT_EQ(C<fw::EditField>("EditFieldTexte").Text(), "kept");
+    EXPECT_EQ(C<fw::EditField>("EditFieldHexadecimal").Text(), "kept too");
+
+    // The preview: the row of a picture that has become a link since it was
+    // listed, and the row of a link listed as one.
+    C<fw::TabPanel>("TabPanel1").SetValue(1);
+    WindowPrincipaleTestAccess::List(fw::Shared<WindowPrincipale>(), dir.path() + "/", Source());
+    ClickTriangle(Source(), FindRow(Source(), "shared/"));
+    putLinkAt("shared/pic.png", dir.filePath("secret.png"));
+    TheTestApp().ImageOuverte = nullptr;
+    ClickRow(Source(), FindRow(Source(), "pic.png"));
+    EXPECT_EQ(TheTestApp().ImageOuverte, nullptr);
+    ClickRow(Source(), FindRow(Source(), "chosen link.png"));
+    ASSERT_NE(TheTestApp().ImageOuverte, nullptr);
+    EXPECT_EQ(TheTestApp().ImageOuverte->Width(), 10);
+    TheTestApp().ImageOuverte = nullptr;
 }

@@ -8,6 +8,7 @@
 
 #include "browser/chosenitem.h"
 #include "browser/listingrules.h"
+#include "commands/attacktrees.h"
 #include "commands/commandlines.h"
 #include "commands/folderdelete.h"
 #include "framework/shell.h"
@@ -26,6 +27,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
+#include <vector>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -104,40 +106,25 @@ int Rounds()
 TEST(Attacks, RenameLoopsAfterTheChecksNeverRedirect)
 {
     enum class Swapped { Folder, File };
-    struct Attack {
-        const char* label;
-        int row;
-        const char* source;
-        const char* destination;
-        Swapped swapped;
+    struct Loop {
+        attacktrees::Attack attack;
+        Swapped swapped; // "shared" with a link to the decoy, or the chosen file with a link to the secret
     };
-    // "shared" is the other user's folder, "decoy" what they link in its
-    // place, "mine" the user's own; the secret is what a copy must not read.
-    const Attack attacks[] = {
-        {"delete file", 3, "shared/f.txt", "", Swapped::Folder},
-        {"delete folder", 4, "shared/tree/", "", Swapped::Folder},
-        {"move out", 5, "shared/f.txt", "mine/dest/", Swapped::Folder},
-        {"move in", 5, "mine/m.txt", "shared/inbox/", Swapped::Folder},
-        {"copy in", 6, "mine/m.txt", "shared/inbox/", Swapped::Folder},
-        {"copy of a folder in", 6, "mine/mtree/", "shared/inbox/", Swapped::Folder},
-        {"copy out, source swapped", 6, "shared/f.txt", "mine/dest/", Swapped::File},
-    };
+    std::vector<Loop> loops;
+    for (const attacktrees::Attack& a : attacktrees::kAttacks) {
+        if (QString(a.label) != "copy out")
+            loops.push_back({a, Swapped::Folder});
+    }
+    loops.push_back({{"copy out, source swapped", 6, "shared/f.txt", "mine/dest/"}, Swapped::File});
     const int rounds = Rounds();
-    for (const Attack& a : attacks) {
+    for (const Loop& l : loops) {
+        const attacktrees::Attack& a = l.attack;
+        const Swapped swapped = l.swapped;
         SCOPED_TRACE(a.label);
         int acted = 0;
         for (int round = 0; round < rounds; ++round) {
             testsupport::TempDir dir;
-            for (const QString& top : {QString("shared"), QString("decoy")}) {
-                dir.writeFile(top + "/f.txt", top.toUtf8());
-                dir.writeFile(top + "/tree/a", top.toUtf8());
-                dir.writeFile(top + "/tree/sub/b", top.toUtf8());
-                dir.writeFile(top + "/inbox/keep", top.toUtf8());
-            }
-            dir.writeFile("mine/m.txt", "mine");
-            dir.writeFile("mine/mtree/c", "mine");
-            dir.makeDir("mine/dest");
-            dir.writeFile("secret", "secret");
+            attacktrees::Make(dir);
             const QString source = dir.filePath(a.source);
             const QString destination = *a.destination ? dir.filePath(a.destination) : QString();
             const auto decoy = Snapshot(dir.filePath("decoy"));
@@ -154,8 +141,8 @@ TEST(Attacks, RenameLoopsAfterTheChecksNeverRedirect)
             int status = 0;
             {
                 // From here on, the other user renames as fast as they can.
-                RenameLoop loop(a.swapped == Swapped::Folder ? dir.filePath("shared") : source,
-                                a.swapped == Swapped::Folder ? dir.filePath("decoy") : dir.filePath("secret"));
+                RenameLoop loop(swapped == Swapped::Folder ? dir.filePath("shared") : source,
+                                swapped == Swapped::Folder ? dir.filePath("decoy") : dir.filePath("secret"));
                 if (plan.deletesFolder) {
                     status = commands::DeleteFolderTree(source, chosenSource.Item().Identity(), [](const QString& f) {
                         fw::Shell sh;

@@ -4,6 +4,7 @@
 // delete, move or copy acts on the items the user chose, or on nothing.
 
 #include "browser/panestest.h"
+#include "commands/attacktrees.h"
 #include "commands/menutest.h"
 
 #include <QDir>
@@ -16,6 +17,7 @@
 #include <unistd.h>
 
 using namespace menutest;
+using attacktrees::Attack;
 using panestest::ClickRow;
 using panestest::ClickTriangle;
 using panestest::FindRow;
@@ -32,39 +34,6 @@ QByteArray Bytes(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("unreadable");
-}
-
-// The rows of the attacks: which row of the menu, and where the source and
-// the destination are chosen. "shared" is the other user's folder, "decoy"
-// what they link in its place (standing for "/"), "mine" the user's own.
-struct Attack {
-    const char* label;
-    int row;
-    const char* source;      // under the top folder: its folder is expanded, then the row clicked
-    const char* destination; // the same in the destination pane; "" for none
-};
-
-const Attack kSixRows[] = {
-    {"delete file", 3, "shared/f.txt", ""},
-    {"delete folder", 4, "shared/tree/", ""},
-    {"move out", 5, "shared/f.txt", "mine/dest/"},
-    {"move in", 5, "mine/m.txt", "shared/inbox/"},
-    {"copy out", 6, "shared/f.txt", "mine/dest/"},
-    {"copy in", 6, "mine/m.txt", "shared/inbox/"},
-    {"copy folder in", 6, "mine/mtree/", "shared/inbox/"},
-};
-
-void MakeTrees(const testsupport::TempDir& dir)
-{
-    for (const QString& top : {QString("shared"), QString("decoy")}) {
-        dir.writeFile(top + "/f.txt", top.toUtf8());
-        dir.writeFile(top + "/tree/a", top.toUtf8());
-        dir.writeFile(top + "/tree/sub/b", top.toUtf8());
-        dir.writeFile(top + "/inbox/keep", top.toUtf8());
-    }
-    dir.writeFile("mine/m.txt", "mine");
-    dir.writeFile("mine/mtree/c", "mine");
-    dir.makeDir("mine/dest");
 }
 
 class AttackTest : public CommandMenuTest {
@@ -115,10 +84,10 @@ TEST_F(AttackTest, AFolderSwappedBeforeTheQuestionIsRefused)
 {
     OpenIn("english");
     int expected = 0;
-    for (const Attack& a : kSixRows) {
+    for (const Attack& a : attacktrees::kAttacks) {
         SCOPED_TRACE(a.label);
         testsupport::TempDir dir;
-        MakeTrees(dir);
+        attacktrees::Make(dir);
         ChooseBoth(dir, a);
         SwapForLink(dir.filePath("shared"), dir.filePath("decoy"));
         const auto decoy = Snapshot(dir.filePath("decoy"));

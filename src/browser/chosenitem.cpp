@@ -60,6 +60,31 @@ ChosenItem ChosenItem::FromRow(const QString& folderPath, const QString& rowName
             : origin.shownAs == ShownAs::Link ? item.IsLink()
                                               : !item.IsFolder() && !item.IsLink());
     chosen.held_ = sameKind && chosen.folder_.Identity() == origin.folder;
+    chosen.chosen_ = true;
+    return chosen;
+}
+
+namespace {
+
+std::optional<platform::ItemIdentity> IdentityOf(const HeldItem& item)
+{
+    return item.Holds() ? std::optional<platform::ItemIdentity>(item.Identity()) : std::nullopt;
+}
+
+} // namespace
+
+ChosenRecord ChosenItem::Record() const
+{
+    return ChosenRecord{path_, held_, followName_, folder_.Identity(), IdentityOf(item_), item_.IsLink(),
+                        IdentityOf(target_)};
+}
+
+ChosenItem ChosenItem::Again(const ChosenRecord& record)
+{
+    ChosenItem chosen = Hold(record.path, record.followName);
+    chosen.held_ = record.held && chosen.held_ && chosen.folder_.Identity() == record.folder
+        && IdentityOf(chosen.item_) == record.item && IdentityOf(chosen.target_) == record.target;
+    chosen.chosen_ = true;
     return chosen;
 }
 
@@ -67,6 +92,7 @@ ChosenItem ChosenItem::ListedFolder(const QString& folderPath, const platform::I
 {
     ChosenItem chosen = FromPath(folderPath);
     chosen.held_ = chosen.held_ && chosen.item_.IsFolder() && chosen.item_.Identity() == listed;
+    chosen.chosen_ = true;
     return chosen;
 }
 

@@ -15,6 +15,8 @@
 #include <QMetaType>
 #include <QString>
 
+#include <optional>
+
 namespace browser {
 
 // How a listing showed an entry: "name/", "name@", or anything else.
@@ -24,6 +26,20 @@ enum class ShownAs { Folder, Link, Other };
 struct RowOrigin {
     platform::ItemIdentity folder; // the folder that was listed
     ShownAs shownAs = ShownAs::Other;
+};
+
+// What is kept of a choice until a command starts: what was held then, by
+// identity. The holds themselves go with the handler that made them (a hold
+// on a folder of a removable volume would keep it from being ejected); the
+// command holds the items again and compares.
+struct ChosenRecord {
+    QString path;
+    bool held = false;
+    bool followName = false;
+    platform::ItemIdentity folder;
+    std::optional<platform::ItemIdentity> item;
+    bool itemIsLink = false;
+    std::optional<platform::ItemIdentity> target;
 };
 
 class ChosenItem {
@@ -44,12 +60,19 @@ public:
     // The item `path` names now, as the shell would find it: every folder
     // on the way followed, a final link followed only after a final "/".
     static ChosenItem FromPath(const QString& path);
+    // The item of a choice made earlier, held again: held only while its
+    // path still leads to the very items held then.
+    static ChosenItem Again(const ChosenRecord& record);
+    ChosenRecord Record() const;
 
     // The path as it was chosen (the path field's text then).
     const QString& Path() const { return path_; }
     // Whether it is held as chosen: its folder is held and, for a row, the
     // folder and the entry are still what the listing showed.
     bool Held() const { return held_; }
+    // Whether it comes from a choice (a row, a listed folder, a record) that
+    // no longer stands: not held as chosen.
+    bool Lost() const { return chosen_ && !held_; }
     // The folder holding the item, and the item's name in it (without a
     // final "/"; "." for the root folder).
     const platform::HeldItem& Folder() const { return folder_; }
@@ -75,6 +98,7 @@ private:
 
     QString path_;
     bool held_ = false;
+    bool chosen_ = false; // made from a choice rather than from a path alone
     platform::HeldItem folder_;
     QByteArray folderPath_; // as held, ending in "/"
     QByteArray name_;

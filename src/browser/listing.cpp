@@ -88,7 +88,7 @@ void WindowPrincipale::AffichageContenuDossier(const QString& path, Listbox& lis
     // The folder listed is the one chosen.
     browser::ChosenItem chosen = browser::ChosenItem::FromPath(path);
     const platform::HeldItem listed = chosen.Item().IsFolder() ? chosen.Item().Copy() : platform::HeldItem();
-    Choose(field, std::move(chosen));
+    Choose(field, chosen);
 
     QString listing;
     const int status = RunListing(path, listed, &listing);
@@ -105,23 +105,23 @@ fw::FinalLink WindowPrincipale::FinalLinkOf(const QString& field)
 {
     // A row that was no link is never read through a link put at its name
     // since; a link the user chose as one, or a path typed, is followed.
-    const browser::ChosenItem* chosen = ChosenIn(field);
-    const bool chosenLink = chosen && chosen->Held() && chosen->Item().IsLink();
+    const browser::ChosenRecord* chosen = ChosenIn(field);
+    const bool chosenLink = chosen && chosen->held && chosen->itemIsLink;
     return chosen && !chosenLink ? fw::FinalLink::DoNotFollow : fw::FinalLink::Follow;
 }
 
-void WindowPrincipale::Choose(const char* field, browser::ChosenItem item)
+void WindowPrincipale::Choose(const char* field, const browser::ChosenItem& item)
 {
-    chosen_[QLatin1String(field)] = std::move(item);
+    chosen_[QLatin1String(field)] = item.Record();
 }
 
-const browser::ChosenItem* WindowPrincipale::ChosenIn(const QString& field)
+const browser::ChosenRecord* WindowPrincipale::ChosenIn(const QString& field)
 {
     const auto it = chosen_.find(field);
     if (it == chosen_.end())
         return nullptr;
     // Typed over since: what the field holds now is the user's.
-    if (it->second.Path() != Ctl<EditField>(field).Text()) {
+    if (it->second.path != Ctl<EditField>(field).Text()) {
         chosen_.erase(it);
         return nullptr;
     }

@@ -133,7 +133,7 @@ void WindowPrincipale::ExpandPaneRow(const browser::PaneSpec& pane, int row)
     browser::ChosenItem chosen = ChosenRow(list, row);
     const bool swapped = list.RowTag(row).isValid() && !chosen.Held();
     const platform::HeldItem listed = ListedThrough(chosen);
-    Choose(pane.pathField, std::move(chosen));
+    Choose(pane.pathField, chosen);
     // A folder no longer the one its row showed (a link now takes its name,
     // or its folder's) is not listed: its rows would show another folder's
     // entries under this one's path.
@@ -157,7 +157,7 @@ void WindowPrincipale::CollapsePaneRow(const browser::PaneSpec& pane, int row)
         ? browser::ChosenItem::ListedFolder(path.Text(), tag.value<browser::RowOrigin>().folder)
         : browser::ChosenItem::FromPath(path.Text());
     const platform::HeldItem listed = ListedThrough(chosen);
-    Choose(pane.pathField, std::move(chosen));
+    Choose(pane.pathField, chosen);
     if (!pane.collapseShowsParent)
         return;
     if (browser::ContactSheetWanted(Ctl<TabPanel>(QStringLiteral("TabPanel1")).Value(), path.Text()))

@@ -71,17 +71,15 @@ void WindowPrincipale::BevelButton1_Action()
     if (refused(false))
         return;
 
-    // The items as the user chose them, held since (a row, a listed folder),
-    // or held now for a path typed into its field.
-    browser::ChosenItem typedSource;
-    browser::ChosenItem typedDestination;
-    const browser::ChosenItem& chosenSource = ChosenOrNow("EditFieldElementChoisiSource", typedSource);
-    const browser::ChosenItem& chosenDestination = ChosenOrNow("EditFieldElementChoisidestination", typedDestination);
+    // The items as the user chose them (a row, a listed folder), held again
+    // and compared with what was held then, or held now for a path typed.
+    const browser::ChosenItem chosenSource = ChosenNow("EditFieldElementChoisiSource");
+    const browser::ChosenItem chosenDestination = ChosenNow("EditFieldElementChoisidestination");
     const bool asks = !plan.question.isEmpty();
     // A choice that no longer stands (its folder swapped for a link since,
     // another item at its name) is refused before anything is shown.
     const auto stands = [](const browser::ChosenItem& item, bool named) {
-        return !named || (item.Held() ? item.StillAtPath() : !item.Folder().Holds());
+        return !named || !(item.Lost() || (item.Held() && !item.StillAtPath()));
     };
     if (asks
         && refused(!stands(chosenSource, true) || !stands(chosenDestination, plan.namesDestination)
@@ -133,12 +131,11 @@ void WindowPrincipale::BevelButton1_Action()
         MsgBox(commands::FailureMessage(status, language));
 }
 
-const browser::ChosenItem& WindowPrincipale::ChosenOrNow(const char* field, browser::ChosenItem& now)
+browser::ChosenItem WindowPrincipale::ChosenNow(const char* field)
 {
-    if (const browser::ChosenItem* chosen = ChosenIn(QLatin1String(field)))
-        return *chosen;
-    now = browser::ChosenItem::FromPath(Ctl<EditField>(QLatin1String(field)).Text());
-    return now;
+    const browser::ChosenRecord* chosen = ChosenIn(QLatin1String(field));
+    return chosen ? browser::ChosenItem::Again(*chosen)
+                  : browser::ChosenItem::FromPath(Ctl<EditField>(QLatin1String(field)).Text());
 }
 
 // The menu has no row until the window's localisation fills it.

@@ -179,13 +179,13 @@ private:
     void ReportListingFailure(int status);
 
     // The item each path field names as the user chose it (a row, a listed
-    // folder), held from that moment; none once the user has typed over the
-    // field's text.
-    void Choose(const char* field, browser::ChosenItem item);
-    const browser::ChosenItem* ChosenIn(const QString& field);
-    // The field's chosen item, or else the item its text names now, put in `now`.
-    const browser::ChosenItem& ChosenOrNow(const char* field, browser::ChosenItem& now);
-    std::map<QString, browser::ChosenItem> chosen_;
+    // folder), as it was held at that moment; none once the user has typed
+    // over the field's text.
+    void Choose(const char* field, const browser::ChosenItem& item);
+    const browser::ChosenRecord* ChosenIn(const QString& field);
+    // The field's chosen item held again, or else the item its text names now.
+    browser::ChosenItem ChosenNow(const char* field);
+    std::map<QString, browser::ChosenRecord> chosen_;
 
     void CreateOneControl(int index);
     void BindEvents(fw::Control& control);

@@ -150,9 +150,14 @@ TEST_F(ChosenItemTest, ARowHoldsWhatItsListingShowed)
         const ChosenItem chosen = ChosenItem::FromRow(fresh.filePath("a") + "/", c.row, origin);
         EXPECT_EQ(chosen.Held(), c.held);
         EXPECT_EQ(chosen.Path(), fresh.filePath("a/") + c.row);
+        // Held again when the command starts, it is the same choice until
+        // the other user moves something, and then no longer stands.
+        const browser::ChosenRecord record = chosen.Record();
+        EXPECT_EQ(ChosenItem::Again(record).Held(), c.held);
         if (c.held && chosen.Item().Holds()) {
             SwapFolder(fresh);
             EXPECT_FALSE(chosen.StillAtPath());
+            EXPECT_TRUE(ChosenItem::Again(record).Lost());
         }
     }
 

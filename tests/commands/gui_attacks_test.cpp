@@ -210,3 +210,19 @@ TEST_F(AttackTest, ReadersNeverFollowALinkPutAtAChosenRowsName)
     EXPECT_EQ(TheTestApp().ImageOuverte->Width(), 10);
     TheTestApp().ImageOuverte = nullptr;
 }
+
+// A choice keeps what it held by identity, not open: a folder chosen on a
+// removable volume must not keep the volume from being ejected.
+TEST_F(AttackTest, AChoiceKeepsNothingOpenOnceMade)
+{
+    OpenIn("english");
+    testsupport::TempDir dir;
+    attacktrees::Make(dir);
+    ChooseBoth(dir, attacktrees::kAttacks[3]); // mine/m.txt, shared/inbox/
+    QStringList open;
+    for (const QFileInfo& fd : QDir("/proc/self/fd").entryInfoList(QDir::System | QDir::NoDotAndDotDot)) {
+        if (fd.symLinkTarget().startsWith(dir.path()))
+            open << fd.symLinkTarget();
+    }
+    EXPECT_TRUE(open.isEmpty()) << open.join(' ').toStdString();
+}

@@ -1,5 +1,6 @@
 #include "platform/files.h"
 
+#include "support/openwatch.h"
 #include "support/tempdir.h"
 
 #include <QFile>
@@ -8,7 +9,6 @@
 
 #include <cerrno>
 #include <fcntl.h>
-#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -19,26 +19,6 @@ QByteArray Native(const QString& path)
 {
     return QFile::encodeName(path);
 }
-
-// Whether anything opened `path` (for reading or writing) since the watch began.
-class OpenWatch {
-public:
-    explicit OpenWatch(const QByteArray& path) : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
-    {
-        watch_ = ::inotify_add_watch(fd_, path.constData(), IN_OPEN);
-    }
-    ~OpenWatch() { ::close(fd_); }
-    bool Valid() const { return fd_ >= 0 && watch_ >= 0; }
-    bool Opened() const
-    {
-        alignas(inotify_event) char buffer[4096];
-        return ::read(fd_, buffer, sizeof buffer) > 0;
-    }
-
-private:
-    int fd_;
-    int watch_ = -1;
-};
 
 TEST(OpenRegularFile, OnlyRegularFilesAreOpenedAndLinksFollowedOnlyWhenAsked)
 {
@@ -98,7 +78,7 @@ TEST(OpenRegularFile, NeverOpensADeviceOrAFifoEvenThroughALink)
     for (const QByteArray& target : {fifo, device}) {
         if (target == device && !haveDevice)
             continue;
-        OpenWatch watch(target);
+        testsupport::OpenWatch watch(target);
         ASSERT_TRUE(watch.Valid());
         const QByteArray link = Native(dir.filePath(target == fifo ? "a" : "b"));
         for (const QByteArray& path : {target, link})

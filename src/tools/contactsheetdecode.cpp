@@ -263,12 +263,25 @@ void GiveBackFreedMemory()
 
 namespace {
 
+// Pixel buffers get pages of their own, which go back to the system as soon
+// as they are freed. Left to itself glibc raises the size from which it does
+// so past every buffer it has seen freed (up to 32 MB), and then each worker
+// thread's heap keeps the largest pixels it ever held, for good.
+void GivePixelsPagesOfTheirOwn()
+{
+#ifdef __GLIBC__
+    mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 2 * 1024 * 1024);
+#endif
+}
+
 // One pool for every sheet: an abandoned sheet's workers leave after the
 // picture in hand, and the next sheet's take their place.
 QThreadPool& Pool()
 {
     static QPointer<QThreadPool> pool;
     if (!pool) {
+        GivePixelsPagesOfTheirOwn();
         pool = new QThreadPool(QCoreApplication::instance());
         pool->setMaxThreadCount(std::clamp(QThread::idealThreadCount(), 1, 8));
     }

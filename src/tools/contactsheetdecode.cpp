@@ -13,7 +13,6 @@
 #include <QThreadPool>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <limits>
@@ -154,11 +153,10 @@ DecodeBudget::Hold::~Hold()
 
 // ---- decoding ----------------------------------------------------------------------
 
-std::int64_t DecodeCost(QIODevice& device, QSize full, QSize drawn)
+std::int64_t DecodeCost(const QByteArray& head, QSize full, QSize drawn)
 {
     if (!full.isValid() || full.isEmpty())
         return kMost; // unknown: alone
-    const QByteArray head = device.peek(kHeadBytes);
     const std::int64_t result = Pixels(drawn) * 4;
     if (const std::optional<PngHeader> png = PngHeaderOf(head)) {
         // Read a row at a time: the result, a row and the sums of a row.
@@ -187,12 +185,14 @@ QImage DecodeForThumbnail(QIODevice& device, int size, DecodeBudget& budget)
 {
     if (size < 1)
         return QImage();
+    // Looked at before anything reads: the image reader moves the device.
+    const QByteArray head = device.peek(kHeadBytes);
     // Any PNG read a row at a time: the image reader does so only for 8-bit
     // colour, and reads palettes, grey and 16 bits whole.
-    if (const std::optional<PngHeader> png = PngHeaderOf(device.peek(64)); png && !png->interlaced) {
+    if (const std::optional<PngHeader> png = PngHeaderOf(head); png && !png->interlaced) {
         const QSize drawn = FittedSize(png->size, size);
         if (Reduces(png->size, drawn)) {
-            const DecodeBudget::Hold hold(budget, DecodeCost(device, png->size, drawn));
+            const DecodeBudget::Hold hold(budget, DecodeCost(head, png->size, drawn));
             return DecodePngReduced(device, drawn);
         }
     }
@@ -208,7 +208,7 @@ QImage DecodeForThumbnail(QIODevice& device, int size, DecodeBudget& budget)
         reader.setScaledSize(drawn);
     else
         drawn = full;
-    const DecodeBudget::Hold hold(budget, DecodeCost(device, full, drawn));
+    const DecodeBudget::Hold hold(budget, DecodeCost(head, full, drawn));
     return reader.read();
 }
 
@@ -252,21 +252,17 @@ QImage DecodeForThumbnail(int folderFd, const QByteArray& name, bool followLink,
     return DecodeForThumbnail(device, size, budget);
 }
 
-void GiveBackFreedMemory()
-{
-#ifdef __GLIBC__
-    malloc_trim(0);
-#endif
-}
-
 // ---- the queue -------------------------------------------------------------------
 
 namespace {
 
 // Pixel buffers get pages of their own, which go back to the system as soon
-// as they are freed. Left to itself glibc raises the size from which it does
-// so past every buffer it has seen freed (up to 32 MB), and then each worker
-// thread's heap keeps the largest pixels it ever held, for good.
+// as they are freed, and a heap gives back what lies free at its end. Left
+// to itself glibc raises the size from which it does so past every buffer it
+// has seen freed (up to 32 MB), and then each worker thread's heap keeps the
+// largest pixels it ever held, for good. (Trimming every heap once the work
+// is done gives back a few megabytes more, at the cost of the event thread
+// faulting its pages in again.)
 void GivePixelsPagesOfTheirOwn()
 {
 #ifdef __GLIBC__
@@ -287,10 +283,6 @@ QThreadPool& Pool()
     }
     return *pool;
 }
-
-// Workers of every queue at work: the last one to leave gives back what
-// they all freed.
-std::atomic<int> gWorkers{0};
 
 } // namespace
 
@@ -335,14 +327,8 @@ void DecodeQueue::startWorkers()
         workers_ += start;
     }
     const std::shared_ptr<DecodeQueue> self = self_.lock();
-    for (int i = 0; i < start; ++i) {
-        ++gWorkers;
-        pool.start([self] {
-            self->work();
-            if (--gWorkers == 0)
-                GiveBackFreedMemory();
-        });
-    }
+    for (int i = 0; i < start; ++i)
+        pool.start([self] { self->work(); });
 }
 
 void KeepRanked(std::deque<DecodeQueue::Job>& jobs, const std::function<int(std::int64_t row)>& rank)

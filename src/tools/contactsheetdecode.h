@@ -7,10 +7,10 @@
 // or the icon theme.
 //
 // Memory: a picture is decoded at the drawn size wherever its format allows
-// (JPEG through the decoder's own scaling, PNG a row at a time), and the
-// bytes that all decodings hold at once stay within a budget, whatever the
-// number of workers. The memory the workers free is given back to the system
-// once they have nothing left to do.
+// (JPEG through the decoder's own scaling, PNG a row at a time), the bytes
+// that all decodings hold at once stay within a budget, whatever the number
+// of workers, and the pixels the workers free go back to the system as they
+// are freed.
 
 #include <QByteArray>
 #include <QImage>
@@ -95,10 +95,10 @@ private:
     std::uint64_t serving_ = 0;
 };
 
-// What a picture's decoding holds at its peak, in bytes: `full` its size in
-// the file, `drawn` the size it is decoded at, `device` positioned at its
-// first byte (only looked at, never moved).
-std::int64_t DecodeCost(QIODevice& device, QSize full, QSize drawn);
+// What a picture's decoding holds at its peak, in bytes: `head` the file's
+// first bytes, `full` the picture's size in the file, `drawn` the size it is
+// decoded at.
+std::int64_t DecodeCost(const QByteArray& head, QSize full, QSize drawn);
 
 // The picture in the entry `name` of the folder held as `folderFd` (AT_FDCWD
 // for a path), decoded no larger than it is drawn in a size x size square,
@@ -111,10 +111,6 @@ QImage DecodeForThumbnail(int folderFd, const QByteArray& name, bool followLink,
 
 // The same from bytes already open, positioned at the picture's start.
 QImage DecodeForThumbnail(QIODevice& device, int size, DecodeBudget& budget = DecodeBudget::Shared());
-
-// Gives the heap's free memory back to the system: freed pixels otherwise
-// stay with the process, in the pools of the threads that freed them.
-void GiveBackFreedMemory();
 
 // Pictures of the sheet's cells decoded on worker threads, the most wanted
 // first. The sheet adds the cells of the rows it wants, keeps only the rows

@@ -35,10 +35,6 @@ Sheet::Sheet(const Grid& grid, std::int64_t entries, int textSize, std::shared_p
 Sheet::~Sheet()
 {
     queue_->Abandon();
-    // The rows' pixels go back to the system with the sheet.
-    rows_.clear();
-    spare_.clear();
-    GiveBackFreedMemory();
 }
 
 void Sheet::DrawInto(fw::Graphics& g, std::int64_t top)
@@ -125,10 +121,8 @@ void Sheet::want(std::int64_t top, std::int64_t height)
         const auto it = rows_.find(row);
         return it == rows_.end() || !it->second.drawn;
     });
-    if (undrawn) {
-        givenBack_ = false;
+    if (undrawn)
         post();
-    }
 }
 
 void Sheet::post()
@@ -178,16 +172,6 @@ void Sheet::pump()
         post();
     if (drewInSight && RowsDrawn)
         RowsDrawn();
-    // Every wanted row drawn and nothing left to decode: what the drawing
-    // freed goes back (the workers give back their own as they leave).
-    if (!more && !givenBack_ && queue_->Unfinished() == 0
-        && std::all_of(wanted_.begin(), wanted_.end(), [this](std::int64_t row) {
-               const auto it = rows_.find(row);
-               return it != rows_.end() && it->second.drawn;
-           })) {
-        givenBack_ = true;
-        GiveBackFreedMemory();
-    }
 }
 
 void Sheet::prepare(std::int64_t row, Row& r, std::vector<DecodeQueue::Job>& jobs)

@@ -119,7 +119,6 @@ private:
     std::vector<fw::PicturePtr> spare_;
     std::shared_ptr<DecodeQueue> queue_;
     bool posted_ = false;
-    bool givenBack_ = false; // the memory freed since every wanted row was drawn went back
     QObject receiver_; // what the event thread's calls go to; dies with the sheet
 };
 

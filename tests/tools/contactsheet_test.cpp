@@ -399,6 +399,47 @@ TEST(ContactSheetDecode, AnInterlacedPngComesAtItsDrawnSizeAllTheSame)
         EXPECT_TRUE(SameColour(thumbnail.pixel(centres[q]), colours[q])) << q;
 }
 
+// What a decoding asks of the budget follows what it holds: a JPEG decoded
+// by eighths asks for its reduced size, a progressive one for all of its
+// coefficients too, a PNG read a row at a time for a few rows, an interlaced
+// one for the whole picture.
+TEST(ContactSheetDecode, EachDecodingAsksTheBudgetForWhatItHolds)
+{
+    testsupport::TempDir dir;
+    const QImage picture
+        = Quadrants(2400, 1600, {qRgb(200, 30, 30), qRgb(30, 200, 30), qRgb(30, 30, 200), qRgb(230, 230, 40)});
+    const std::int64_t pixels = 2400 * 1600;
+    const auto write = [&](const QString& name, const char* format, QImage::Format depth, bool progressive) {
+        QImageWriter writer(dir.filePath(name), format);
+        writer.setProgressiveScanWrite(progressive);
+        EXPECT_TRUE(writer.write(picture.convertToFormat(depth))) << name.toStdString();
+    };
+    write("baseline.jpg", "JPG", QImage::Format_RGB32, false);
+    write("progressive.jpg", "JPG", QImage::Format_RGB32, true);
+    write("deep.png", "PNG", QImage::Format_RGBX64, false);
+    ASSERT_TRUE(WriteInterlacedPng(QFile::encodeName(dir.filePath("interlaced.png")), picture));
+    struct Case {
+        const char* name;
+        std::int64_t least, most;
+    };
+    const Case cases[] = {
+        {"baseline.jpg", 1, pixels / 4},
+        {"progressive.jpg", pixels * 3 * 2, pixels * 16},
+        {"deep.png", 1, pixels / 4},
+        {"interlaced.png", pixels * 4, pixels * 16},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        contactsheet::DecodeBudget budget(std::int64_t(1) << 40);
+        const QImage thumbnail = contactsheet::DecodeForThumbnail(AT_FDCWD, QFile::encodeName(dir.filePath(c.name)),
+                                                                  false, 128, budget);
+        EXPECT_EQ(thumbnail.size(), QSize(128, 86));
+        EXPECT_GE(budget.PeakHeld(), c.least);
+        EXPECT_LE(budget.PeakHeld(), c.most);
+        EXPECT_EQ(budget.Held(), 0);
+    }
+}
+
 // What a picture's first bytes say about the memory its decoding takes: a
 // PNG's size, depth and interlacing, whether a JPEG is progressive (all of
 // its coefficients then stay in memory) even past a long metadata segment.

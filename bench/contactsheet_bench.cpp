@@ -92,16 +92,17 @@ void BM_SheetDecoder(benchmark::State& state)
 {
     const int size = int(state.range(0));
     const auto& files = Pictures(state.range(1) != 0);
+    const auto folder = contactsheet::HeldFolder::Open(QFile::encodeName(QFileInfo(QFile::decodeName(files[0])).absolutePath()));
     for (auto _ : state) {
         std::mutex mutex;
         std::condition_variable ready;
-        const auto queue = contactsheet::DecodeQueue::Make(size, [&] {
+        const auto queue = contactsheet::DecodeQueue::Make(folder, size, [&] {
             std::lock_guard<std::mutex> lock(mutex);
             ready.notify_one();
         });
         std::vector<contactsheet::DecodeQueue::Job> jobs;
         for (size_t i = 0; i < files.size(); ++i)
-            jobs.push_back({std::int64_t(i / 8), int(i % 8), files[i]});
+            jobs.push_back({std::int64_t(i / 8), int(i % 8), QFile::encodeName(QFileInfo(QFile::decodeName(files[i])).fileName())});
         queue->Add(std::move(jobs));
         size_t got = 0;
         while (got < files.size()) {

@@ -366,6 +366,68 @@ QString MakeManyPhotos(const QString& root, const QString& photos, int count)
     return dir + '/';
 }
 
+// `count` PNG pictures of 800 x 600 to 4000 x 3000 in the kinds a folder of
+// ordinary pictures holds, in turn: 8-bit colour, 8-bit colour with
+// transparency, a palette, grey, and 16-bit colour.
+QString MakeLargePngs(const QString& root, int count)
+{
+    const QString dir = root + QStringLiteral("/large-pngs");
+    QDir().mkpath(dir);
+    static const QSize kSizes[] = {{800, 600},   {1024, 768},  {1600, 1200}, {2048, 1536},
+                                   {2592, 1944}, {3264, 2448}, {4000, 3000}};
+    for (int n = 0; n < count; ++n) {
+        const QSize size = kSizes[n % 7];
+        const int w = size.width(), h = size.height();
+        const int hue = (n * 37) % 360;
+        // Smooth ramps, written straight into each depth: quick to make and
+        // to compress, and the decoder still reads every pixel.
+        QImage img;
+        switch (n % 5) {
+        case 0:
+        case 1:
+            img = QImage(size, n % 5 == 0 ? QImage::Format_RGB32 : QImage::Format_ARGB32);
+            for (int y = 0; y < h; ++y) {
+                QRgb* line = reinterpret_cast<QRgb*>(img.scanLine(y));
+                for (int x = 0; x < w; ++x)
+                    line[x] = qRgba(x * 255 / w, y * 255 / h, hue * 255 / 360, n % 5 == 0 ? 255 : 128 + x * 127 / w);
+            }
+            break;
+        case 2: {
+            img = QImage(size, QImage::Format_Indexed8);
+            QVector<QRgb> table;
+            for (int i = 0; i < 256; ++i)
+                table << QColor::fromHsv((hue + i) % 360, 200, 80 + i * 175 / 255).rgb();
+            img.setColorTable(table);
+            for (int y = 0; y < h; ++y) {
+                uchar* line = img.scanLine(y);
+                for (int x = 0; x < w; ++x)
+                    line[x] = uchar((x + y) * 255 / (w + h));
+            }
+            break;
+        }
+        case 3:
+            img = QImage(size, QImage::Format_Grayscale8);
+            for (int y = 0; y < h; ++y) {
+                uchar* line = img.scanLine(y);
+                for (int x = 0; x < w; ++x)
+                    line[x] = uchar((x * 255 / w + y * 255 / h) / 2);
+            }
+            break;
+        default:
+            img = QImage(size, QImage::Format_RGBX64);
+            for (int y = 0; y < h; ++y) {
+                QRgba64* line = reinterpret_cast<QRgba64*>(img.scanLine(y));
+                for (int x = 0; x < w; ++x)
+                    line[x] = QRgba64::fromRgba64(quint16(x * 65535ll / w), quint16(y * 65535ll / h),
+                                                  quint16(hue * 182), 65535);
+            }
+            break;
+        }
+        img.save(dir + QStringLiteral("/picture-%1.png").arg(n, 3, 10, QChar('0')), "PNG");
+    }
+    return dir + '/';
+}
+
 // A top folder of `outer` folders of `inner` folders each, `files` files in
 // every folder but the top one: 10, 9 and 20 make 2,000 files in 100 folders,
 // 10, 99 and 100 make 100,000 files in 1,000 folders.
@@ -1124,6 +1186,61 @@ void HugeContactSheet(const Options& o, const QString& folder, int count)
     canvas.ImageFond.reset();
 }
 
+// A folder of large PNGs shown at 64, 128 and 384, each sheet scrolled a
+// screen at a time until every cell is drawn, then an empty folder: the most
+// memory the process took over it all (VmHWM, started over with the empty
+// folder shown first), and how much more it holds once the empty folder
+// shows again than it held before.
+void LargePngSheet(const Options& o, const QString& pngs, const QString& empty, int count)
+{
+    WindowPrincipale& w = Window();
+    auto& bar = w.Ctl<fw::ScrollBar>(QStringLiteral("ScrollBarVPlancheContact"));
+    double keptMb = 0;
+    Measured peak = Interleave(
+        o.rounds, nullptr,
+        [&](QString& error) -> std::optional<double> {
+            CanvasAvecImage& canvas = SheetPage(w, empty);
+            w.BevelButton11_Action();
+            if (!SheetShown(canvas)) {
+                error = QStringLiteral("the empty folder was not shown");
+                return std::nullopt;
+            }
+            const long before = testsupport::MarkPeakKb();
+            SheetPage(w, pngs);
+            for (void (WindowPrincipale::*press)() : {&WindowPrincipale::BevelButton11_Action,
+                                                      &WindowPrincipale::BevelButton13_Action,
+                                                      &WindowPrincipale::BevelButton16_Action}) {
+                (w.*press)();
+                if (!canvas.ImageFond || canvas.ImageFond->entries() != count) {
+                    error = QStringLiteral("no sheet of the pictures");
+                    return std::nullopt;
+                }
+                for (int top = 0;; top = std::min(top + canvas.Height(), bar.Maximum())) {
+                    if (!SheetShownAt(w, canvas, top)) {
+                        error = QStringLiteral("the sheet was not drawn within a minute");
+                        return std::nullopt;
+                    }
+                    if (top == bar.Maximum())
+                        break;
+                }
+            }
+            const double peakMb = double(testsupport::StatusKb("VmHWM:")) / 1024;
+            SheetPage(w, empty);
+            w.BevelButton11_Action();
+            SheetShown(canvas);
+            keptMb = std::max(keptMb, double(testsupport::StatusKb("VmRSS:") - before) / 1024);
+            return peakMb;
+        },
+        nullptr);
+    const QString label = QStringLiteral("contact sheet of %1 PNG pictures 800 × 600 to 4000 × 3000 (8-bit, "
+                                         "see-through, palette, grey, 16-bit) at 64, 128 and 384")
+                              .arg(count);
+    gTable.push_back({label + QStringLiteral(", every cell drawn: peak memory"), QString(), peak, 250,
+                      QStringLiteral("≤ 250 MB"), GoalKind::Megabytes});
+    Report(gTable.back());
+    gMemory.push_back({label + QStringLiteral(", then an empty folder: memory kept"), keptMb, 100});
+}
+
 // Presses "OUI" as soon as the confirmation window shows, and then stops
 // looking, so as not to wake the program a thousand times a second while it
 // works.
@@ -1432,6 +1549,10 @@ int main(int argc, char** argv)
     const QString archiveTree = Wanted(o, QStringLiteral("archive writer"))
         ? MakeArchiveTree(data, kArchiveFolders, 999)
         : QString();
+    constexpr int kLargePngs = 200;
+    const QString largePngs = photos.isEmpty() ? QString() : MakeLargePngs(data, kLargePngs);
+    const QString emptyFolder = data + QStringLiteral("/empty/");
+    QDir().mkpath(emptyFolder);
     std::fprintf(stderr, "  made in %s\n", qPrintable(Duration(SecondsSince(made))));
 
     // The real application object and main window, as after start-up, on a
@@ -1462,6 +1583,8 @@ int main(int argc, char** argv)
     // Early too, for its peak memory: before the other rows fill lists and views.
     if (!manyPhotos.isEmpty())
         HugeContactSheet(o, manyPhotos, kManyPhotos);
+    if (!largePngs.isEmpty())
+        LargePngSheet(o, largePngs, emptyFolder, kLargePngs);
     for (const auto& [size, folder] : listings) {
         UseAppFolder(app);
         Listing(o, folder, size.n,

@@ -8,6 +8,7 @@
 #include "app/numbers.h"
 #include "browser/listingrules.h"
 #include "controls/canvasavecimage.h"
+#include "framework/encoding.h"
 #include "framework/folderitem.h"
 #include "framework/gui.h"
 #include "framework/picture.h"
@@ -21,7 +22,11 @@
 #include <climits>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 using namespace fw;
 
@@ -56,6 +61,18 @@ void DrawSheetAt(CanvasAvecImage& canvas, int value)
     sheet.DrawInto(canvas.Graphics(), contactsheet::SheetTopAt(value, contactsheet::ScrollRange(sheet.grid())));
 }
 
+// What stands at `name` in the folder held: its mode, with a final link
+// followed only when asked; none when nothing is there. Looking never opens
+// the item.
+std::optional<unsigned> ModeIn(const contactsheet::HeldFolder* folder, const QByteArray& name, bool followLink)
+{
+    struct stat st {};
+    if (!folder || name.isEmpty()
+        || ::fstatat(folder->fd(), name.constData(), &st, followLink ? 0 : AT_SYMLINK_NOFOLLOW) != 0)
+        return std::nullopt;
+    return unsigned(st.st_mode);
+}
+
 void ChooseThumbnailSize(WindowPrincipale& w, int size)
 {
     Globals::LargeurHauteurMiniatures = size;
@@ -76,9 +93,11 @@ struct CellPainter {
     qint64 iconBytes = 0;
     static constexpr qint64 kIconBytes = 32 * 1024 * 1024;
 
-    PicturePtr FittedIcon(WindowPrincipale& w, const FolderItem& item)
+    PicturePtr FittedIcon(WindowPrincipale& w, const contactsheet::CellEntry& entry)
     {
-        const PicturePtr icon = w.GetIcon(item, size);
+        // The item's icon as GetIcon draws it, for what stands at its name
+        // in the folder held.
+        const PicturePtr icon = w.RowIcon(entry.mode, entry.item->Name(), size);
         const PicturePtr& mask = icon->currentMask();
         const QPair<qint64, qint64> key(icon->image().cacheKey(), mask ? mask->image().cacheKey() : 0);
         if (const auto it = fittedIcons.constFind(key); it != fittedIcons.constEnd())
@@ -114,7 +133,8 @@ struct CellPainter {
         return true;
     }
 
-    void Draw(WindowPrincipale& w, Graphics& g, const FolderItem& item, const QImage& decoded, int x, int y)
+    void Draw(WindowPrincipale& w, Graphics& g, const contactsheet::CellEntry& entry, const QImage& decoded, int x,
+              int y)
     {
         if (!squareMade) {
             // Only measured by the fitting: one square serves every cell.
@@ -125,12 +145,12 @@ struct CellPainter {
         if (!square)
             return;
         if (decoded.isNull())
-            g.DrawPicture(FittedIcon(w, item), x, y);
+            g.DrawPicture(FittedIcon(w, entry), x, y);
         else if (!DrawOpaque(g, decoded, x, y))
             g.DrawPicture(TheApp().AjusterImage1DansImage2(std::make_shared<Picture>(decoded), square), x, y);
         g.setForeColor(Color::FromRGB(0, 0, 0));
         g.ClearRect(x, y + size, size, band);
-        g.DrawString(item.DisplayName(), x, y + baseline);
+        g.DrawString(entry.item->DisplayName(), x, y + baseline);
     }
 };
 
@@ -150,12 +170,16 @@ std::shared_ptr<contactsheet::Sheet> WindowPrincipale::Affichage_Planche_Contact
         return nullptr;
 
     const QString source = Ctl<EditField>(QStringLiteral("EditFieldElementChoisiSource")).Text();
+    // Held from before its listing on: every entry is looked at and read
+    // inside the folder listed, whatever becomes of its path meanwhile.
+    const std::shared_ptr<const contactsheet::HeldFolder> folder
+        = source.isEmpty() ? nullptr : contactsheet::HeldFolder::Open(EncodeBytes(source));
     // An empty path names no folder: listing it would show the shell's own one.
     const QString listing = source.isEmpty() ? QString() : lectureContenuDossier(source);
     if (Rebuilds() != build)
         return nullptr;
-    const auto entries
-        = std::make_shared<const std::vector<browser::ListingRow>>(browser::RowsFromListing(listing, source));
+    const auto entries = std::make_shared<const std::vector<browser::ListingRow>>(browser::RowsFromListing(
+        listing, [&folder](const QString& name) { return ModeIn(folder.get(), EncodeBytes(name), false); }));
     const std::int64_t n = std::int64_t(entries->size());
 
     const contactsheet::Grid grid = contactsheet::ComputeGrid(canvas.Width(), canvas.Height(), size, band, n);
@@ -170,21 +194,25 @@ std::shared_ptr<contactsheet::Sheet> WindowPrincipale::Affichage_Planche_Contact
     painter->baseline = contactsheet::CaptionBaseline(grid);
 
     contactsheet::CellSource cells;
-    // The items that get a cell drawn, by the folder lists' icon rule; the
+    // The entries that get a cell drawn, by the folder lists' icon rule; the
     // others keep their blank cell.
-    cells.itemOf = [this, entries, source](std::int64_t index) -> FolderItemPtr {
-        const QString& entry = (*entries)[size_t(index)].text;
-        if (!browser::RowWantsIcon(entry))
-            return nullptr;
-        FolderItemPtr item = GetFolderItem(UnixPathToMacPath(source + entry), 0);
-        if (!item || !item->Exists() || !item->Visible())
-            return nullptr;
-        return item;
+    cells.entryOf = [this, entries, source, folder](std::int64_t index) -> std::optional<contactsheet::CellEntry> {
+        const browser::ListingRow& row = (*entries)[size_t(index)];
+        if (!browser::RowWantsIcon(row.text))
+            return std::nullopt;
+        FolderItemPtr item = GetFolderItem(UnixPathToMacPath(source + row.text), 0);
+        const QByteArray name = EncodeBytes(row.text);
+        // It exists: something stands at its name, a dangling link too.
+        if (!item || !item->Visible() || !ModeIn(folder.get(), name, false))
+            return std::nullopt;
+        // Shown as a link ("@"): what it leads to may be read. Anything else
+        // that has become a link since is never followed.
+        const bool listedAsLink = row.mode && S_ISLNK(*row.mode);
+        return contactsheet::CellEntry{std::move(item), name, listedAsLink, ModeIn(folder.get(), name, listedAsLink)};
     };
-    cells.drawCell = [this, painter](Graphics& g, const FolderItem& item, const QImage& decoded, int x, int y) {
-        painter->Draw(*this, g, item, decoded, x, y);
-    };
-    return std::make_shared<contactsheet::Sheet>(grid, n, textSize, std::move(cells));
+    cells.drawCell = [this, painter](Graphics& g, const contactsheet::CellEntry& entry, const QImage& decoded, int x,
+                                     int y) { painter->Draw(*this, g, entry, decoded, x, y); };
+    return std::make_shared<contactsheet::Sheet>(grid, n, textSize, folder, std::move(cells));
 }
 
 void WindowPrincipale::InitialisationlistBoxPlancheContact()

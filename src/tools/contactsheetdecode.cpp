@@ -1,6 +1,8 @@
 #include "tools/contactsheetdecode.h"
 
 #include "app/fitting.h"
+#include "platform/files.h"
+#include "tools/contactsheetpng.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -12,12 +14,54 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
+#include <limits>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace contactsheet {
+
+namespace {
+
+// Room for every decoding at once: a few large pictures that cannot be read
+// at their drawn size (an interlaced PNG, a progressive JPEG's coefficients)
+// or many that can. One larger than this decodes alone.
+constexpr std::int64_t kBudgetBytes = std::int64_t(64) << 20;
+
+// What is looked at before decoding: a PNG's header, a JPEG's segments up to
+// its frame header (past the metadata that usually comes first).
+constexpr qint64 kHeadBytes = 128 * 1024;
+
+constexpr std::int64_t kMost = std::numeric_limits<std::int64_t>::max();
+
+std::int64_t Pixels(QSize s)
+{
+    return s.isValid() ? std::int64_t(s.width()) * std::int64_t(s.height()) : 0;
+}
+
+// A picture comes at `drawn` rather than at its full size.
+bool Reduces(QSize full, QSize drawn)
+{
+    return !drawn.isEmpty() && drawn.width() <= full.width() && drawn.height() <= full.height() && drawn != full;
+}
+
+// Closes a descriptor when it goes.
+struct Descriptor {
+    int fd;
+    ~Descriptor()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+} // namespace
 
 QSize FittedSize(QSize picture, int size)
 {
@@ -27,33 +71,160 @@ QSize FittedSize(QSize picture, int size)
     return QSize(fit.dW, fit.dH);
 }
 
-QImage DecodeForThumbnail(const QByteArray& nativePath, int size)
+// ---- the folder held -----------------------------------------------------------
+
+std::shared_ptr<const HeldFolder> HeldFolder::Open(const QByteArray& nativePath)
 {
-    if (nativePath.isEmpty() || size < 1)
-        return QImage();
-    // Non-blocking open and a check on the open file: a pipe or a device
-    // never gets read, and the name cannot change under us in between.
-    const int fd = ::open(nativePath.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (nativePath.isEmpty() || nativePath.contains('\0'))
+        return nullptr;
+#ifdef O_PATH
+    const int flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+#else
+    const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+#endif
+    const int fd = ::open(nativePath.constData(), flags);
     if (fd < 0)
+        return nullptr;
+    return std::shared_ptr<const HeldFolder>(new HeldFolder(fd));
+}
+
+HeldFolder::~HeldFolder()
+{
+    ::close(fd_);
+}
+
+// ---- the budget ------------------------------------------------------------------
+
+DecodeBudget::DecodeBudget(std::int64_t bytes) : bytes_(std::max<std::int64_t>(1, bytes)) {}
+
+DecodeBudget& DecodeBudget::Shared()
+{
+    static DecodeBudget budget(kBudgetBytes);
+    return budget;
+}
+
+std::int64_t DecodeBudget::take(std::int64_t bytes)
+{
+    bytes = std::clamp<std::int64_t>(bytes, 0, bytes_);
+    std::unique_lock<std::mutex> lock(mutex_);
+    const std::uint64_t turn = nextTurn_++;
+    changed_.wait(lock, [&] { return serving_ == turn && held_ + bytes <= bytes_; });
+    held_ += bytes;
+    peak_ = std::max(peak_, held_);
+    ++serving_;
+    // The next in turn may fit beside this one.
+    changed_.notify_all();
+    return bytes;
+}
+
+void DecodeBudget::give(std::int64_t bytes)
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        held_ -= bytes;
+    }
+    changed_.notify_all();
+}
+
+std::int64_t DecodeBudget::Held() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return held_;
+}
+
+std::int64_t DecodeBudget::PeakHeld() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return peak_;
+}
+
+std::uint64_t DecodeBudget::Waiting() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return nextTurn_ - serving_;
+}
+
+DecodeBudget::Hold::Hold(DecodeBudget& budget, std::int64_t bytes) : budget_(budget), held_(budget.take(bytes)) {}
+
+DecodeBudget::Hold::~Hold()
+{
+    budget_.give(held_);
+}
+
+// ---- decoding ----------------------------------------------------------------------
+
+std::int64_t DecodeCost(const QByteArray& head, QSize full, QSize drawn)
+{
+    if (!full.isValid() || full.isEmpty())
+        return kMost; // unknown: alone
+    const std::int64_t result = Pixels(drawn) * 4;
+    if (const std::optional<PngHeader> png = PngHeaderOf(head)) {
+        // Read a row at a time: the result, a row and the sums of a row.
+        if (!png->interlaced && Reduces(full, drawn))
+            return result + std::int64_t(full.width()) * 4 + std::int64_t(drawn.width()) * 64;
+        // Whole, in the file's depth, then made 32-bit to be scaled.
+        return Pixels(full) * (png->bitDepth == 16 ? 8 + 4 : 4 + 4) + result;
+    }
+    if (const std::optional<JpegFrame> jpeg = JpegFrameOf(head)) {
+        // The decoder scales by n/8 on its own, n the least that keeps the
+        // drawn size; a progressive picture keeps all its coefficients.
+        int eighths = 8;
+        if (Reduces(full, drawn)) {
+            const double f = std::min(double(full.width()) / drawn.width(), double(full.height()) / drawn.height());
+            eighths = std::clamp(int(std::ceil(8 / f)), 1, 8);
+        }
+        const QSize decoded((full.width() * eighths + 7) / 8, (full.height() * eighths + 7) / 8);
+        const std::int64_t coefficients = jpeg->progressive ? Pixels(full) * jpeg->components * 2 : 0;
+        return Pixels(decoded) * 4 + coefficients + result;
+    }
+    // Whole, then converted to be scaled.
+    return Pixels(full) * 8 + result;
+}
+
+QImage DecodeForThumbnail(QIODevice& device, int size, DecodeBudget& budget)
+{
+    if (size < 1)
+        return QImage();
+    // Looked at before anything reads: the image reader moves the device.
+    const QByteArray head = device.peek(kHeadBytes);
+    // Any PNG read a row at a time: the image reader does so only for 8-bit
+    // colour, and reads palettes, grey and 16 bits whole.
+    if (const std::optional<PngHeader> png = PngHeaderOf(head); png && !png->interlaced) {
+        const QSize drawn = FittedSize(png->size, size);
+        if (Reduces(png->size, drawn)) {
+            const DecodeBudget::Hold hold(budget, DecodeCost(head, png->size, drawn));
+            return DecodePngReduced(device, drawn);
+        }
+    }
+    QImageReader reader(&device);
+    // A picture is known by its bytes, whatever its name says.
+    reader.setDecideFormatFromContent(true);
+    if (!reader.canRead())
+        return QImage();
+    const QSize full = reader.size();
+    QSize drawn = FittedSize(full, size);
+    // Only ever smaller: enlarging is left to the fitting step.
+    if (Reduces(full, drawn))
+        reader.setScaledSize(drawn);
+    else
+        drawn = full;
+    const DecodeBudget::Hold hold(budget, DecodeCost(head, full, drawn));
+    return reader.read();
+}
+
+QImage DecodeForThumbnail(int folderFd, const QByteArray& name, bool followLink, int size, DecodeBudget& budget)
+{
+    if (name.isEmpty() || size < 1)
+        return QImage();
+    // Held first and opened only when it is a regular file: a FIFO is never
+    // waited on, a device never opened, a link taken only when it was listed.
+    const Descriptor file{platform::OpenRegularFile(folderFd, name, followLink)};
+    if (file.fd < 0)
         return QImage();
     struct stat st {};
     // An empty file holds no picture: no need to ask every image format.
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size == 0) {
-        ::close(fd);
+    if (::fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size == 0)
         return QImage();
-    }
-    QImage image;
-    const auto decode = [size, &image](QIODevice& device) {
-        QImageReader reader(&device);
-        // A picture is known by its bytes, whatever its name says.
-        reader.setDecideFormatFromContent(true);
-        const QSize full = reader.size();
-        const QSize drawn = FittedSize(full, size);
-        // Only ever smaller: enlarging is left to the fitting step.
-        if (drawn.isValid() && drawn.width() <= full.width() && drawn.height() <= full.height() && drawn != full)
-            reader.setScaledSize(drawn);
-        image = reader.read();
-    };
     // A small file is read in one go: asking each image format whether it
     // knows the bytes then costs no system calls (a folder of many text
     // files would otherwise spend most of its time there).
@@ -62,7 +233,7 @@ QImage DecodeForThumbnail(const QByteArray& nativePath, int size)
         QByteArray bytes(qsizetype(st.st_size), Qt::Uninitialized);
         qsizetype got = 0;
         while (got < bytes.size()) {
-            const ssize_t r = ::read(fd, bytes.data() + got, size_t(bytes.size() - got));
+            const ssize_t r = ::read(file.fd, bytes.data() + got, size_t(bytes.size() - got));
             if (r < 0 && errno == EINTR)
                 continue;
             if (r <= 0)
@@ -71,18 +242,34 @@ QImage DecodeForThumbnail(const QByteArray& nativePath, int size)
         }
         bytes.truncate(got);
         QBuffer buffer(&bytes);
-        if (buffer.open(QIODevice::ReadOnly))
-            decode(buffer);
-    } else {
-        QFile file;
-        if (file.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
-            decode(file);
+        if (!buffer.open(QIODevice::ReadOnly))
+            return QImage();
+        return DecodeForThumbnail(buffer, size, budget);
     }
-    ::close(fd);
-    return image;
+    QFile device;
+    if (!device.open(file.fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
+        return QImage();
+    return DecodeForThumbnail(device, size, budget);
 }
 
+// ---- the queue -------------------------------------------------------------------
+
 namespace {
+
+// Pixel buffers get pages of their own, which go back to the system as soon
+// as they are freed, and a heap gives back what lies free at its end. Left
+// to itself glibc raises the size from which it does so past every buffer it
+// has seen freed (up to 32 MB), and then each worker thread's heap keeps the
+// largest pixels it ever held, for good. (Trimming every heap once the work
+// is done gives back a few megabytes more, at the cost of the event thread
+// faulting its pages in again.)
+void GivePixelsPagesOfTheirOwn()
+{
+#ifdef __GLIBC__
+    mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 2 * 1024 * 1024);
+#endif
+}
 
 // One pool for every sheet: an abandoned sheet's workers leave after the
 // picture in hand, and the next sheet's take their place.
@@ -90,6 +277,7 @@ QThreadPool& Pool()
 {
     static QPointer<QThreadPool> pool;
     if (!pool) {
+        GivePixelsPagesOfTheirOwn();
         pool = new QThreadPool(QCoreApplication::instance());
         pool->setMaxThreadCount(std::clamp(QThread::idealThreadCount(), 1, 8));
     }
@@ -98,14 +286,19 @@ QThreadPool& Pool()
 
 } // namespace
 
-std::shared_ptr<DecodeQueue> DecodeQueue::Make(int size, std::function<void()> ready)
+std::shared_ptr<DecodeQueue> DecodeQueue::Make(std::shared_ptr<const HeldFolder> folder, int size,
+                                               std::function<void()> ready, DecodeBudget& budget)
 {
-    std::shared_ptr<DecodeQueue> queue(new DecodeQueue(size, std::move(ready)));
+    std::shared_ptr<DecodeQueue> queue(new DecodeQueue(std::move(folder), size, std::move(ready), budget));
     queue->self_ = queue;
     return queue;
 }
 
-DecodeQueue::DecodeQueue(int size, std::function<void()> ready) : size_(size), ready_(std::move(ready)) {}
+DecodeQueue::DecodeQueue(std::shared_ptr<const HeldFolder> folder, int size, std::function<void()> ready,
+                         DecodeBudget& budget)
+    : folder_(std::move(folder)), size_(size), budget_(budget), ready_(std::move(ready))
+{
+}
 
 DecodeQueue::~DecodeQueue() = default;
 
@@ -201,7 +394,9 @@ void DecodeQueue::work()
             waiting_.pop_front();
             ++decoding_;
         }
-        QImage image = DecodeForThumbnail(job.path, size_);
+        QImage image;
+        if (folder_)
+            image = DecodeForThumbnail(folder_->fd(), job.name, job.followLink, size_, budget_);
         std::lock_guard<std::mutex> lock(mutex_);
         --decoding_;
         if (abandoned_)

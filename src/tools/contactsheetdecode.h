@@ -5,11 +5,18 @@
 //
 // Only QImage crosses threads: the workers never touch a widget, a Picture
 // or the icon theme.
+//
+// Memory: a picture is decoded at the drawn size wherever its format allows
+// (JPEG through the decoder's own scaling, PNG a row at a time), the bytes
+// that all decodings hold at once stay within a budget, whatever the number
+// of workers, and the pixels the workers free go back to the system as they
+// are freed.
 
 #include <QByteArray>
 #include <QImage>
 #include <QSize>
 
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -18,16 +25,92 @@
 #include <mutex>
 #include <vector>
 
+class QIODevice;
+
 namespace contactsheet {
 
 // Size that a width x height picture takes when fitted into a size x size
 // square (the fitting rule of the application's pictures).
 QSize FittedSize(QSize picture, int size);
 
-// The picture in the file at that path (exact bytes of the name), decoded no
-// larger than it is drawn in a size x size square; a null image when the file
-// is no regular file or no picture. Safe on any thread.
-QImage DecodeForThumbnail(const QByteArray& nativePath, int size);
+// The folder whose entries the sheet shows, held open from its listing on:
+// its pictures are read by name inside it, so a folder above it swapped for
+// a link later cannot send the reads elsewhere.
+class HeldFolder {
+public:
+    // The folder at that path (exact bytes), links on the way followed as
+    // the listing's `cd -P` follows them; a folder that cannot be held reads
+    // nothing.
+    static std::shared_ptr<const HeldFolder> Open(const QByteArray& nativePath);
+    ~HeldFolder();
+    HeldFolder(const HeldFolder&) = delete;
+    HeldFolder& operator=(const HeldFolder&) = delete;
+
+    int fd() const { return fd_; }
+
+private:
+    explicit HeldFolder(int fd) : fd_(fd) {}
+    const int fd_;
+};
+
+// Bytes that the decodings of every sheet may hold at once. A decoding
+// asks for what it will hold before it starts and waits until that fits;
+// asks are served in turn. One that asks for more than the whole budget
+// waits until nothing else is held and then decodes alone.
+class DecodeBudget {
+public:
+    explicit DecodeBudget(std::int64_t bytes);
+    // The budget the sheet's workers share.
+    static DecodeBudget& Shared();
+
+    class Hold {
+    public:
+        Hold(DecodeBudget& budget, std::int64_t bytes);
+        ~Hold();
+        Hold(const Hold&) = delete;
+        Hold& operator=(const Hold&) = delete;
+
+    private:
+        DecodeBudget& budget_;
+        std::int64_t held_;
+    };
+
+    std::int64_t Bytes() const { return bytes_; }
+    std::int64_t Held() const;
+    // The most held at once so far.
+    std::int64_t PeakHeld() const;
+    // Asks waiting for their turn or for room.
+    std::uint64_t Waiting() const;
+
+private:
+    std::int64_t take(std::int64_t bytes);
+    void give(std::int64_t bytes);
+
+    const std::int64_t bytes_;
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    std::int64_t held_ = 0;
+    std::int64_t peak_ = 0;
+    std::uint64_t nextTurn_ = 0;
+    std::uint64_t serving_ = 0;
+};
+
+// What a picture's decoding holds at its peak, in bytes: `head` the file's
+// first bytes, `full` the picture's size in the file, `drawn` the size it is
+// decoded at.
+std::int64_t DecodeCost(const QByteArray& head, QSize full, QSize drawn);
+
+// The picture in the entry `name` of the folder held as `folderFd` (AT_FDCWD
+// for a path), decoded no larger than it is drawn in a size x size square,
+// within `budget`. The entry is opened only when it is a regular file (a
+// device or FIFO is never opened), through a final link only when
+// `followLink`. A null image when it is anything else or no picture. Safe on
+// any thread.
+QImage DecodeForThumbnail(int folderFd, const QByteArray& name, bool followLink, int size,
+                          DecodeBudget& budget = DecodeBudget::Shared());
+
+// The same from bytes already open, positioned at the picture's start.
+QImage DecodeForThumbnail(QIODevice& device, int size, DecodeBudget& budget = DecodeBudget::Shared());
 
 // Pictures of the sheet's cells decoded on worker threads, the most wanted
 // first. The sheet adds the cells of the rows it wants, keeps only the rows
@@ -39,7 +122,8 @@ public:
     struct Job {
         std::int64_t row = 0;
         int cell = 0;
-        QByteArray path; // exact bytes of the name
+        QByteArray name;         // exact bytes of the entry's name in the folder
+        bool followLink = false; // the entry was listed as a link
     };
     struct Done {
         std::int64_t row = 0;
@@ -49,7 +133,9 @@ public:
 
     // `ready` runs on a worker thread once something is done, and not again
     // until Take has been called; it must only post to the event thread.
-    static std::shared_ptr<DecodeQueue> Make(int size, std::function<void()> ready);
+    static std::shared_ptr<DecodeQueue> Make(std::shared_ptr<const HeldFolder> folder, int size,
+                                             std::function<void()> ready,
+                                             DecodeBudget& budget = DecodeBudget::Shared());
     ~DecodeQueue();
     DecodeQueue(const DecodeQueue&) = delete;
     DecodeQueue& operator=(const DecodeQueue&) = delete;
@@ -62,15 +148,18 @@ public:
     std::vector<Done> Take();
     void Abandon();
 
-    // Jobs waiting or being decoded (for tests).
+    // Jobs waiting or being decoded.
     std::size_t Unfinished() const;
 
 private:
-    DecodeQueue(int size, std::function<void()> ready);
+    DecodeQueue(std::shared_ptr<const HeldFolder> folder, int size, std::function<void()> ready,
+                DecodeBudget& budget);
     void startWorkers();
     void work();
 
+    const std::shared_ptr<const HeldFolder> folder_;
     const int size_;
+    DecodeBudget& budget_;
     mutable std::mutex mutex_;
     std::function<void()> ready_;
     std::deque<Job> waiting_;

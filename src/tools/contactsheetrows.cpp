@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include <sys/stat.h>
+
 namespace contactsheet {
 
 namespace {
@@ -19,12 +21,13 @@ constexpr qint64 kSliceMs = 15;
 
 } // namespace
 
-Sheet::Sheet(const Grid& grid, std::int64_t entries, int textSize, CellSource source)
+Sheet::Sheet(const Grid& grid, std::int64_t entries, int textSize, std::shared_ptr<const HeldFolder> folder,
+             CellSource source)
     : grid_(grid), entries_(std::max<std::int64_t>(0, entries)), textSize_(textSize), source_(std::move(source))
 {
     // Runs on a worker, under the queue's lock, which the destructor takes
     // before the receiver goes: the receiver is alive whenever this posts.
-    queue_ = DecodeQueue::Make(grid_.size, [this] {
+    queue_ = DecodeQueue::Make(std::move(folder), grid_.size, [this] {
         QMetaObject::invokeMethod(&receiver_, [this] { pump(); }, Qt::QueuedConnection);
     });
 }
@@ -177,12 +180,15 @@ void Sheet::prepare(std::int64_t row, Row& r, std::vector<DecodeQueue::Job>& job
     r.cells.resize(size_t(entries.count));
     for (int i = 0; i < entries.count; ++i) {
         Cell& cell = r.cells[size_t(i)];
-        cell.item = source_.itemOf ? source_.itemOf(entries.first + i) : nullptr;
-        if (!cell.item)
+        if (source_.entryOf)
+            cell.entry = source_.entryOf(entries.first + i);
+        // Only a regular file may hold a picture: whatever else stands at the
+        // name shows its icon without being opened.
+        if (!cell.entry || !cell.entry->mode || !S_ISREG(*cell.entry->mode))
             continue;
         cell.waiting = true;
         ++r.waiting;
-        jobs.push_back({row, i, cell.item->nativePath()});
+        jobs.push_back({row, i, cell.entry->name, cell.entry->followLink});
     }
 }
 
@@ -205,8 +211,8 @@ void Sheet::draw(Row& r)
         // In order: a cell clears its band over the caption its left
         // neighbour ran on with.
         for (size_t i = 0; i < r.cells.size(); ++i) {
-            if (r.cells[i].item)
-                source_.drawCell(g, *r.cells[i].item, r.cells[i].decoded, ColumnLeft(grid_, int(i)), 0);
+            if (r.cells[i].entry)
+                source_.drawCell(g, *r.cells[i].entry, r.cells[i].decoded, ColumnLeft(grid_, int(i)), 0);
         }
     }
     r.cells.clear();

@@ -9,11 +9,15 @@
 // worker threads; looking items up and drawing the cells is done on the
 // event thread, in slices, so the window goes on painting and taking input.
 //
+// Only a regular file is read for its picture, and only inside the folder
+// held open since the listing.
+//
 // Destroying a sheet abandons it: decoding stops and nothing more is drawn.
 
 #include "tools/contactsheetdecode.h"
 #include "tools/contactsheetgrid.h"
 
+#include <QByteArray>
 #include <QImage>
 #include <QObject>
 
@@ -21,6 +25,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace fw {
@@ -33,19 +38,30 @@ using PicturePtr = std::shared_ptr<Picture>;
 
 namespace contactsheet {
 
+// An entry of the folder shown that gets its cell drawn.
+struct CellEntry {
+    fw::FolderItemPtr item;       // for its caption
+    QByteArray name;              // its name in the folder held open
+    bool followLink = false;      // listed as a link: read through it
+    std::optional<unsigned> mode; // what stands at the name, looked at so
+};
+
 // What the window supplies; both run on the event thread.
 struct CellSource {
-    // The item of entry `index` when it gets a cell drawn, else nullptr (its
-    // cell stays blank).
-    std::function<fw::FolderItemPtr(std::int64_t index)> itemOf;
-    // Draws the cell of `item` with its top-left corner at (x, y) of a row,
+    // Entry `index` when it gets a cell drawn, else none (its cell stays
+    // blank).
+    std::function<std::optional<CellEntry>(std::int64_t index)> entryOf;
+    // Draws the cell of `entry` with its top-left corner at (x, y) of a row,
     // from its picture decoded at the drawn size (null when it is none).
-    std::function<void(fw::Graphics& g, const fw::FolderItem& item, const QImage& decoded, int x, int y)> drawCell;
+    std::function<void(fw::Graphics& g, const CellEntry& entry, const QImage& decoded, int x, int y)> drawCell;
 };
 
 class Sheet {
 public:
-    Sheet(const Grid& grid, std::int64_t entries, int textSize, CellSource source);
+    // The pictures are read from `folder`, the folder listed (none: no
+    // picture is read).
+    Sheet(const Grid& grid, std::int64_t entries, int textSize, std::shared_ptr<const HeldFolder> folder,
+          CellSource source);
     ~Sheet();
     Sheet(const Sheet&) = delete;
     Sheet& operator=(const Sheet&) = delete;
@@ -73,7 +89,7 @@ public:
 
 private:
     struct Cell {
-        fw::FolderItemPtr item;
+        std::optional<CellEntry> entry;
         QImage decoded;
         bool waiting = false;
     };

@@ -7,25 +7,34 @@
 #include "framework/picture.h"
 #include "tools/contactsheetdecode.h"
 #include "tools/contactsheetgrid.h"
+#include "tools/contactsheetpng.h"
 #include "tools/contactsheetrows.h"
+
+#include "support/openwatch.h"
 
 #include <QBuffer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <QImageReader>
+#include <QImageWriter>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <QTransform>
 
+#include <png.h>
+
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/types.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -34,6 +43,8 @@
 #include <functional>
 #include <limits>
 #include <map>
+#include <optional>
+#include <thread>
 
 using namespace windowtest;
 
@@ -213,6 +224,12 @@ bool SameColour(QRgb a, QRgb b)
         && std::abs(qBlue(a) - qBlue(b)) <= 2;
 }
 
+// The picture at a path, as the sheet decodes an entry not listed as a link.
+QImage Decode(const QString& path, int size)
+{
+    return contactsheet::DecodeForThumbnail(AT_FDCWD, QFile::encodeName(path), false, size);
+}
+
 TEST(ContactSheetDecode, PicturesComeAtTheirFittedSizeOthersNotAtAll)
 {
     testsupport::TempDir dir;
@@ -223,18 +240,300 @@ TEST(ContactSheetDecode, PicturesComeAtTheirFittedSizeOthersNotAtAll)
     const QString folder = dir.makeDir("sub");
     const QString fifo = dir.filePath("pipe");
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString link = dir.filePath("link.png");
+    ASSERT_TRUE(QFile::link(wide, link));
+    QFile whole(wide);
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    const QString cut = dir.writeFile("cut.png", whole.readAll().chopped(40));
 
-    EXPECT_EQ(contactsheet::DecodeForThumbnail(QFile::encodeName(wide), 100).size(), QSize(100, 50));
-    EXPECT_EQ(contactsheet::DecodeForThumbnail(QFile::encodeName(tall), 100).size(), QSize(20, 100));
+    EXPECT_EQ(Decode(wide, 100).size(), QSize(100, 50));
+    EXPECT_EQ(Decode(tall, 100).size(), QSize(20, 100));
     // Never enlarged here: the fitting step does that.
-    EXPECT_EQ(contactsheet::DecodeForThumbnail(QFile::encodeName(small), 128).size(), QSize(40, 30));
-    const QImage red = contactsheet::DecodeForThumbnail(QFile::encodeName(wide), 100);
+    EXPECT_EQ(Decode(small, 128).size(), QSize(40, 30));
+    const QImage red = Decode(wide, 100);
     EXPECT_TRUE(SameColour(red.pixel(50, 25), qRgb(255, 0, 0)));
+    // A link is read through only when it was listed as one.
+    EXPECT_EQ(contactsheet::DecodeForThumbnail(AT_FDCWD, QFile::encodeName(link), true, 100).size(), QSize(100, 50));
 
     // A pipe must not block the decoding.
-    for (const QString& none : {text, folder, fifo, dir.filePath("missing.png")})
-        EXPECT_TRUE(contactsheet::DecodeForThumbnail(QFile::encodeName(none), 100).isNull())
-            << none.toStdString();
+    for (const QString& none : {text, folder, fifo, dir.filePath("missing.png"), link, cut})
+        EXPECT_TRUE(Decode(none, 100).isNull()) << none.toStdString();
+}
+
+// The four quadrants of a picture in four colours.
+QImage Quadrants(int w, int h, const QRgb (&colours)[4])
+{
+    QImage img(w, h, QImage::Format_ARGB32);
+    for (int y = 0; y < h; ++y) {
+        QRgb* line = reinterpret_cast<QRgb*>(img.scanLine(y));
+        const QRgb* half = &colours[y < h / 2 ? 0 : 2];
+        std::fill(line, line + w / 2, half[0]);
+        std::fill(line + w / 2, line + w, half[1]);
+    }
+    return img;
+}
+
+bool SameArgb(QRgb a, QRgb b)
+{
+    return SameColour(a, b) && std::abs(qAlpha(a) - qAlpha(b)) <= 2;
+}
+
+// Every kind of PNG (and JPEG) comes at the drawn size without the picture
+// ever being held at its full size: with image allocations limited to 1 MB,
+// pictures of more than 1 MB at their own depth still decode, each quadrant
+// in its own colour.
+TEST(ContactSheetDecode, EveryKindOfPictureDecodesWithoutItsFullSizePixels)
+{
+    testsupport::TempDir dir;
+    const QRgb colours[4] = {qRgb(200, 30, 30), qRgb(30, 200, 30), qRgb(30, 30, 200), qRgb(230, 230, 40)};
+    const QRgb seeThrough[4] = {qRgba(200, 30, 30, 255), qRgba(30, 200, 30, 128), qRgba(30, 30, 200, 0),
+                                qRgba(230, 230, 40, 60)};
+    const QRgb greys[4] = {qRgb(0, 0, 0), qRgb(90, 90, 90), qRgb(170, 170, 170), qRgb(255, 255, 255)};
+    const QRgb blackWhite[4] = {qRgb(0, 0, 0), qRgb(255, 255, 255), qRgb(255, 255, 255), qRgb(0, 0, 0)};
+    struct Case {
+        const char* what;
+        const QRgb (&colours)[4];
+        QImage::Format format;
+        const char* fileFormat;
+        int scale; // the picture is 400 x 240 times this
+    };
+    const Case cases[] = {
+        {"8-bit RGB", colours, QImage::Format_RGB32, "PNG", 4},
+        {"8-bit RGBA", seeThrough, QImage::Format_ARGB32, "PNG", 4},
+        {"8-bit grey", greys, QImage::Format_Grayscale8, "PNG", 4},
+        {"palette", colours, QImage::Format_Indexed8, "PNG", 4},
+        {"palette with see-through colours", seeThrough, QImage::Format_Indexed8, "PNG", 4},
+        {"1 bit", blackWhite, QImage::Format_Mono, "PNG", 10},
+        {"16-bit grey", greys, QImage::Format_Grayscale16, "PNG", 4},
+        {"16-bit RGB", colours, QImage::Format_RGBX64, "PNG", 4},
+        {"16-bit RGBA", seeThrough, QImage::Format_RGBA64, "PNG", 4},
+        {"JPEG", colours, QImage::Format_RGB32, "JPG", 4},
+    };
+    std::vector<QString> paths;
+    for (const Case& c : cases) {
+        const QImage source = Quadrants(400 * c.scale, 240 * c.scale, c.colours);
+        const QImage kind = c.format == QImage::Format_Indexed8
+            ? source.convertToFormat(c.format, QVector<QRgb>(std::begin(c.colours), std::end(c.colours)))
+            : source.convertToFormat(c.format);
+        const QString path = dir.filePath(QString("%1.%2").arg(paths.size()).arg(QString(c.fileFormat).toLower()));
+        QImageWriter writer(path, c.fileFormat);
+        ASSERT_TRUE(writer.write(kind)) << c.what;
+        paths.push_back(path);
+    }
+
+    const int limit = QImageReader::allocationLimit();
+    QImageReader::setAllocationLimit(1);
+    struct Restore {
+        int limit;
+        ~Restore() { QImageReader::setAllocationLimit(limit); }
+    } restore{limit};
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.what);
+        const QImage thumbnail = Decode(paths[i], 100);
+        ASSERT_EQ(thumbnail.size(), QSize(100, 60));
+        const QPoint centres[4] = {{25, 15}, {75, 15}, {25, 45}, {75, 45}};
+        for (int q = 0; q < 4; ++q) {
+            const QRgb want = c.colours[q];
+            const QRgb got = thumbnail.pixel(centres[q]);
+            if (qAlpha(want) == 0)
+                EXPECT_EQ(qAlpha(got), 0) << q;
+            else if (std::string(c.fileFormat) == "JPG")
+                EXPECT_LE(std::abs(qGray(got) - qGray(want)), 12) << q;
+            else
+                EXPECT_TRUE(SameArgb(got, want)) << q << std::hex << " got " << got << " want " << want;
+        }
+    }
+}
+
+// libpng jumps back here on a fault: nothing with a destructor in between.
+bool WriteInterlacedRows(png_structp png, png_infop info, FILE* file, const QImage& rgb)
+{
+    if (setjmp(png_jmpbuf(png)))
+        return false;
+    png_init_io(png, file);
+    png_set_IHDR(png, info, png_uint_32(rgb.width()), png_uint_32(rgb.height()), 8, PNG_COLOR_TYPE_RGB,
+                 PNG_INTERLACE_ADAM7, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    const int passes = png_set_interlace_handling(png);
+    for (int pass = 0; pass < passes; ++pass)
+        for (int y = 0; y < rgb.height(); ++y)
+            png_write_row(png, rgb.constScanLine(y));
+    png_write_end(png, nullptr);
+    return true;
+}
+
+// An interlaced PNG of an opaque picture: the image writer makes none.
+bool WriteInterlacedPng(const QByteArray& path, const QImage& picture)
+{
+    const QImage rgb = picture.convertToFormat(QImage::Format_RGB888);
+    FILE* file = std::fopen(path.constData(), "wb");
+    if (!file)
+        return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    const bool written = info && WriteInterlacedRows(png, info, file, rgb);
+    png_destroy_write_struct(&png, info ? &info : nullptr);
+    return std::fclose(file) == 0 && written;
+}
+
+// An interlaced PNG cannot be read a row at a time: it is read whole and
+// still comes at its drawn size, each quadrant in its own colour.
+TEST(ContactSheetDecode, AnInterlacedPngComesAtItsDrawnSizeAllTheSame)
+{
+    testsupport::TempDir dir;
+    const QRgb colours[4] = {qRgb(200, 30, 30), qRgb(30, 200, 30), qRgb(30, 30, 200), qRgb(230, 230, 40)};
+    const QString path = dir.filePath("interlaced.png");
+    ASSERT_TRUE(WriteInterlacedPng(QFile::encodeName(path), Quadrants(800, 480, colours)));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const std::optional<contactsheet::PngHeader> header = contactsheet::PngHeaderOf(file.peek(64));
+    ASSERT_TRUE(header);
+    EXPECT_TRUE(header->interlaced);
+    EXPECT_EQ(header->size, QSize(800, 480));
+
+    const QImage thumbnail = Decode(path, 100);
+    ASSERT_EQ(thumbnail.size(), QSize(100, 60));
+    const QPoint centres[4] = {{25, 15}, {75, 15}, {25, 45}, {75, 45}};
+    for (int q = 0; q < 4; ++q)
+        EXPECT_TRUE(SameColour(thumbnail.pixel(centres[q]), colours[q])) << q;
+}
+
+// What a decoding asks of the budget follows what it holds: a JPEG decoded
+// by eighths asks for its reduced size, a progressive one for all of its
+// coefficients too, a PNG read a row at a time for a few rows, an interlaced
+// one for the whole picture.
+TEST(ContactSheetDecode, EachDecodingAsksTheBudgetForWhatItHolds)
+{
+    testsupport::TempDir dir;
+    const QImage picture
+        = Quadrants(2400, 1600, {qRgb(200, 30, 30), qRgb(30, 200, 30), qRgb(30, 30, 200), qRgb(230, 230, 40)});
+    const std::int64_t pixels = 2400 * 1600;
+    const auto write = [&](const QString& name, const char* format, QImage::Format depth, bool progressive) {
+        QImageWriter writer(dir.filePath(name), format);
+        writer.setProgressiveScanWrite(progressive);
+        EXPECT_TRUE(writer.write(picture.convertToFormat(depth))) << name.toStdString();
+    };
+    write("baseline.jpg", "JPG", QImage::Format_RGB32, false);
+    write("progressive.jpg", "JPG", QImage::Format_RGB32, true);
+    write("deep.png", "PNG", QImage::Format_RGBX64, false);
+    ASSERT_TRUE(WriteInterlacedPng(QFile::encodeName(dir.filePath("interlaced.png")), picture));
+    struct Case {
+        const char* name;
+        std::int64_t least, most;
+    };
+    const Case cases[] = {
+        {"baseline.jpg", 1, pixels / 4},
+        {"progressive.jpg", pixels * 3 * 2, pixels * 16},
+        {"deep.png", 1, pixels / 4},
+        {"interlaced.png", pixels * 4, pixels * 16},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        contactsheet::DecodeBudget budget(std::int64_t(1) << 40);
+        const QImage thumbnail = contactsheet::DecodeForThumbnail(AT_FDCWD, QFile::encodeName(dir.filePath(c.name)),
+                                                                  false, 128, budget);
+        EXPECT_EQ(thumbnail.size(), QSize(128, 86));
+        EXPECT_GE(budget.PeakHeld(), c.least);
+        EXPECT_LE(budget.PeakHeld(), c.most);
+        EXPECT_EQ(budget.Held(), 0);
+    }
+}
+
+// What a picture's first bytes say about the memory its decoding takes: a
+// PNG's size, depth and interlacing, whether a JPEG is progressive (all of
+// its coefficients then stay in memory) even past a long metadata segment.
+TEST(ContactSheetDecode, TheFirstBytesTellWhatADecodingHolds)
+{
+    const QImage picture = Quadrants(320, 200, {qRgb(200, 30, 30), qRgb(30, 200, 30), qRgb(30, 30, 200), qRgb(9, 9, 9)});
+    const auto bytesOf = [&](const char* format, QImage::Format depth, bool progressive, const QString& text) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, format);
+        writer.setProgressiveScanWrite(progressive);
+        if (!text.isEmpty())
+            writer.setText(QStringLiteral("Comment"), text);
+        EXPECT_TRUE(writer.write(picture.convertToFormat(depth)));
+        return bytes;
+    };
+    const std::optional<contactsheet::PngHeader> png
+        = contactsheet::PngHeaderOf(bytesOf("PNG", QImage::Format_RGBA64, false, QString()));
+    ASSERT_TRUE(png);
+    EXPECT_EQ(png->size, QSize(320, 200));
+    EXPECT_EQ(png->bitDepth, 16);
+    EXPECT_FALSE(png->interlaced);
+    EXPECT_FALSE(contactsheet::JpegFrameOf(bytesOf("PNG", QImage::Format_RGB32, false, QString())));
+
+    struct Case {
+        const char* what;
+        bool progressive;
+        QString comment;
+        QImage::Format depth;
+        int components;
+    };
+    const Case cases[] = {
+        {"baseline", false, QString(), QImage::Format_RGB32, 3},
+        {"progressive", true, QString(), QImage::Format_RGB32, 3},
+        {"grey", false, QString(), QImage::Format_Grayscale8, 1},
+        {"progressive after 30 KB of comment", true, QString(30000, QChar('x')), QImage::Format_RGB32, 3},
+        {"baseline after 30 KB of comment", false, QString(30000, QChar('x')), QImage::Format_RGB32, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray bytes = bytesOf("JPG", c.depth, c.progressive, c.comment);
+        ASSERT_FALSE(contactsheet::PngHeaderOf(bytes));
+        const std::optional<contactsheet::JpegFrame> frame = contactsheet::JpegFrameOf(bytes);
+        ASSERT_TRUE(frame);
+        EXPECT_EQ(frame->progressive, c.progressive);
+        EXPECT_EQ(frame->components, c.components);
+        // The frame header beyond the bytes looked at: taken for the costliest.
+        const std::optional<contactsheet::JpegFrame> cut = contactsheet::JpegFrameOf(bytes.left(c.comment.isEmpty() ? 4 : 2000));
+        ASSERT_TRUE(cut);
+        EXPECT_TRUE(cut->progressive);
+    }
+}
+
+// The budget: decodings that fit together run together; asks are served in
+// turn, so one that would fit waits behind one that does not; one larger
+// than the whole budget waits until nothing else is held and runs alone.
+TEST(ContactSheetDecode, TheBudgetBoundsWhatIsHeldAtOnce)
+{
+    contactsheet::DecodeBudget budget(100);
+    std::optional<contactsheet::DecodeBudget::Hold> a(std::in_place, budget, 30);
+    std::optional<contactsheet::DecodeBudget::Hold> b(std::in_place, budget, 60);
+    EXPECT_EQ(budget.Held(), 90);
+
+    std::atomic<bool> bigHeld{false}, bigDone{false}, smallHeld{false}, smallAfterBig{false};
+    std::thread big([&] {
+        {
+            const contactsheet::DecodeBudget::Hold hold(budget, 1000);
+            bigHeld = true;
+            EXPECT_EQ(budget.Held(), 100);
+        }
+        bigDone = true;
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return budget.Waiting() == 1; }, 20000));
+    std::thread small([&] {
+        const contactsheet::DecodeBudget::Hold hold(budget, 5);
+        smallAfterBig = bigDone.load();
+        smallHeld = true;
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return budget.Waiting() == 2; }, 20000));
+    // 5 more would fit beside 90, but the small one comes after the big one.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(smallHeld);
+    a.reset();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(bigHeld);
+    EXPECT_FALSE(smallHeld);
+    b.reset();
+    big.join();
+    small.join();
+    EXPECT_TRUE(bigHeld);
+    EXPECT_TRUE(smallAfterBig);
+    EXPECT_EQ(budget.Held(), 0);
+    EXPECT_EQ(budget.PeakHeld(), 100);
 }
 
 // Counts the queue's calls and brings them to the event thread, as the sheet does.
@@ -254,7 +553,8 @@ TEST(ContactSheetDecode, EveryCellGetsItsOwnPictureBack)
 {
     testsupport::TempDir dir;
     ReadyCounter ready;
-    const auto queue = contactsheet::DecodeQueue::Make(32, ready.Ready());
+    const auto queue
+        = contactsheet::DecodeQueue::Make(contactsheet::HeldFolder::Open(QFile::encodeName(dir.path())), 32, ready.Ready());
     std::vector<contactsheet::DecodeQueue::Job> jobs;
     std::map<std::pair<std::int64_t, int>, QColor> colours;
     for (int i = 0; i < 60; ++i) {
@@ -263,9 +563,12 @@ TEST(ContactSheetDecode, EveryCellGetsItsOwnPictureBack)
         const int cell = i % 6;
         colours[{row, cell}] = c;
         // Every fifth cell has nothing to decode.
-        const QString path = i % 5 == 4 ? dir.writeFile(QString("t%1.txt").arg(i), "text")
-                                        : WritePng(dir, QString("p%1.png").arg(i), 80, 60, c);
-        jobs.push_back({row, cell, QFile::encodeName(path)});
+        const QString name = i % 5 == 4 ? QString("t%1.txt").arg(i) : QString("p%1.png").arg(i);
+        if (i % 5 == 4)
+            dir.writeFile(name, "text");
+        else
+            WritePng(dir, name, 80, 60, c);
+        jobs.push_back({row, cell, QFile::encodeName(name)});
     }
     queue->Add(jobs);
     std::map<std::pair<std::int64_t, int>, QImage> got;
@@ -315,15 +618,16 @@ TEST(ContactSheetDecode, KeepOrdersTheWaitingJobsByRankAndDropsTheRest)
 TEST(ContactSheetDecode, AnAbandonedQueueReportsNothingMore)
 {
     testsupport::TempDir dir;
-    const QString picture = WritePng(dir, "p.png", 400, 300, Qt::red);
+    WritePng(dir, "p.png", 400, 300, Qt::red);
     ReadyCounter ready;
     std::weak_ptr<contactsheet::DecodeQueue> gone;
     {
-        const auto queue = contactsheet::DecodeQueue::Make(64, ready.Ready());
+        const auto queue = contactsheet::DecodeQueue::Make(
+            contactsheet::HeldFolder::Open(QFile::encodeName(dir.path())), 64, ready.Ready());
         gone = queue;
         std::vector<contactsheet::DecodeQueue::Job> jobs;
         for (int i = 0; i < 2000; ++i)
-            jobs.push_back({i / 10, i % 10, QFile::encodeName(picture)});
+            jobs.push_back({i / 10, i % 10, QByteArray("p.png")});
         queue->Add(jobs);
         ASSERT_TRUE(QTest::qWaitFor([&] { return ready.calls.load() > 0; }, 20000));
         queue->Abandon();
@@ -333,7 +637,7 @@ TEST(ContactSheetDecode, AnAbandonedQueueReportsNothingMore)
         ASSERT_TRUE(QTest::qWaitFor([&] { return queue->Unfinished() == 0; }, 20000));
         EXPECT_TRUE(queue->Take().empty());
         EXPECT_EQ(ready.calls.load(), calls);
-        queue->Add({{0, 0, QFile::encodeName(picture)}});
+        queue->Add({{0, 0, QByteArray("p.png")}});
         EXPECT_EQ(queue->Unfinished(), 0u);
     }
     // The last worker lets go of the queue as it leaves.
@@ -562,7 +866,7 @@ TEST_F(ContactSheetTest, EachSquareHoldsWhatTheFittingMakes)
     const fw::PicturePtr square = fw::NewPicture(128, 128, 32);
     for (int i = 0; i < names.size(); ++i) {
         SCOPED_TRACE(names[i].toStdString());
-        const QImage decoded = contactsheet::DecodeForThumbnail(QFile::encodeName(pictures.filePath(names[i])), 128);
+        const QImage decoded = Decode(pictures.filePath(names[i]), 128);
         ASSERT_FALSE(decoded.isNull());
         fw::Picture expected(128, 128);
         expected.Graphics().DrawPicture(
@@ -684,6 +988,127 @@ TEST_F(ContactSheetTest, ANameWithABackslashShowsItsOwnPicture)
         colours << (img.pixel(CellRect(i, columns, 32).topLeft() + QPoint(16, 16)) & 0xFFFFFF);
     std::sort(colours.begin(), colours.end());
     EXPECT_EQ(colours, QList<QRgb>({0x0000FFu, 0xFF0000u}));
+}
+
+// ---- what the sheet opens -----------------------------------------------------
+
+// A character device node of the test's own, with the null device's numbers:
+// opening it acts on nothing, and nothing but the code under test would open
+// it. None where nodes cannot be made (without root).
+std::optional<QByteArray> MakeDeviceNode(const testsupport::TempDir& dir, const QString& name)
+{
+    const QByteArray path = QFile::encodeName(dir.filePath(name));
+    if (::mknod(path.constData(), S_IFCHR | 0600, makedev(1, 3)) != 0)
+        return std::nullopt;
+    return path;
+}
+
+void Link(const QByteArray& target, const QString& at)
+{
+    ASSERT_EQ(::symlink(target.constData(), QFile::encodeName(at).constData()), 0) << at.toStdString();
+}
+
+// The cell of a file that cannot be read as a picture: its icon in the
+// square, whatever colour `notShown` is, and its name beneath.
+void ExpectIconCell(const QImage& shown, int index, int columns, int size, const QString& name, QRgb notShown)
+{
+    SCOPED_TRACE(name.toStdString());
+    const QRect cell = CellRect(index, columns, size);
+    EXPECT_FALSE(AllWhite(shown, QRect(cell.topLeft(), QSize(size, size))));
+    EXPECT_FALSE(SameColour(shown.pixel(cell.topLeft() + QPoint(size / 2, size / 2)), notShown));
+    EXPECT_TRUE(ShowsCaption(shown, cell.topLeft(), size, CaptionBand(name, size)));
+}
+
+// A FIFO, a link to it and a link to a device in the folder shown: the sheet
+// is built and nothing waits on the FIFO. The FIFO is listed with its "|",
+// which names no item, so its cell stays blank; the links, listed as links,
+// each get the cell of a file that cannot be read. Neither the FIFO nor the
+// device is ever opened.
+TEST_F(ContactSheetTest, AFifoAndALinkToADeviceAreNeverOpened)
+{
+    testsupport::TempDir shown, elsewhere;
+    WritePng(shown, "a_picture.png", 20, 20, Qt::red);
+    const QByteArray fifo = QFile::encodeName(shown.filePath("b_pipe"));
+    ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+    Link("b_pipe", shown.filePath("c_pipe_link"));
+    const std::optional<QByteArray> device = MakeDeviceNode(elsewhere, "device");
+    Link(device.value_or("/dev/null"), shown.filePath("d_device"));
+    testsupport::OpenWatch fifoWatch(fifo);
+    ASSERT_TRUE(fifoWatch.Valid());
+    // Only a node of our own tells: other programs open /dev/null all the time.
+    std::optional<testsupport::OpenWatch> deviceWatch;
+    if (device)
+        deviceWatch.emplace(*device);
+
+    WindowPrincipale& w = OpenOnSheet(shown.path() + "/");
+    ASSERT_TRUE(fw::testing::PressButton(&w, "BevelButton13"));
+    const QImage img = Shown();
+    const int columns = w.NbPhotosLargeur;
+    EXPECT_TRUE(SameColour(img.pixel(CellRect(0, columns, 128).topLeft() + QPoint(64, 64)), qRgb(255, 0, 0)));
+    EXPECT_TRUE(AllWhite(img, CellRect(1, columns, 128)));
+    ExpectIconCell(img, 2, columns, 128, "c_pipe_link", qRgb(255, 0, 0));
+    ExpectIconCell(img, 3, columns, 128, "d_device", qRgb(255, 0, 0));
+    EXPECT_FALSE(fifoWatch.Opened());
+    if (deviceWatch) {
+        EXPECT_FALSE(deviceWatch->Opened());
+    } else {
+        std::fprintf(stderr, "no device node could be made here: its opening is not watched\n");
+    }
+}
+
+// Entries listed as plain files that have become links by the time their
+// pictures are read are not followed: their cells show an icon, not the
+// picture a link leads to, and a device a link leads to is never opened.
+TEST_F(ContactSheetTest, AnEntryThatBecameALinkSinceTheListingIsNotFollowed)
+{
+    testsupport::TempDir shown, elsewhere;
+    WritePng(shown, "a.png", 20, 20, Qt::red);
+    WritePng(shown, "b.png", 20, 20, Qt::red);
+    const QByteArray green = QFile::encodeName(WritePng(elsewhere, "green.png", 20, 20, Qt::green));
+    const std::optional<QByteArray> device = MakeDeviceNode(elsewhere, "device");
+    std::optional<testsupport::OpenWatch> deviceWatch;
+    if (device)
+        deviceWatch.emplace(*device);
+
+    WindowPrincipale& w = OpenOnSheet(shown.path() + "/");
+    Globals::LargeurHauteurMiniatures = 32;
+    // Lists the folder and returns; the pictures are read from the event loop.
+    w.InitialisationlistBoxPlancheContact();
+    for (const char* name : {"a.png", "b.png"}) {
+        ASSERT_EQ(::unlink(QFile::encodeName(shown.filePath(name)).constData()), 0);
+        Link(std::string(name) == "a.png" ? green : device.value_or(green), shown.filePath(name));
+    }
+    const QImage img = Shown();
+    const int columns = w.NbPhotosLargeur;
+    ExpectIconCell(img, 0, columns, 32, "a.png", qRgb(0, 255, 0));
+    ExpectIconCell(img, 1, columns, 32, "b.png", qRgb(0, 255, 0));
+    if (deviceWatch) {
+        EXPECT_FALSE(deviceWatch->Opened());
+    }
+}
+
+// The folder shown is swapped for a link to another one after it was listed:
+// the pictures still come from the folder that was listed.
+TEST_F(ContactSheetTest, AFolderSwappedAfterTheListingDoesNotRedirectTheReads)
+{
+    testsupport::TempDir outer;
+    outer.makeDir("pics");
+    outer.makeDir("other");
+    for (int i = 0; i < 3; ++i) {
+        WritePng(outer, QString("pics/p%1.png").arg(i), 20, 20, Qt::red);
+        WritePng(outer, QString("other/p%1.png").arg(i), 20, 20, Qt::blue);
+    }
+    WindowPrincipale& w = OpenOnSheet(outer.filePath("pics") + "/");
+    Globals::LargeurHauteurMiniatures = 32;
+    w.InitialisationlistBoxPlancheContact();
+    ASSERT_EQ(::rename(QFile::encodeName(outer.filePath("pics")).constData(),
+                       QFile::encodeName(outer.filePath("pics.old")).constData()),
+              0);
+    Link("other", outer.filePath("pics"));
+    const QImage img = Shown();
+    const int columns = w.NbPhotosLargeur;
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(SameColour(img.pixel(CellRect(i, columns, 32).topLeft() + QPoint(16, 16)), qRgb(255, 0, 0))) << i;
 }
 
 // A thumbnail size from the settings file that no picture can be made at:

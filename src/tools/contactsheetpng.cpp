@@ -1,0 +1,314 @@
+#include "tools/contactsheetpng.h"
+
+#include <QIODevice>
+
+#include <png.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace contactsheet {
+
+namespace {
+
+constexpr unsigned char kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+
+quint32 BigEndian32(const QByteArray& bytes, int at)
+{
+    const auto b = [&](int i) { return quint32(static_cast<unsigned char>(bytes[at + i])); };
+    return (b(0) << 24) | (b(1) << 16) | (b(2) << 8) | b(3);
+}
+
+// Averages a picture's rows, as they come, into a smaller picture: each
+// output pixel is the mean of the source area it covers, pixels it covers in
+// part weighed by the part (a box filter). With transparency, colours are
+// weighed by their opacity, so see-through pixels lend no colour.
+//
+// In whole units: a source pixel is `out` units wide and an output pixel
+// `in` units, so that every boundary falls on a unit; an output pixel's
+// weights add up to in.width x in.height.
+class Reducer {
+public:
+    Reducer(QSize in, QImage& out, bool alpha)
+        : in_(in), out_(out), alpha_(alpha), row_(size_t(out.width()) * 4), sum_(size_t(out.width()) * 4)
+    {
+    }
+
+    void Add(const QRgb* pixels)
+    {
+        spread(pixels);
+        // This source row's share of output row y_.
+        const std::uint64_t start = std::uint64_t(rowsIn_) * std::uint64_t(out_.height());
+        const std::uint64_t end = start + std::uint64_t(out_.height());
+        const std::uint64_t boundary = std::uint64_t(y_ + 1) * std::uint64_t(in_.height());
+        ++rowsIn_;
+        if (end < boundary) {
+            accumulate(end - start);
+            return;
+        }
+        accumulate(boundary - start);
+        write();
+        if (end > boundary)
+            accumulate(end - boundary);
+    }
+
+private:
+    // One source row's pixels spread over the output columns.
+    void spread(const QRgb* pixels)
+    {
+        std::fill(row_.begin(), row_.end(), 0);
+        const std::uint64_t width = std::uint64_t(in_.width());
+        const std::uint64_t step = std::uint64_t(out_.width());
+        std::uint64_t boundary = width;
+        std::uint64_t position = 0;
+        std::uint64_t* cell = row_.data();
+        for (int x = 0; x < in_.width(); ++x) {
+            const QRgb p = pixels[x];
+            std::uint64_t c[4];
+            if (alpha_) {
+                const std::uint64_t a = std::uint64_t(qAlpha(p));
+                c[0] = qBlue(p) * a;
+                c[1] = qGreen(p) * a;
+                c[2] = qRed(p) * a;
+                c[3] = a * 255;
+            } else {
+                c[0] = std::uint64_t(qBlue(p));
+                c[1] = std::uint64_t(qGreen(p));
+                c[2] = std::uint64_t(qRed(p));
+                c[3] = 0;
+            }
+            const std::uint64_t start = position;
+            const std::uint64_t end = position + step;
+            position = end;
+            if (end < boundary) {
+                for (int i = 0; i < 4; ++i)
+                    cell[i] += c[i] * step;
+                continue;
+            }
+            for (int i = 0; i < 4; ++i)
+                cell[i] += c[i] * (boundary - start);
+            cell += 4;
+            if (end > boundary)
+                for (int i = 0; i < 4; ++i)
+                    cell[i] += c[i] * (end - boundary);
+            boundary += width;
+        }
+    }
+
+    void accumulate(std::uint64_t weight)
+    {
+        for (size_t i = 0; i < sum_.size(); ++i)
+            sum_[i] += row_[i] * weight;
+    }
+
+    void write()
+    {
+        if (y_ < out_.height()) {
+            const std::uint64_t total
+                = std::uint64_t(in_.width()) * std::uint64_t(in_.height()) * (alpha_ ? 255 : 1);
+            const auto mean = [total](std::uint64_t sum) { return int((sum + total / 2) / total); };
+            QRgb* line = reinterpret_cast<QRgb*>(out_.scanLine(y_));
+            for (int x = 0; x < out_.width(); ++x) {
+                const std::uint64_t* s = &sum_[size_t(x) * 4];
+                // Premultiplied: each colour's mean is at most the opacity's.
+                line[x] = alpha_ ? qRgba(mean(s[2]), mean(s[1]), mean(s[0]), mean(s[3]))
+                                 : qRgb(mean(s[2]), mean(s[1]), mean(s[0]));
+            }
+        }
+        ++y_;
+        std::fill(sum_.begin(), sum_.end(), 0);
+    }
+
+    const QSize in_;
+    QImage& out_;
+    const bool alpha_;
+    std::vector<std::uint64_t> row_; // the current source row, spread over the output columns
+    std::vector<std::uint64_t> sum_; // the output row being made
+    int rowsIn_ = 0;
+    int y_ = 0;
+};
+
+// libpng reports a fault by jumping back to where its caller set the jump
+// point. The functions that set one hold only plain values, so the jump
+// skips no destructor, and everything with one is made before them.
+
+void ReadFromDevice(png_structp png, png_bytep data, size_t length)
+{
+    auto* device = static_cast<QIODevice*>(png_get_io_ptr(png));
+    size_t got = 0;
+    while (got < length) {
+        const qint64 read = device->read(reinterpret_cast<char*>(data) + got, qint64(length - got));
+        if (read <= 0)
+            png_error(png, "the file ends before the picture");
+        got += size_t(read);
+    }
+}
+
+[[noreturn]] void Fail(png_structp png, png_const_charp)
+{
+    png_longjmp(png, 1);
+}
+
+void Ignore(png_structp, png_const_charp) {}
+
+struct Layout {
+    png_uint_32 width = 0;
+    png_uint_32 height = 0;
+    bool alpha = false;
+    bool interlaced = false;
+};
+
+// Reads up to the pixels and asks libpng for rows of QRgb: 8 bits a channel
+// (palettes, grey and 16 bits brought to it), in the machine's QRgb order.
+bool Start(png_structp png, png_infop info, Layout* layout)
+{
+    if (setjmp(png_jmpbuf(png)))
+        return false;
+    png_read_info(png, info);
+    int bitDepth = 0;
+    int colourType = 0;
+    int interlace = 0;
+    png_get_IHDR(png, info, &layout->width, &layout->height, &bitDepth, &colourType, &interlace, nullptr, nullptr);
+    layout->interlaced = interlace != PNG_INTERLACE_NONE;
+    layout->alpha = (colourType & PNG_COLOR_MASK_ALPHA) || png_get_valid(png, info, PNG_INFO_tRNS);
+    if (layout->interlaced)
+        return true;
+    png_set_expand(png);
+#ifdef PNG_READ_SCALE_16_TO_8_SUPPORTED
+    png_set_scale_16(png);
+#else
+    png_set_strip_16(png);
+#endif
+    if (!(colourType & PNG_COLOR_MASK_COLOR))
+        png_set_gray_to_rgb(png);
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+    png_set_bgr(png);
+    if (!layout->alpha)
+        png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+#else
+    png_set_swap_alpha(png);
+    if (!layout->alpha)
+        png_set_filler(png, 0xFF, PNG_FILLER_BEFORE);
+#endif
+    png_read_update_info(png, info);
+    return png_get_rowbytes(png, info) == size_t(layout->width) * 4;
+}
+
+bool ReadRows(png_structp png, png_uint_32 rows, png_bytep row, Reducer* reducer)
+{
+    if (setjmp(png_jmpbuf(png)))
+        return false;
+    for (png_uint_32 y = 0; y < rows; ++y) {
+        png_read_row(png, row, nullptr);
+        reducer->Add(reinterpret_cast<const QRgb*>(row));
+    }
+    return true;
+}
+
+struct ReadStruct {
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    ReadStruct()
+    {
+        png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, Fail, Ignore);
+        if (png)
+            info = png_create_info_struct(png);
+    }
+    ~ReadStruct()
+    {
+        if (png)
+            png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
+    }
+    ReadStruct(const ReadStruct&) = delete;
+    ReadStruct& operator=(const ReadStruct&) = delete;
+};
+
+} // namespace
+
+std::optional<PngHeader> PngHeaderOf(const QByteArray& head)
+{
+    // Signature, then the IHDR chunk: length, type, width, height, depth,
+    // colour type, compression, filter, interlace.
+    if (head.size() < 29 || !head.startsWith(QByteArray::fromRawData(reinterpret_cast<const char*>(kPngSignature), 8))
+        || head.mid(12, 4) != "IHDR")
+        return std::nullopt;
+    PngHeader h;
+    const quint32 width = BigEndian32(head, 16);
+    const quint32 height = BigEndian32(head, 20);
+    if (width == 0 || height == 0 || width > 0x7FFFFFFF || height > 0x7FFFFFFF)
+        return std::nullopt;
+    h.size = QSize(int(width), int(height));
+    h.bitDepth = static_cast<unsigned char>(head[24]);
+    h.colourType = static_cast<unsigned char>(head[25]);
+    h.interlaced = head[28] != 0;
+    return h;
+}
+
+std::optional<JpegFrame> JpegFrameOf(const QByteArray& head)
+{
+    const auto byte = [&](qsizetype i) { return static_cast<unsigned char>(head[i]); };
+    if (head.size() < 4 || byte(0) != 0xFF || byte(1) != 0xD8)
+        return std::nullopt;
+    const JpegFrame unknown{4, true};
+    qsizetype i = 2;
+    while (i + 4 <= head.size()) {
+        if (byte(i) != 0xFF)
+            return unknown;
+        const unsigned char marker = byte(i + 1);
+        if (marker == 0xFF) { // fill
+            ++i;
+            continue;
+        }
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) { // no length
+            i += 2;
+            continue;
+        }
+        // Start of frame: all of 0xC0 to 0xCF but the tables (C4, C8, CC);
+        // C2, C6, CA and CE are the progressive ones.
+        if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) {
+            JpegFrame frame;
+            frame.progressive = (marker & 0x03) == 0x02;
+            if (i + 9 < head.size())
+                frame.components = byte(i + 9);
+            return frame;
+        }
+        const int length = (byte(i + 2) << 8) | byte(i + 3);
+        if (marker == 0xDA || length < 2)
+            return unknown;
+        i += 2 + length;
+    }
+    return unknown;
+}
+
+QImage DecodePngReduced(QIODevice& device, QSize drawn)
+{
+    if (drawn.isEmpty())
+        return QImage();
+    ReadStruct read;
+    if (!read.info)
+        return QImage();
+    png_set_read_fn(read.png, &device, ReadFromDevice);
+#if defined(PNG_SET_OPTION_SUPPORTED) && defined(PNG_MAXIMUM_INFLATE_WINDOW)
+    // As the picture viewer reads them: some writers get the window wrong.
+    png_set_option(read.png, PNG_MAXIMUM_INFLATE_WINDOW, PNG_OPTION_ON);
+#endif
+    Layout layout;
+    if (!Start(read.png, read.info, &layout) || layout.interlaced)
+        return QImage();
+    const QSize in(int(layout.width), int(layout.height));
+    if (drawn.width() > in.width() || drawn.height() > in.height())
+        return QImage();
+    QImage out(drawn, layout.alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    if (out.isNull())
+        return QImage();
+    std::vector<QRgb> row(layout.width);
+    Reducer reducer(in, out, layout.alpha);
+    if (!ReadRows(read.png, layout.height, reinterpret_cast<png_bytep>(row.data()), &reducer))
+        return QImage();
+    // As the image reader gives a picture with transparency.
+    if (layout.alpha)
+        out.convertTo(QImage::Format_ARGB32);
+    return out;
+}
+
+} // namespace contactsheet

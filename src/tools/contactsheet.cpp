@@ -64,11 +64,11 @@ void DrawSheetAt(CanvasAvecImage& canvas, int value)
 // What stands at `name` in the folder held: its mode, with a final link
 // followed only when asked; none when nothing is there. Looking never opens
 // the item.
-std::optional<unsigned> ModeIn(const contactsheet::HeldFolder* folder, const QByteArray& name, bool followLink)
+std::optional<unsigned> ModeIn(const platform::HeldItem* folder, const QByteArray& name, bool followLink)
 {
     struct stat st {};
     if (!folder || name.isEmpty()
-        || ::fstatat(folder->fd(), name.constData(), &st, followLink ? 0 : AT_SYMLINK_NOFOLLOW) != 0)
+        || ::fstatat(folder->Fd(), name.constData(), &st, followLink ? 0 : AT_SYMLINK_NOFOLLOW) != 0)
         return std::nullopt;
     return unsigned(st.st_mode);
 }
@@ -172,10 +172,17 @@ std::shared_ptr<contactsheet::Sheet> WindowPrincipale::Affichage_Planche_Contact
     const QString source = Ctl<EditField>(QStringLiteral("EditFieldElementChoisiSource")).Text();
     // Held from before its listing on: every entry is looked at and read
     // inside the folder listed, whatever becomes of its path meanwhile.
-    const std::shared_ptr<const contactsheet::HeldFolder> folder
-        = source.isEmpty() ? nullptr : contactsheet::HeldFolder::Open(EncodeBytes(source));
-    // An empty path names no folder: listing it would show the shell's own one.
-    const QString listing = source.isEmpty() ? QString() : lectureContenuDossier(source);
+    std::shared_ptr<const platform::HeldItem> folder;
+    if (!source.isEmpty()) {
+        auto held = std::make_shared<platform::HeldItem>(platform::HeldItem::AtPath(EncodeBytes(source), true));
+        if (held->IsFolder())
+            folder = std::move(held);
+    }
+    // An empty path names no folder: listing it would show the shell's own
+    // one. The listing is of the very folder held.
+    const QString listing = source.isEmpty() ? QString()
+        : folder                             ? ListFolder(source, *folder)
+                                             : lectureContenuDossier(source);
     if (Rebuilds() != build)
         return nullptr;
     const auto entries = std::make_shared<const std::vector<browser::ListingRow>>(browser::RowsFromListing(

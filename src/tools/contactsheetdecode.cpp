@@ -71,28 +71,6 @@ QSize FittedSize(QSize picture, int size)
     return QSize(fit.dW, fit.dH);
 }
 
-// ---- the folder held -----------------------------------------------------------
-
-std::shared_ptr<const HeldFolder> HeldFolder::Open(const QByteArray& nativePath)
-{
-    if (nativePath.isEmpty() || nativePath.contains('\0'))
-        return nullptr;
-#ifdef O_PATH
-    const int flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
-#else
-    const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
-#endif
-    const int fd = ::open(nativePath.constData(), flags);
-    if (fd < 0)
-        return nullptr;
-    return std::shared_ptr<const HeldFolder>(new HeldFolder(fd));
-}
-
-HeldFolder::~HeldFolder()
-{
-    ::close(fd_);
-}
-
 // ---- the budget ------------------------------------------------------------------
 
 DecodeBudget::DecodeBudget(std::int64_t bytes) : bytes_(std::max<std::int64_t>(1, bytes)) {}
@@ -286,7 +264,7 @@ QThreadPool& Pool()
 
 } // namespace
 
-std::shared_ptr<DecodeQueue> DecodeQueue::Make(std::shared_ptr<const HeldFolder> folder, int size,
+std::shared_ptr<DecodeQueue> DecodeQueue::Make(std::shared_ptr<const platform::HeldItem> folder, int size,
                                                std::function<void()> ready, DecodeBudget& budget)
 {
     std::shared_ptr<DecodeQueue> queue(new DecodeQueue(std::move(folder), size, std::move(ready), budget));
@@ -294,7 +272,7 @@ std::shared_ptr<DecodeQueue> DecodeQueue::Make(std::shared_ptr<const HeldFolder>
     return queue;
 }
 
-DecodeQueue::DecodeQueue(std::shared_ptr<const HeldFolder> folder, int size, std::function<void()> ready,
+DecodeQueue::DecodeQueue(std::shared_ptr<const platform::HeldItem> folder, int size, std::function<void()> ready,
                          DecodeBudget& budget)
     : folder_(std::move(folder)), size_(size), budget_(budget), ready_(std::move(ready))
 {
@@ -396,7 +374,7 @@ void DecodeQueue::work()
         }
         QImage image;
         if (folder_)
-            image = DecodeForThumbnail(folder_->fd(), job.name, job.followLink, size_, budget_);
+            image = DecodeForThumbnail(folder_->Fd(), job.name, job.followLink, size_, budget_);
         std::lock_guard<std::mutex> lock(mutex_);
         --decoding_;
         if (abandoned_)

@@ -27,31 +27,13 @@
 
 class QIODevice;
 
+#include "platform/helditem.h"
+
 namespace contactsheet {
 
 // Size that a width x height picture takes when fitted into a size x size
 // square (the fitting rule of the application's pictures).
 QSize FittedSize(QSize picture, int size);
-
-// The folder whose entries the sheet shows, held open from its listing on:
-// its pictures are read by name inside it, so a folder above it swapped for
-// a link later cannot send the reads elsewhere.
-class HeldFolder {
-public:
-    // The folder at that path (exact bytes), links on the way followed as
-    // the listing's `cd -P` follows them; a folder that cannot be held reads
-    // nothing.
-    static std::shared_ptr<const HeldFolder> Open(const QByteArray& nativePath);
-    ~HeldFolder();
-    HeldFolder(const HeldFolder&) = delete;
-    HeldFolder& operator=(const HeldFolder&) = delete;
-
-    int fd() const { return fd_; }
-
-private:
-    explicit HeldFolder(int fd) : fd_(fd) {}
-    const int fd_;
-};
 
 // Bytes that the decodings of every sheet may hold at once. A decoding
 // asks for what it will hold before it starts and waits until that fits;
@@ -133,7 +115,7 @@ public:
 
     // `ready` runs on a worker thread once something is done, and not again
     // until Take has been called; it must only post to the event thread.
-    static std::shared_ptr<DecodeQueue> Make(std::shared_ptr<const HeldFolder> folder, int size,
+    static std::shared_ptr<DecodeQueue> Make(std::shared_ptr<const platform::HeldItem> folder, int size,
                                              std::function<void()> ready,
                                              DecodeBudget& budget = DecodeBudget::Shared());
     ~DecodeQueue();
@@ -152,12 +134,12 @@ public:
     std::size_t Unfinished() const;
 
 private:
-    DecodeQueue(std::shared_ptr<const HeldFolder> folder, int size, std::function<void()> ready,
+    DecodeQueue(std::shared_ptr<const platform::HeldItem> folder, int size, std::function<void()> ready,
                 DecodeBudget& budget);
     void startWorkers();
     void work();
 
-    const std::shared_ptr<const HeldFolder> folder_;
+    const std::shared_ptr<const platform::HeldItem> folder_;
     const int size_;
     DecodeBudget& budget_;
     mutable std::mutex mutex_;

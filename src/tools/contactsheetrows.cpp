@@ -21,7 +21,7 @@ constexpr qint64 kSliceMs = 15;
 
 } // namespace
 
-Sheet::Sheet(const Grid& grid, std::int64_t entries, int textSize, std::shared_ptr<const HeldFolder> folder,
+Sheet::Sheet(const Grid& grid, std::int64_t entries, int textSize, std::shared_ptr<const platform::HeldItem> folder,
              CellSource source)
     : grid_(grid), entries_(std::max<std::int64_t>(0, entries)), textSize_(textSize), source_(std::move(source))
 {

@@ -60,7 +60,7 @@ class Sheet {
 public:
     // The pictures are read from `folder`, the folder listed (none: no
     // picture is read).
-    Sheet(const Grid& grid, std::int64_t entries, int textSize, std::shared_ptr<const HeldFolder> folder,
+    Sheet(const Grid& grid, std::int64_t entries, int textSize, std::shared_ptr<const platform::HeldItem> folder,
           CellSource source);
     ~Sheet();
     Sheet(const Sheet&) = delete;

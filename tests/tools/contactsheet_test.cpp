@@ -554,7 +554,7 @@ TEST(ContactSheetDecode, EveryCellGetsItsOwnPictureBack)
     testsupport::TempDir dir;
     ReadyCounter ready;
     const auto queue
-        = contactsheet::DecodeQueue::Make(contactsheet::HeldFolder::Open(QFile::encodeName(dir.path())), 32, ready.Ready());
+        = contactsheet::DecodeQueue::Make(std::make_shared<const platform::HeldItem>(platform::HeldItem::AtPath(QFile::encodeName(dir.path()), true)), 32, ready.Ready());
     std::vector<contactsheet::DecodeQueue::Job> jobs;
     std::map<std::pair<std::int64_t, int>, QColor> colours;
     for (int i = 0; i < 60; ++i) {
@@ -623,7 +623,7 @@ TEST(ContactSheetDecode, AnAbandonedQueueReportsNothingMore)
     std::weak_ptr<contactsheet::DecodeQueue> gone;
     {
         const auto queue = contactsheet::DecodeQueue::Make(
-            contactsheet::HeldFolder::Open(QFile::encodeName(dir.path())), 64, ready.Ready());
+            std::make_shared<const platform::HeldItem>(platform::HeldItem::AtPath(QFile::encodeName(dir.path()), true)), 64, ready.Ready());
         gone = queue;
         std::vector<contactsheet::DecodeQueue::Job> jobs;
         for (int i = 0; i < 2000; ++i)

@@ -55,11 +55,6 @@ std::optional<struct stat> EntryOf(const HeldItem& folder, const QString& name)
     return st;
 }
 
-ItemIdentity IdOf(const struct stat& st)
-{
-    return ItemIdentity{quint64(st.st_dev), quint64(st.st_ino)};
-}
-
 // A folder's path and the identity it must still have.
 struct Place {
     QString path; // ends in "/"
@@ -107,7 +102,7 @@ std::vector<TreeDelete::Step> TreeDelete::Steps(const QString& listing, const He
             // Never into a link (a name cut at a line end can look like a folder).
             const std::optional<struct stat> st = EntryOf(held, step.entry.name);
             if (st && S_ISDIR(st->st_mode))
-                step.folderId = IdOf(*st);
+                step.folderId = platform::IdentityOf(*st);
         }
         steps.push_back(step);
     }
@@ -177,7 +172,7 @@ std::optional<ItemIdentity> IdOfPath(const QString& path)
     const QByteArray native = EncodeBytes(path);
     if (native.isEmpty() || ::stat(native.constData(), &st) != 0 || !S_ISDIR(st.st_mode))
         return std::nullopt;
-    return IdOf(st);
+    return platform::IdentityOf(st);
 }
 
 // The folder's path with every link resolved, without a final "/".
@@ -229,12 +224,8 @@ bool IsSymbolicLink(const QString& path)
 
 bool IsRootFolder(const QString& path)
 {
-    struct stat st {};
-    struct stat root {};
-    const QByteArray native = EncodeBytes(path);
-    if (native.isEmpty() || ::stat(native.constData(), &st) != 0 || ::stat("/", &root) != 0)
-        return false;
-    return st.st_dev == root.st_dev && st.st_ino == root.st_ino;
+    const std::optional<ItemIdentity> item = platform::IdentityAt(EncodeBytes(path), true);
+    return item && item == platform::IdentityAt("/", true);
 }
 
 int DeleteFolderTree(const QString& folder, const ListingReader& readListing)

@@ -8,11 +8,6 @@ namespace platform {
 
 namespace {
 
-ItemIdentity IdOf(const struct stat& st)
-{
-    return ItemIdentity{quint64(st.st_dev), quint64(st.st_ino)};
-}
-
 int HoldFlags(bool followLink)
 {
 #ifdef O_PATH
@@ -35,7 +30,7 @@ HeldItem HeldItem::At(int folderFd, const QByteArray& name, bool followLink)
     if (!fd.valid() || ::fstat(fd.get(), &st) != 0)
         return held;
     held.fd_ = std::move(fd);
-    held.id_ = IdOf(st);
+    held.id_ = IdentityOf(st);
     held.mode_ = st.st_mode;
     return held;
 }
@@ -80,7 +75,7 @@ bool HeldItem::IsAt(int folderFd, const QByteArray& name, bool followLink) const
     struct stat st {};
     if (::fstatat(folderFd, name.constData(), &st, followLink ? 0 : AT_SYMLINK_NOFOLLOW) != 0)
         return false;
-    return IdOf(st) == id_;
+    return IdentityOf(st) == id_;
 }
 
 QString HeldItem::ShellTest(const QString& quotedPath) const
@@ -106,12 +101,17 @@ QString HeldItem::ShellTest(const QString& quotedPath) const
 #endif
 }
 
+ItemIdentity IdentityOf(const struct stat& st)
+{
+    return ItemIdentity{quint64(st.st_dev), quint64(st.st_ino)};
+}
+
 std::optional<ItemIdentity> IdentityAt(const QByteArray& path, bool followLink)
 {
     struct stat st {};
     if (path.isEmpty() || ::fstatat(AT_FDCWD, path.constData(), &st, followLink ? 0 : AT_SYMLINK_NOFOLLOW) != 0)
         return std::nullopt;
-    return IdOf(st);
+    return IdentityOf(st);
 }
 
 QString LentPath(int index)

@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <optional>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 namespace platform {
@@ -58,6 +59,8 @@ private:
     mode_t mode_ = 0;
 };
 
+// The identity a stat gave.
+ItemIdentity IdentityOf(const struct stat& st);
 // The identity of what `path` names, a final link followed or not.
 std::optional<ItemIdentity> IdentityAt(const QByteArray& path, bool followLink);
 

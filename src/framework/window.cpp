@@ -6,6 +6,7 @@
 #include "framework/controls.h"
 #include "framework/menu.h"
 #include "framework/records.h"
+#include "framework/runningcommand.h"
 #include "framework/screen.h"
 #include "framework/textview.h"
 
@@ -161,12 +162,7 @@ Window::Window(const QString& className)
     resizedTimer_ = new QTimer(this);
     resizedTimer_->setSingleShot(true);
     resizedTimer_->setInterval(kResizedDelayMs);
-    connect(resizedTimer_, &QTimer::timeout, this, [this] {
-        Guarded([&] {
-            if (Resized)
-                Resized();
-        });
-    });
+    connect(resizedTimer_, &QTimer::timeout, this, &Window::raiseResized);
     if (Application* app = Application::Instance())
         connect(app, &Application::menuBarChanged, this, [this] {
             if (!menuBar_)
@@ -562,11 +558,7 @@ void Window::contentSizeChanged(int width, int height, bool byCode)
     if (byCode) {
         // A size set in code is complete at once: Resized follows now, while
         // the code that set it still holds the state it expects.
-        resizedTimer_->stop();
-        Guarded([&] {
-            if (Resized)
-                Resized();
-        });
+        raiseResized();
     } else {
         // The user's live resize: Resized once the size stops changing.
         resizedTimer_->start();
@@ -575,12 +567,22 @@ void Window::contentSizeChanged(int width, int height, bool byCode)
 
 void Window::FlushResized()
 {
-    if (!resizedTimer_->isActive())
-        return;
+    if (resizedTimer_->isActive())
+        raiseResized();
+}
+
+void Window::raiseResized()
+{
     resizedTimer_->stop();
-    Guarded([&] {
-        if (Resized)
-            Resized();
+    // Its handler may run commands (a contact sheet's rebuild): while one
+    // runs, it comes once that has ended, for the size the window has then.
+    WhenNoCommandRuns(this, "Resized", [this] {
+        if (closed_)
+            return;
+        Guarded([&] {
+            if (Resized)
+                Resized();
+        });
     });
 }
 
@@ -808,16 +810,26 @@ bool Window::event(QEvent* e)
     switch (e->type()) {
     case QEvent::WindowActivate:
         lastActive() = this;
-        RaiseEnableMenuItems();
-        Guarded([&] {
-            if (Activate)
-                Activate();
+        // Raised by the window system, not by the user's hand: while a
+        // command runs, the handlers wait for it.
+        WhenNoCommandRuns(this, "Activate", [this] {
+            if (closed_)
+                return;
+            RaiseEnableMenuItems();
+            Guarded([&] {
+                if (Activate)
+                    Activate();
+            });
         });
         break;
     case QEvent::WindowDeactivate:
-        Guarded([&] {
-            if (Deactivate)
-                Deactivate();
+        WhenNoCommandRuns(this, "Deactivate", [this] {
+            if (closed_)
+                return;
+            Guarded([&] {
+                if (Deactivate)
+                    Deactivate();
+            });
         });
         break;
     default:

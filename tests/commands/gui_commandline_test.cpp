@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTimer>
@@ -252,6 +253,76 @@ TEST_F(CommandLineTest, ClosingTheWindowStopsTheRunningLine)
     EXPECT_LT(clock.elapsed(), 3000);
     EXPECT_FALSE(rescue.Fired());
     EXPECT_TRUE(QTest::qWaitFor([] { return fw::SharedIfOpen<WindowPrincipale>() == nullptr; }, 3000));
+}
+
+namespace {
+
+QMessageBox* ShownBox()
+{
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    return box && box->isVisible() ? box : nullptr;
+}
+
+} // namespace
+
+// A line that runs a while, the window resized 0.3 s into it with the
+// contact sheet's page showing and a file as the source. The sheet's
+// rebuild waits for the line to end, then comes once: its listing of a file
+// fails, and the message box that says so takes Return and closes. (Run
+// inside the line's wait, the box took no key and the program hung.)
+TEST_F(CommandLineTest, AResizeWhileALineRunsRebuildsTheSheetOnceAfterItAndTheBoxCloses)
+{
+    // Generous: only a box that never closes waits it out.
+    constexpr int kHangMs = 30000;
+    testsupport::TempDir dir;
+    const QString file = dir.writeFile("notes.txt", "x");
+    WindowPrincipale& w = OpenIn("french");
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    dialogs.reset(); // the message box the user sees
+    Field("EditFieldElementChoisiSource").SetText("");
+    C<fw::TabPanel>("TabPanel1").SetValue(2);
+    Field("EditFieldElementChoisiSource").SetText(file);
+    SetCommandLine("sleep 2");
+
+    bool executeReturned = false;
+    QStringList boxes;
+    QStringList boxesDuringTheLine;
+    bool rescued = false;
+    QTimer::singleShot(300, [&w] { w.resize(w.width() - 40, w.height() - 20); }); // as the user drags
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        QMessageBox* box = ShownBox();
+        if (!box || box->property("answered").toBool())
+            return;
+        box->setProperty("answered", true);
+        boxes << box->text();
+        if (!executeReturned)
+            boxesDuringTheLine << box->text();
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    answer.start(50);
+    QTimer rescue;
+    rescue.setSingleShot(true);
+    QObject::connect(&rescue, &QTimer::timeout, [&] {
+        if (QMessageBox* box = ShownBox()) {
+            rescued = true;
+            box->hide(); // ends its loop without a close that could be held
+        }
+    });
+    rescue.start(kHangMs);
+
+    QElapsedTimer clock;
+    clock.start();
+    Execute();
+    executeReturned = true;
+    EXPECT_LT(clock.elapsed(), kHangMs);
+    EXPECT_EQ(Field("EditFieldterminal").Text(), "");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.isEmpty() && !ShownBox(); }, kHangMs));
+    QTest::qWait(300); // no second rebuild comes
+    EXPECT_FALSE(rescued) << "a message box took no Return";
+    EXPECT_EQ(boxesDuringTheLine.join('|').toStdString(), "");
+    EXPECT_EQ(boxes.join('|').toStdString(), "Erreur numéro : 2");
+    EXPECT_EQ(ShownBox(), nullptr);
 }
 
 // Output without end: the line is stopped at the bound, memory stays

@@ -373,6 +373,17 @@ void PushButton::SetDefault(bool on)
     button_->setDefault(on);
 }
 
+void PushButton::SetDefaultKeyFrom(const std::vector<Control*>& controls)
+{
+    for (const QPointer<Control>& control : defaultKeyFrom_) {
+        if (control)
+            control->removeEventFilter(this);
+    }
+    defaultKeyFrom_.assign(controls.begin(), controls.end());
+    for (Control* control : controls)
+        control->installEventFilter(this);
+}
+
 void PushButton::Push()
 {
     if (button_->isEnabled())
@@ -386,10 +397,21 @@ void PushButton::textSettingsChanged()
 
 bool PushButton::eventFilter(QObject* watched, QEvent* event)
 {
-    // Focused, a default button takes Return itself: a fresh press only.
-    if (watched == button_ && event->type() == QEvent::KeyPress) {
+    if (event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
-        if (IsKeyRepeat(*key) && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+        const bool isReturn = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        // Focused, a default button takes Return itself: a fresh press only.
+        if (watched == button_ && isReturn && IsKeyRepeat(*key)) {
+            event->accept();
+            return true;
+        }
+        // A Return that one of its controls left unused (a one-line field's)
+        // reaches the control on its way to the window.
+        const bool fromItsControl = std::any_of(defaultKeyFrom_.begin(), defaultKeyFrom_.end(),
+                                                [watched](const QPointer<Control>& c) { return c == watched; });
+        if (fromItsControl && isReturn && default_ && isVisible()) {
+            if (!IsKeyRepeat(*key))
+                Push();
             event->accept();
             return true;
         }

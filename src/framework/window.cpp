@@ -853,7 +853,7 @@ void Window::keyPressEvent(QKeyEvent* event)
             auto* button = qobject_cast<PushButton*>(control.data());
             if (!button || !button->isVisible() || !button->isEnabled())
                 continue;
-            if ((isReturn && button->Default()) || (isEscape && button->Cancel())) {
+            if ((isReturn && button->TakesReturnAnywhere()) || (isEscape && button->Cancel())) {
                 button->Push();
                 event->accept();
                 return;

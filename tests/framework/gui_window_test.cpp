@@ -432,6 +432,34 @@ TEST_F(WindowTest, ReturnPressesTheDefaultButton)
     EXPECT_EQ(window->events.filter("ButtonOK"), QStringList{"ButtonOK.Action"});
 }
 
+// A default button given the controls it takes Return from is pressed by a
+// Return in those only; elsewhere Return stays with the focused control.
+TEST_F(WindowTest, ADefaultButtonTakesReturnOnlyFromItsControls)
+{
+    fw::EditField& field = window->Ctl<fw::EditField>("FieldA");
+    fw::PushButton& ok = window->Ctl<fw::PushButton>("ButtonOK");
+    ok.SetDefaultKeyFrom({&field});
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+
+    window->Ctl<fw::TabPanel>("TabPanelA").SetValue(1);
+    QWidget* list = window->Ctl<fw::Listbox>("ListB").focusProxy();
+    ASSERT_NE(list, nullptr);
+    list->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), list);
+    QTest::keyClick(window->windowHandle(), Qt::Key_Return);
+    EXPECT_EQ(window->events.filter("ButtonOK"), QStringList());
+
+    window->Ctl<fw::TabPanel>("TabPanelA").SetValue(0);
+    field.lineEdit()->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), field.lineEdit());
+    // Later than the last release, as a hand types: a press at that very
+    // instant counts as a repeat.
+    QTest::qWait(5);
+    QTest::keyClick(window->windowHandle(), Qt::Key_Return);
+    EXPECT_EQ(window->events.filter("ButtonOK"), QStringList{"ButtonOK.Action"});
+}
+
 namespace {
 
 // Event times, always later than the one before.

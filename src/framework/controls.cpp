@@ -1,5 +1,6 @@
 #include "framework/controls.h"
 
+#include "framework/keyorigin.h"
 #include "framework/nilobject.h"
 #include "framework/picture.h"
 #include "framework/window.h"

@@ -4,22 +4,20 @@
 #include "framework/applier.h"
 #include "framework/control.h"
 #include "framework/controls.h"
+#include "framework/editmenu.h"
+#include "framework/keyorigin.h"
 #include "framework/menu.h"
 #include "framework/records.h"
 #include "framework/runningcommand.h"
 #include "framework/screen.h"
-#include "framework/textview.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QKeyEvent>
-#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPlainTextEdit>
-#include <QTextEdit>
 #include <QTimer>
 #include <QWindow>
 
@@ -38,123 +36,11 @@ QPointer<Window>& lastActive()
     return window;
 }
 
-// The Edit menu's actions on a multi-line field; QPlainTextEdit and QTextEdit
-// share these calls without sharing a base class that has them.
-template <class TextWidget>
-bool editTextAction(TextWidget& text, const QString& name)
-{
-    if (name == QLatin1String("EditUndo")) text.undo();
-    else if (name == QLatin1String("EditCut")) text.cut();
-    else if (name == QLatin1String("EditCopy")) text.copy();
-    else if (name == QLatin1String("EditPaste")) text.paste();
-    else if (name == QLatin1String("EditClear")) text.textCursor().removeSelectedText();
-    else if (name == QLatin1String("EditSelectAll")) text.selectAll();
-    else return false;
-    return true;
-}
-
-// The framework's own handling of the standard Edit items, on the focused
-// text field.
-bool standardEditAction(const QString& name)
-{
-    QWidget* focus = QApplication::focusWidget();
-    if (!focus)
-        return false;
-    if (auto* line = qobject_cast<QLineEdit*>(focus)) {
-        if (name == QLatin1String("EditUndo")) line->undo();
-        else if (name == QLatin1String("EditCut")) line->cut();
-        else if (name == QLatin1String("EditCopy")) line->copy();
-        else if (name == QLatin1String("EditPaste")) line->paste();
-        else if (name == QLatin1String("EditClear")) line->del();
-        else if (name == QLatin1String("EditSelectAll")) line->selectAll();
-        else return false;
-        return true;
-    }
-    if (auto* view = qobject_cast<TextView*>(focus)) {
-        // Read-only: only Copy and Select All act.
-        if (name == QLatin1String("EditCopy")) view->copy();
-        else if (name == QLatin1String("EditSelectAll")) view->selectAll();
-        else return false;
-        return true;
-    }
-    if (auto* text = qobject_cast<QPlainTextEdit*>(focus))
-        return editTextAction(*text, name);
-    if (auto* text = qobject_cast<QTextEdit*>(focus))
-        return editTextAction(*text, name);
-    return false;
-}
-
-// Each key belongs to the window where it last went down. Its repeats and
-// its release that reach another window (the one below a modal window that
-// closed on the key's first press) are dropped, so a key held a little too
-// long never types, presses a default button or runs a shortcut there.
-class KeyOriginFilter : public QObject {
-public:
-    // A repeat is flagged as such, or (X11 without detectable auto-repeat)
-    // comes as a release and a press of the key at one same instant.
-    bool IsRepeat(const QKeyEvent& key) const
-    {
-        if (key.isAutoRepeat())
-            return true;
-        if (key.type() == QEvent::KeyRelease || key.timestamp() == 0)
-            return false;
-        const auto it = releasedAt_.constFind(key.key());
-        return it != releasedAt_.constEnd() && it.value() == key.timestamp();
-    }
-
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        const QEvent::Type type = event->type();
-        if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride)
-            return false;
-        auto* widget = qobject_cast<QWidget*>(watched);
-        if (!widget)
-            return false;
-        const auto& key = *static_cast<QKeyEvent*>(event);
-        QWidget* window = widget->window();
-        if (type == QEvent::KeyRelease)
-            releasedAt_.insert(key.key(), key.timestamp());
-        const bool repeat = IsRepeat(key);
-        if (type == QEvent::KeyPress && !repeat) {
-            origins_.insert(key.key(), window);
-            return false;
-        }
-        const auto it = origins_.constFind(key.key());
-        const bool foreign = it != origins_.constEnd() && it.value() != window;
-        // A fresh press asks about shortcuts before it arrives: let it.
-        if (!foreign || (type == QEvent::ShortcutOverride && !repeat))
-            return false;
-        // Accepted, a shortcut override keeps the shortcut from acting.
-        event->accept();
-        return true;
-    }
-
-private:
-    QHash<int, QPointer<QWidget>> origins_;
-    QHash<int, quint64> releasedAt_;
-};
-
-KeyOriginFilter& keyOriginFilter()
-{
-    static KeyOriginFilter* filter = [] {
-        auto* f = new KeyOriginFilter;
-        f->setParent(qApp);
-        qApp->installEventFilter(f);
-        return f;
-    }();
-    return *filter;
-}
-
 } // namespace
-
-bool IsKeyRepeat(const QKeyEvent& event)
-{
-    return keyOriginFilter().IsRepeat(event);
-}
 
 Window::Window(const QString& className)
 {
-    keyOriginFilter();
+    FollowKeyOrigins();
     setObjectName(className);
     setAttribute(Qt::WA_DeleteOnClose);
     content_ = new QWidget(this);
@@ -790,7 +676,7 @@ void DispatchMenuItem(MenuItem& item)
         Application::Quit(0);
         return;
     }
-    standardEditAction(name);
+    StandardEditAction(name);
 }
 
 std::vector<Window*> OpenWindows()

@@ -305,12 +305,6 @@ W* SharedIfOpen()
 // Every fw::Window that is open (not closed), in no particular order.
 std::vector<Window*> OpenWindows();
 
-// Whether a key event repeats a key still held down rather than being a
-// fresh press: flagged as an auto-repeat, or, as X11 may deliver repeats,
-// a press at the very instant of that key's release. Default and cancel
-// buttons act on fresh presses only.
-bool IsKeyRepeat(const QKeyEvent& event);
-
 // Handles a menu item chosen by the user: the target window's handler for its
 // name, then (unless that returned true) the application's, then the
 // framework's own handling of the item's kind and name.

@@ -57,7 +57,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void changeEvent(QEvent* event) override;
     void textSettingsChanged() override;
     void geometryApplied() override;
     void boundsChanged(int oldLeft, int oldTop, int oldWidth, int oldHeight) override;
@@ -65,10 +64,8 @@ protected:
 
 private:
     void onTabClicked(int index);
-    void applyCaptionColour();
 
     QTabBar* bar_ = nullptr;
-    QColor captionColour_;
     int value_ = 0;
     bool smallTabs_ = false;
     std::vector<QPointer<Control>> children_;

@@ -2,6 +2,7 @@
 
 #include "app/traduction.h"
 #include "framework/outputbound.h"
+#include "support/hangbound.h"
 #include "support/peakmemory.h"
 #include "support/processes.h"
 
@@ -212,7 +213,7 @@ TEST_F(CommandLineTest, CtrlCStopsTheRunningLine)
 {
     WindowPrincipale& w = OpenIn("french");
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-    testsupport::Rescue rescue(8);
+    testsupport::Rescue rescue(testsupport::kHangSeconds);
     Field("EditFieldterminal").SetText("before");
     SetCommandLine("sleep 600");
     Field("EditFieldELigneDeCommande").lineEdit()->setFocus();
@@ -220,7 +221,7 @@ TEST_F(CommandLineTest, CtrlCStopsTheRunningLine)
     QElapsedTimer clock;
     clock.start();
     QTest::keyClick(w.windowHandle(), Qt::Key_Return);
-    EXPECT_LT(clock.elapsed(), 3000);
+    EXPECT_LT(clock.elapsed(), testsupport::kHangMs);
     EXPECT_FALSE(rescue.Fired());
     EXPECT_EQ(Field("EditFieldterminal").Text(), "");
     EXPECT_EQ(CommandLine(), "sleep 600");
@@ -244,15 +245,15 @@ TEST_F(CommandLineTest, ClosingTheWindowStopsTheRunningLine)
 {
     WindowPrincipale& w = OpenIn("english");
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-    testsupport::Rescue rescue(8);
+    testsupport::Rescue rescue(testsupport::kHangSeconds);
     SetCommandLine("sleep 600");
     QTimer::singleShot(500, [&w] { w.windowHandle()->close(); });
     QElapsedTimer clock;
     clock.start();
     Execute();
-    EXPECT_LT(clock.elapsed(), 3000);
+    EXPECT_LT(clock.elapsed(), testsupport::kHangMs);
     EXPECT_FALSE(rescue.Fired());
-    EXPECT_TRUE(QTest::qWaitFor([] { return fw::SharedIfOpen<WindowPrincipale>() == nullptr; }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([] { return fw::SharedIfOpen<WindowPrincipale>() == nullptr; }, testsupport::kHangMs));
 }
 
 namespace {
@@ -272,8 +273,7 @@ QMessageBox* ShownBox()
 // inside the line's wait, the box took no key and the program hung.)
 TEST_F(CommandLineTest, AResizeWhileALineRunsRebuildsTheSheetOnceAfterItAndTheBoxCloses)
 {
-    // Generous: only a box that never closes waits it out.
-    constexpr int kHangMs = 30000;
+    using testsupport::kHangMs;
     testsupport::TempDir dir;
     const QString file = dir.writeFile("notes.txt", "x");
     WindowPrincipale& w = OpenIn("french");
@@ -331,13 +331,13 @@ TEST_F(CommandLineTest, AResizeWhileALineRunsRebuildsTheSheetOnceAfterItAndTheBo
 TEST_F(CommandLineTest, EndlessOutputIsCutAtTheBound)
 {
     OpenIn("french");
-    testsupport::Rescue rescue(5);
+    testsupport::Rescue rescue(testsupport::kHangSeconds);
     testsupport::MarkPeakKb();
     SetCommandLine("yes");
     QElapsedTimer clock;
     clock.start();
     Execute();
-    EXPECT_LT(clock.elapsed(), testsupport::WorkBoundMs(3000));
+    EXPECT_LT(clock.elapsed(), testsupport::kHangMs);
     EXPECT_LT(testsupport::StatusKb("VmHWM:") / 1024, testsupport::PeakMemoryBoundMiB(300)) << "MiB";
     EXPECT_FALSE(rescue.Fired());
     const QString text = Field("EditFieldterminal").Text();

@@ -9,6 +9,7 @@
 #include "dialogs/wpreferences.h"
 #include "framework/controls.h"
 #include "framework/testing.h"
+#include "support/hangbound.h"
 #include "support/virtualdisplay.h"
 
 #include <QApplication>
@@ -88,7 +89,7 @@ TEST(ModalWindows, WindowsBuiltVisibleShowOnceTheEventLoopRuns)
     {
         ShowRecorder recorder(QStringLiteral("WindowMotDePasseAdministrateur"));
         auto& start = fw::Shared<WindowMotDePasseAdministrateur>();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return start.isVisible(); }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return start.isVisible(); }, testsupport::kHangMs));
         QTest::qWait(20);
         EXPECT_EQ(recorder.seen, QStringList{"shown"});
         start.Close();
@@ -108,7 +109,7 @@ TEST(ModalWindows, WindowsBuiltVisibleShowOnceTheEventLoopRuns)
         ShowRecorder recorder(QStringLiteral("WindowConfirmation"));
         QPointer<WindowConfirmation> w = &fw::Shared<WindowConfirmation>();
         w->Close();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return w.isNull(); }));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return w.isNull(); }, testsupport::kHangMs));
         EXPECT_FALSE(recorder.seen.contains("shown"));
     }
 }

@@ -6,6 +6,7 @@
 #include "framework/shell.h"
 #include "framework/window.h"
 #include "gui_testwindow.h"
+#include "support/hangbound.h"
 #include "support/processes.h"
 
 #include <QPointer>
@@ -17,8 +18,7 @@
 
 namespace {
 
-// Generous: only a quit that never comes waits it out.
-constexpr int kHangMs = 60000;
+using testsupport::kHangMs;
 
 struct Ran {
     int status = -1;
@@ -54,7 +54,7 @@ int ExecWith(const std::function<void()>& handler)
 class ApplicationQuitTest : public ::testing::Test {
 protected:
     fw::Application application;
-    testsupport::Rescue processes{kHangMs / 1000};
+    testsupport::Rescue processes{testsupport::kHangSeconds};
 };
 
 } // namespace

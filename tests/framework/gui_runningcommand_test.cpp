@@ -6,7 +6,7 @@
 #include "framework/runningcommand.h"
 #include "framework/shell.h"
 #include "gui_testwindow.h"
-#include "support/processes.h"
+#include "support/hangbound.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -23,8 +23,7 @@
 
 namespace {
 
-// Generous: only a window that never closes, or a wait that never ends, waits it out.
-constexpr int kHangMs = 30000;
+using testsupport::kHangMs;
 
 // A plain window with a line field, shown, to type into as the window system does.
 struct TypingWindow {

@@ -5,6 +5,7 @@
 
 #include "framework/applier.h"
 #include "framework/testing.h"
+#include "support/hangbound.h"
 
 #include <QAction>
 #include <QApplication>
@@ -365,7 +366,7 @@ TEST_F(WindowTest, AUserResizeRaisesResizingAtEachStepAndResizedOnceItSettles)
     // Through the window system, as a drag of the window's corner does.
     window->resize(450, 300 + window->menuBarHeight());
     window->resize(520, 340 + window->menuBarHeight());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return resized > 0; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return resized > 0; }, testsupport::kHangMs));
     EXPECT_GE(resizing, 1);
     EXPECT_EQ(resized, 1);
     EXPECT_EQ(window->Width(), 520);
@@ -401,7 +402,7 @@ TEST_F(WindowTest, TheSharedInstanceIsRebuiltAfterClose)
     EXPECT_EQ(TestWindow::builds, builds + 1);
     EXPECT_EQ(fresh.events, QStringList{"Window.Open"});
     EXPECT_EQ(fresh.Ctl<fw::TabPanel>("TabPanelA").Value(), 0);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return old.isNull(); })); // the closed one is destroyed
+    EXPECT_TRUE(QTest::qWaitFor([&] { return old.isNull(); }, testsupport::kHangMs)); // the closed one is destroyed
     window = &fresh;
 }
 
@@ -628,7 +629,7 @@ TEST(WindowMenus, MenusComeFromTheSharedBarAndHandlersAreBoundByName)
         return false;
     });
     w.activateWindow();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return fw::Window::MenuTarget() == &w; }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fw::Window::MenuTarget() == &w; }, testsupport::kHangMs));
     menus.bar->FindItem("FileQuit")->action()->trigger();
     EXPECT_EQ(calls, (QStringList{"window", "app"}));
     EXPECT_EQ(menus.quits, std::vector<int>{0});

@@ -462,13 +462,16 @@ void Window::raiseResized()
     resizedTimer_->stop();
     // Its handler may run commands (a contact sheet's rebuild): while one
     // runs, it comes once that has ended, for the size the window has then.
-    WhenNoCommandRuns(this, "Resized", [this] {
-        if (closed_)
-            return;
-        Guarded([&] {
-            if (Resized)
-                Resized();
-        });
+    WhenNoCommandRuns(this, "Resized", [this] { raiseOwn(&Window::Resized); });
+}
+
+void Window::raiseOwn(std::function<void()> Window::*event)
+{
+    if (closed_)
+        return;
+    Guarded([&] {
+        if (this->*event)
+            (this->*event)();
     });
 }
 
@@ -702,21 +705,11 @@ bool Window::event(QEvent* e)
             if (closed_)
                 return;
             RaiseEnableMenuItems();
-            Guarded([&] {
-                if (Activate)
-                    Activate();
-            });
+            raiseOwn(&Window::Activate);
         });
         break;
     case QEvent::WindowDeactivate:
-        WhenNoCommandRuns(this, "Deactivate", [this] {
-            if (closed_)
-                return;
-            Guarded([&] {
-                if (Deactivate)
-                    Deactivate();
-            });
-        });
+        WhenNoCommandRuns(this, "Deactivate", [this] { raiseOwn(&Window::Deactivate); });
         break;
     default:
         break;

@@ -219,6 +219,8 @@ private:
     // by the user through the window system (Resized once it settles).
     void layoutContent(bool byCode = true);
     void raiseResized();
+    // Raises one of the window's own events, unless it has closed meanwhile.
+    void raiseOwn(std::function<void()> Window::*event);
     void contentSizeChanged(int width, int height, bool byCode);
     void applyLockRules(int dw, int dh);
     void applyFrameHints();

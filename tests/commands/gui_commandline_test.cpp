@@ -3,6 +3,7 @@
 #include "app/traduction.h"
 #include "framework/outputbound.h"
 #include "support/hangbound.h"
+#include "support/messageboxes.h"
 #include "support/peakmemory.h"
 #include "support/processes.h"
 
@@ -256,16 +257,6 @@ TEST_F(CommandLineTest, ClosingTheWindowStopsTheRunningLine)
     EXPECT_TRUE(QTest::qWaitFor([] { return fw::SharedIfOpen<WindowPrincipale>() == nullptr; }, testsupport::kHangMs));
 }
 
-namespace {
-
-QMessageBox* ShownBox()
-{
-    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    return box && box->isVisible() ? box : nullptr;
-}
-
-} // namespace
-
 // A line that runs a while, the window resized 0.3 s into it with the
 // contact sheet's page showing and a file as the source. The sheet's
 // rebuild waits for the line to end, then comes once: its listing of a file
@@ -285,31 +276,13 @@ TEST_F(CommandLineTest, AResizeWhileALineRunsRebuildsTheSheetOnceAfterItAndTheBo
     SetCommandLine("sleep 2");
 
     bool executeReturned = false;
-    QStringList boxes;
     QStringList boxesDuringTheLine;
-    bool rescued = false;
     QTimer::singleShot(300, [&w] { w.resize(w.width() - 40, w.height() - 20); }); // as the user drags
-    QTimer answer;
-    QObject::connect(&answer, &QTimer::timeout, [&] {
-        QMessageBox* box = ShownBox();
-        if (!box || box->property("answered").toBool())
-            return;
-        box->setProperty("answered", true);
-        boxes << box->text();
+    testsupport::MessageBoxAnswers boxes([&](QMessageBox& box) {
         if (!executeReturned)
-            boxesDuringTheLine << box->text();
-        QTest::keyClick(box, Qt::Key_Return);
+            boxesDuringTheLine << box.text();
+        QTest::keyClick(&box, Qt::Key_Return);
     });
-    answer.start(50);
-    QTimer rescue;
-    rescue.setSingleShot(true);
-    QObject::connect(&rescue, &QTimer::timeout, [&] {
-        if (QMessageBox* box = ShownBox()) {
-            rescued = true;
-            box->hide(); // ends its loop without a close that could be held
-        }
-    });
-    rescue.start(kHangMs);
 
     QElapsedTimer clock;
     clock.start();
@@ -317,12 +290,12 @@ TEST_F(CommandLineTest, AResizeWhileALineRunsRebuildsTheSheetOnceAfterItAndTheBo
     executeReturned = true;
     EXPECT_LT(clock.elapsed(), kHangMs);
     EXPECT_EQ(Field("EditFieldterminal").Text(), "");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.isEmpty() && !ShownBox(); }, kHangMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.texts().isEmpty() && !boxes.Shown(); }, kHangMs));
     QTest::qWait(300); // no second rebuild comes
-    EXPECT_FALSE(rescued) << "a message box took no Return";
+    EXPECT_FALSE(boxes.rescued()) << "a message box took no Return";
     EXPECT_EQ(boxesDuringTheLine.join('|').toStdString(), "");
-    EXPECT_EQ(boxes.join('|').toStdString(), "Erreur numéro : 2");
-    EXPECT_EQ(ShownBox(), nullptr);
+    EXPECT_EQ(boxes.texts().join('|').toStdString(), "Erreur numéro : 2");
+    EXPECT_EQ(boxes.Shown(), nullptr);
 }
 
 // Output without end: the line is stopped at the bound, memory stays

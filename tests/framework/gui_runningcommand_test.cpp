@@ -7,6 +7,7 @@
 #include "framework/shell.h"
 #include "gui_testwindow.h"
 #include "support/hangbound.h"
+#include "support/messageboxes.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -42,12 +43,6 @@ struct TypingWindow {
     QLineEdit* line = nullptr;
 };
 
-QMessageBox* ShownBox()
-{
-    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    return box && box->isVisible() ? box : nullptr;
-}
-
 } // namespace
 
 // A message box that comes up while a command runs (raised by work that did
@@ -74,40 +69,21 @@ TEST(WhileACommandRuns, AWindowShownMeanwhileTakesItsInputAndCloses)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.how);
         bool shown = false;
-        bool answered = false;
-        bool rescued = false;
         QTimer::singleShot(150, [&] {
             shown = true;
             fw::MsgBox(QStringLiteral("Erreur numéro : 2"));
         });
-        QTimer answer;
-        QObject::connect(&answer, &QTimer::timeout, [&] {
-            if (QMessageBox* box = ShownBox(); box && !answered) {
-                answered = true;
-                QTest::keyClicks(behind.line, QStringLiteral("abc"));
-                c.answer(*box);
-            }
+        testsupport::MessageBoxAnswers boxes([&](QMessageBox& box) {
+            QTest::keyClicks(behind.line, QStringLiteral("abc"));
+            c.answer(box);
         });
-        answer.start(50);
-        // Keeps a box that takes no input and holds its close from holding the
-        // test for ever.
-        QTimer rescue;
-        rescue.setSingleShot(true);
-        QObject::connect(&rescue, &QTimer::timeout, [&] {
-            if (QMessageBox* box = ShownBox()) {
-                rescued = true;
-                box->hide(); // ends its loop without a close the guard could hold
-
-            }
-        });
-        rescue.start(kHangMs);
 
         fw::Shell shell;
         shell.Execute(QStringLiteral("sleep 0.8; echo ended"));
         EXPECT_TRUE(shown);
-        EXPECT_TRUE(answered);
-        EXPECT_FALSE(rescued) << "the box took no " << c.how;
-        EXPECT_EQ(ShownBox(), nullptr);
+        EXPECT_EQ(boxes.texts().size(), 1);
+        EXPECT_FALSE(boxes.rescued()) << "the box took no " << c.how;
+        EXPECT_EQ(boxes.Shown(), nullptr);
         EXPECT_EQ(shell.ErrorCode(), 0);
         EXPECT_EQ(shell.Result(), QStringLiteral("ended\n"));
         EXPECT_EQ(behind.line->text(), QString()) << "the window behind took keys";

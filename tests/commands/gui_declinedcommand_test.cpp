@@ -236,10 +236,6 @@ TEST(DeclinedCommandUnderAWindowManager, ReturnInTheFieldsLeavesTheFileInPlace)
     }
     if (const QString missing = testsupport::MissingXTools(); !missing.isEmpty())
         GTEST_SKIP() << missing.toStdString();
-    const testsupport::ChildRun run
-        = testsupport::RunOnVirtualDisplay(kChildVariable, QStringLiteral("DeclinedCommandUnderAWindowManager.*"));
-    EXPECT_TRUE(run.finished) << "the run on the X server hung\n" << run.output.toStdString();
-    EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
-    EXPECT_TRUE(run.output.contains(QStringLiteral("declined commands on the X server: checked")))
-        << run.output.toStdString();
+    testsupport::ExpectRunOnVirtualDisplay(kChildVariable, QStringLiteral("DeclinedCommandUnderAWindowManager.*"),
+                                           QStringLiteral("declined commands on the X server: checked"));
 }

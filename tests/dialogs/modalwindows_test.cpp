@@ -173,9 +173,6 @@ TEST(ModalWindowsUnderAWindowManager, EachMappedTakesAKeyAndClosesFiftyTimes)
     }
     if (const QString missing = testsupport::MissingXTools(); !missing.isEmpty())
         GTEST_SKIP() << missing.toStdString();
-    const testsupport::ChildRun run
-        = testsupport::RunOnVirtualDisplay(kChildVariable, QStringLiteral("ModalWindowsUnderAWindowManager.*"));
-    EXPECT_TRUE(run.finished) << "the rounds hung\n" << run.output.toStdString();
-    EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
-    EXPECT_TRUE(run.output.contains(QStringLiteral("rounds on the X server: %1").arg(kRounds))) << run.output.toStdString();
+    testsupport::ExpectRunOnVirtualDisplay(kChildVariable, QStringLiteral("ModalWindowsUnderAWindowManager.*"),
+                                           QStringLiteral("rounds on the X server: %1").arg(kRounds));
 }

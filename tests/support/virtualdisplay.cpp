@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QStandardPaths>
 #include <QTest>
+#include <gtest/gtest.h>
 
 #include <memory>
 
@@ -199,6 +200,14 @@ ChildRun RunOnVirtualDisplay(const char* childVariable, const QString& gtestFilt
     run.exitCode = child.exitCode();
     run.output = QString::fromLocal8Bit(child.readAll());
     return run;
+}
+
+void ExpectRunOnVirtualDisplay(const char* childVariable, const QString& gtestFilter, const QString& lastWords)
+{
+    const ChildRun run = RunOnVirtualDisplay(childVariable, gtestFilter);
+    EXPECT_TRUE(run.finished) << "the run on the X server hung\n" << run.output.toStdString();
+    EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains(lastWords)) << run.output.toStdString();
 }
 
 } // namespace testsupport

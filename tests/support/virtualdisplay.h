@@ -8,8 +8,7 @@
 // The test itself runs in two roles:
 //   if (OnVirtualDisplay(kChildVariable)) { ...the rounds on the X server...; return; }
 //   if (const QString missing = MissingXTools(); !missing.isEmpty()) GTEST_SKIP() << missing;
-//   const ChildRun run = RunOnVirtualDisplay(kChildVariable, "Suite.*");
-//   EXPECT_TRUE(run.finished) ... EXPECT_EQ(run.exitCode, 0) ...
+//   ExpectRunOnVirtualDisplay(kChildVariable, "Suite.*", "what the child prints last");
 
 #include <QProcess>
 #include <QString>
@@ -61,5 +60,9 @@ struct ChildRun {
 // loaded machine), runs this test executable on it with `childVariable` set
 // and only the tests `gtestFilter` names, and stops the display again.
 ChildRun RunOnVirtualDisplay(const char* childVariable, const QString& gtestFilter, int timeoutMs = 270000);
+
+// Runs the child so, and expects it to end by itself, pass, and print
+// `lastWords` (so that a child that skipped its work does not pass).
+void ExpectRunOnVirtualDisplay(const char* childVariable, const QString& gtestFilter, const QString& lastWords);
 
 } // namespace testsupport

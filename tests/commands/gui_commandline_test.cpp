@@ -305,13 +305,15 @@ TEST_F(CommandLineTest, EndlessOutputIsCutAtTheBound)
 {
     OpenIn("french");
     testsupport::Rescue rescue(testsupport::kHangSeconds);
-    testsupport::MarkPeakKb();
+    const long before = testsupport::MarkPeakKb();
     SetCommandLine("yes");
     QElapsedTimer clock;
     clock.start();
     Execute();
     EXPECT_LT(clock.elapsed(), testsupport::kHangMs);
-    EXPECT_LT(testsupport::StatusKb("VmHWM:") / 1024, testsupport::PeakMemoryBoundMiB(300)) << "MiB";
+    // Counted from the mark: what the tests before it in this process hold is
+    // not this command's.
+    EXPECT_LT((testsupport::StatusKb("VmHWM:") - before) / 1024, testsupport::PeakMemoryBoundMiB(250)) << "MiB";
     EXPECT_FALSE(rescue.Fired());
     const QString text = Field("EditFieldterminal").Text();
     const QString cut = fw::OutputCutLine(fw::kOutputBound, 1);

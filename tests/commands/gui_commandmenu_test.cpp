@@ -878,13 +878,15 @@ TEST_F(CommandMenuTest, ShowContentsOfAHugeFileIsCutAtTheBound)
     }
     OpenIn("french");
     testsupport::Rescue rescue(testsupport::kHangSeconds);
-    testsupport::MarkPeakKb();
+    const long before = testsupport::MarkPeakKb();
     Paths(file);
     QElapsedTimer clock;
     clock.start();
     Choose(1);
     EXPECT_LT(clock.elapsed(), testsupport::kHangMs);
-    EXPECT_LT(testsupport::StatusKb("VmHWM:") / 1024, testsupport::PeakMemoryBoundMiB(300)) << "MiB";
+    // Counted from the mark: what the tests before it in this process hold is
+    // not this command's.
+    EXPECT_LT((testsupport::StatusKb("VmHWM:") - before) / 1024, testsupport::PeakMemoryBoundMiB(250)) << "MiB";
     EXPECT_FALSE(rescue.Fired());
     EXPECT_EQ(CommandLine(), "cat " + Q(file));
     const QString text = Terminal();

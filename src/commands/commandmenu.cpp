@@ -12,6 +12,7 @@
 #include "framework/editfield.h"
 #include "framework/listbox.h"
 #include "framework/shell.h"
+#include "framework/terminaltext.h"
 
 using namespace fw;
 
@@ -97,7 +98,7 @@ void WindowPrincipale::BevelButton1_Action()
             sh.Execute(commands::GuardedRunLine(plan, items));
         status = sh.ErrorCode();
         if (plan.outputToTerminal)
-            terminal.SetText(commands::TerminalText(sh.Result(), sh.ErrorText(), sh.CutLine(language)));
+            terminal.SetText(TerminalText(sh.Result(), sh.ErrorText(), sh.CutLine(language)));
     }
 
     if (status == 0 && !plan.successReport.isEmpty()) {

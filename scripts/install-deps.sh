@@ -2,7 +2,7 @@
 # Installs, with apt-get, what building, running and testing Pellucine needs,
 # only when something is missing. With --clang, also clang with its sanitizer
 # and libFuzzer runtimes and the symbolizer for their reports. Xvfb, openbox
-# and the X tools let one test drive the windows under a real X server with a
+# and the X tools let tests drive the windows under a real X server with a
 # window manager.
 set -euo pipefail
 

@@ -20,7 +20,7 @@ int main(int argc, char** argv)
     // The start window opens as it is made; everything else follows from its buttons.
     fw::Guarded([] { fw::Shared<WindowMotDePasseAdministrateur>(); });
 
-    const int exitCode = QApplication::exec();
+    const int exitCode = fw::Application::Exec();
 
     app.reset();
     MenuBar1::ReleaseShared();

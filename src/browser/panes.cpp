@@ -8,12 +8,12 @@
 #include "app/traduction.h"
 #include "browser/chosenitem.h"
 #include "browser/panes.h"
-#include "commands/commandlines.h"
 #include "framework/folderitem.h"
 #include "framework/gui.h"
 #include "framework/picture.h"
 #include "framework/quote.h"
 #include "framework/shell.h"
+#include "framework/terminaltext.h"
 #include "platform/dialect.h"
 
 using namespace fw;
@@ -179,8 +179,8 @@ bool WindowPrincipale::ClickPaneRow(const browser::PaneSpec& pane, int row)
     // A failed listing says why where the user reads the output; a listing
     // past the output bound says where it was cut.
     Ctl<EditField>(QStringLiteral("EditFieldterminal"))
-        .SetText(commands::TerminalText(sh.Result(), sh.ErrorText(),
-                                        sh.CutLine(Traduction::FiveKeyField(Globals::LangueCompilation))));
+        .SetText(TerminalText(sh.Result(), sh.ErrorText(),
+                              sh.CutLine(Traduction::FiveKeyField(Globals::LangueCompilation))));
 
     if (!pane.previewOnEveryTab && Ctl<TabPanel>(QStringLiteral("TabPanel1")).Value() != kPicturesTab)
         return false;

@@ -8,6 +8,7 @@
 #include "framework/controls.h"
 #include "framework/editfield.h"
 #include "framework/shell.h"
+#include "framework/terminaltext.h"
 
 using namespace fw;
 
@@ -48,7 +49,7 @@ void WindowPrincipale::PushButton2_Action()
     sh.Execute(Ctl<EditField>("EditFieldELigneDeCommande").Text());
     const int language = Traduction::FiveKeyField(Globals::LangueCompilation);
     Ctl<EditField>("EditFieldterminal")
-        .SetText(commands::TerminalText(sh.Result(), sh.ErrorText(), sh.CutLine(language)));
+        .SetText(TerminalText(sh.Result(), sh.ErrorText(), sh.CutLine(language)));
 }
 
 void WindowPrincipale::PopupMenuRechercher_Open()

@@ -330,25 +330,4 @@ QString GrepLine(int matchRow, const QString& source, const QString& motif)
     return QStringLiteral("grep -in ") + q(pattern) + QStringLiteral(" ") + q(source);
 }
 
-namespace {
-
-// `b` on a line of its own after `a`.
-void PutBelow(QString& a, const QString& b)
-{
-    if (b.isEmpty())
-        return;
-    if (!a.isEmpty() && !a.endsWith(EndOfLine()))
-        a += EndOfLine();
-    a += b;
-}
-
-} // namespace
-
-QString TerminalText(QString output, const QString& errors, const QString& cutLine)
-{
-    PutBelow(output, errors);
-    PutBelow(output, cutLine);
-    return output;
-}
-
 } // namespace commands

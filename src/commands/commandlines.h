@@ -105,11 +105,4 @@ QString FindLine(int matchRow, const QString& source, const QString& motif);
 // The grep line of the hidden grep composer, rows 0 to 2; empty otherwise.
 QString GrepLine(int matchRow, const QString& source, const QString& motif);
 
-// What the terminal pane shows of a command: its output, then its error
-// output on a line of its own, then, when the output was cut, the line that
-// says so.
-// The output is taken by value: a command's output of many megabytes is
-// extended where it lies rather than copied.
-QString TerminalText(QString output, const QString& errors, const QString& cutLine = QString());
-
 } // namespace commands

@@ -13,6 +13,7 @@
 #include "framework/editfield.h"
 #include "framework/listbox.h"
 #include "framework/shell.h"
+#include "framework/terminaltext.h"
 #include "platform/helditem.h"
 
 using namespace fw;
@@ -119,7 +120,7 @@ void WindowPrincipale::BevelButton1_Action()
         }
         status = sh.ErrorCode();
         if (plan.outputToTerminal)
-            terminal.SetText(commands::TerminalText(sh.Result(), sh.ErrorText(), sh.CutLine(language)));
+            terminal.SetText(TerminalText(sh.Result(), sh.ErrorText(), sh.CutLine(language)));
     }
 
     if (status == 0 && !plan.successReport.isEmpty()) {

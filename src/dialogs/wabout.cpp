@@ -116,7 +116,9 @@ void WAbout::Show(bool withCredits)
 
 void WAbout::SetupWindow()
 {
-    // The window attribute change of the original platform has no counterpart here.
+    // The Mac build clears Carbon window attributes here (collapse box,
+    // toolbar button, metal look, no title bar); on Linux the window manager
+    // draws the frame and has none of them to clear.
     Ctl<StaticText>(QStringLiteral("StatAppName")).SetText(QStringLiteral("Pellucine"));
     Ctl<StaticText>(QStringLiteral("StatAppVersion")).SetText(Globals::VersionLogiciel);
     Ctl<StaticText>(QStringLiteral("StatAppCopyright")).SetText(AuthorLine());

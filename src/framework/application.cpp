@@ -4,9 +4,11 @@
 #include "framework/nilobject.h"
 #include "framework/window.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QThread>
-#include <QTimer>
+
+#include <optional>
 
 namespace fw {
 namespace {
@@ -17,6 +19,40 @@ std::function<void(int)>& quitHandler()
 {
     static std::function<void(int)> handler;
     return handler;
+}
+
+// What Exec is asked to do once its loop has the turn.
+struct OwnLoop {
+    bool running = false;
+    std::optional<int> quitAsked;
+    bool lastWindowCheck = false;
+};
+
+OwnLoop& ownLoop()
+{
+    static OwnLoop loop;
+    return loop;
+}
+
+// Called as an event loop is about to wait for events. Only the application's
+// own loop, waiting with no handler below it, may end: QCoreApplication::exit
+// ends every loop running and refuses every later one until Exec returns, so
+// from a nested loop it would cut short the command or window that loop
+// waits on, and every wait the handler goes on to.
+void OnLoopIdle()
+{
+    OwnLoop& loop = ownLoop();
+    if (!loop.running || QThread::currentThread()->loopLevel() != 1)
+        return;
+    if (loop.quitAsked) {
+        QCoreApplication::exit(*loop.quitAsked);
+        return;
+    }
+    if (loop.lastWindowCheck) {
+        loop.lastWindowCheck = false;
+        if (OpenWindows().empty())
+            QCoreApplication::exit(0);
+    }
 }
 
 } // namespace
@@ -65,17 +101,35 @@ bool Application::RunMenuHandler(const QString& itemName)
     return Guarded([&] { return handler(); });
 }
 
+int Application::Exec()
+{
+    OwnLoop& loop = ownLoop();
+    loop = OwnLoop();
+    loop.running = true;
+    const QMetaObject::Connection idle
+        = QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, &OnLoopIdle);
+    const int exitCode = QApplication::exec();
+    QObject::disconnect(idle);
+    loop = OwnLoop();
+    return exitCode;
+}
+
 void Application::Quit(int exitCode)
 {
     if (quitHandler()) {
         quitHandler()(exitCode);
         return;
     }
-    // Ends the main loop and every nested one (modal windows). With no loop
-    // running there is nothing to end, and Qt would refuse every later local
-    // loop instead.
-    if (QThread::currentThread()->loopLevel() > 0)
-        QCoreApplication::exit(exitCode);
+    OwnLoop& loop = ownLoop();
+    if (!loop.running)
+        return;
+    loop.quitAsked = exitCode;
+    // A modal window's loop ends as the window closes; the handler that
+    // showed it then returns to the application's loop.
+    for (Window* window : OpenWindows()) {
+        if (window->windowModality() != Qt::NonModal && window->isVisible())
+            window->Close();
+    }
 }
 
 void Application::SetQuitHandlerForTesting(std::function<void(int)> handler)
@@ -85,12 +139,9 @@ void Application::SetQuitHandlerForTesting(std::function<void(int)> handler)
 
 void Application::noteWindowClosed()
 {
-    QTimer::singleShot(0, this, [] {
-        // Only a running event loop has anything to end; code that merely
-        // processes events (tests) goes on.
-        if (OpenWindows().empty() && QThread::currentThread()->loopLevel() > 0)
-            Quit(0);
-    });
+    // Looked at once the application's own loop has the turn again.
+    if (ownLoop().running)
+        ownLoop().lastWindowCheck = true;
 }
 
 } // namespace fw

@@ -6,6 +6,11 @@
 //
 // Windows that have no menu bar of their own show the application's.
 // The application quits when its last window has closed.
+//
+// Only the application's own event loop (Exec), with no handler running
+// below it, ends the application: a quit asked from inside a handler, a
+// command's wait or a modal window's loop is carried out once control is back
+// there, so every command runs to its end and every later wait still works.
 
 #include <QObject>
 #include <QString>
@@ -37,15 +42,19 @@ public:
     // Runs the bound handler (false when none is bound).
     bool RunMenuHandler(const QString& itemName);
 
-    // Ends the event loop (all nested loops too) with this exit code; does
-    // nothing while no event loop runs.
+    // Runs the application's own event loop until the application quits;
+    // returns the exit code.
+    static int Exec();
+    // Ends the application with this exit code once its own loop has the
+    // turn again; modal windows open meanwhile are closed, so that their
+    // loops end. Does nothing while Exec does not run.
     static void Quit(int exitCode = 0);
     // Tests replace what Quit does (nullptr restores ending the event loop).
     static void SetQuitHandlerForTesting(std::function<void(int)> handler);
 
-    // Called by windows as they close: the application quits (soon after,
-    // so a window opened by the same handler keeps it running) when no
-    // window is left open.
+    // Called by windows as they close: the application quits when no window
+    // is open once its own loop has the turn again (so a window opened by
+    // the same handler keeps it running).
     void noteWindowClosed();
 
 signals:

@@ -1,5 +1,6 @@
 #include "framework/controls.h"
 
+#include "framework/keyorigin.h"
 #include "framework/nilobject.h"
 #include "framework/picture.h"
 #include "framework/window.h"
@@ -16,6 +17,8 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QStyleOptionTab>
+#include <QStylePainter>
 #include <QTabBar>
 #include <QToolButton>
 
@@ -41,6 +44,52 @@ double relativeLuminance(const QColor& c)
     return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
 }
 
+// Black or white, whichever stands out more from `background`.
+QColor captionColourOn(const QColor& background)
+{
+    const double l = relativeLuminance(background);
+    const double onBlack = (l + 0.05) / 0.05;
+    const double onWhite = 1.05 / (l + 0.05);
+    return onWhite > onBlack ? QColor(Qt::white) : QColor(Qt::black);
+}
+
+// The tabs are drawn in the window's own colour, the chosen one light on a
+// dark window (dark on a light one), so it stands out at a glance; each
+// caption is black or white, whichever stands out more from its own tab (the
+// style's dark text was unreadable on the dark windows' tabs).
+class PanelTabBar : public QTabBar {
+public:
+    explicit PanelTabBar(QWidget* parent) : QTabBar(parent) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QStylePainter painter(this);
+        const QColor window = palette().color(QPalette::Window);
+        const bool dark = window.lightness() < 128;
+        const QColor chosen = QColor::fromHslF(window.hslHueF() < 0 ? 0 : window.hslHueF(), window.hslSaturationF(),
+                                               dark ? 0.75 : 0.35);
+        // The chosen tab last, over its neighbours' edges, as the style expects.
+        for (int i = 0; i < count(); ++i) {
+            if (i != currentIndex())
+                paintTab(painter, i, window);
+        }
+        if (currentIndex() >= 0 && currentIndex() < count())
+            paintTab(painter, currentIndex(), chosen);
+    }
+
+private:
+    void paintTab(QStylePainter& painter, int index, const QColor& colour)
+    {
+        QStyleOptionTab tab;
+        initStyleOption(&tab, index);
+        tab.palette.setColor(QPalette::Window, colour);
+        tab.palette.setColor(QPalette::Button, colour);
+        tab.palette.setColor(foregroundRole(), captionColourOn(colour));
+        painter.drawControl(QStyle::CE_TabBarTab, tab);
+    }
+};
+
 QString displayText(const QString& text)
 {
     QString shown = text;
@@ -55,34 +104,12 @@ QString displayText(const QString& text)
 
 TabPanel::TabPanel(QWidget* parent) : Control(parent)
 {
-    bar_ = new QTabBar(this);
+    bar_ = new PanelTabBar(this);
     bar_->setObjectName(QStringLiteral("tabBar"));
     bar_->setDrawBase(false);
     bar_->setExpanding(false);
     connect(bar_, &QTabBar::currentChanged, this, &TabPanel::onTabClicked);
-    applyCaptionColour();
     geometryApplied();
-}
-
-void TabPanel::changeEvent(QEvent* event)
-{
-    Control::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange)
-        applyCaptionColour();
-}
-
-void TabPanel::applyCaptionColour()
-{
-    // The tabs are drawn in the window's own colour: their captions are black
-    // or white, whichever stands out more from it (the style's dark text was
-    // unreadable on the dark windows' tabs).
-    const double window = relativeLuminance(palette().color(QPalette::Window));
-    const double onBlack = (window + 0.05) / 0.05;
-    const double onWhite = 1.05 / (window + 0.05);
-    captionColour_ = onWhite > onBlack ? QColor(Qt::white) : QColor(Qt::black);
-    // Per tab, so the bar's scroll arrows keep the colours of their buttons.
-    for (int i = 0; i < bar_->count(); ++i)
-        bar_->setTabTextColor(i, captionColour_);
 }
 
 QString TabPanel::TabDefinition() const
@@ -103,7 +130,7 @@ void TabPanel::SetTabDefinition(const QString& definition)
     while (bar_->count() > 0)
         bar_->removeTab(0);
     for (const QString& caption : captions)
-        bar_->setTabTextColor(bar_->addTab(caption), captionColour_);
+        bar_->addTab(caption);
     if (value_ >= 0 && value_ < bar_->count())
         bar_->setCurrentIndex(value_);
     updatePages();
@@ -373,6 +400,17 @@ void PushButton::SetDefault(bool on)
     button_->setDefault(on);
 }
 
+void PushButton::SetDefaultKeyFrom(const std::vector<Control*>& controls)
+{
+    for (const QPointer<Control>& control : defaultKeyFrom_) {
+        if (control)
+            control->removeEventFilter(this);
+    }
+    defaultKeyFrom_.assign(controls.begin(), controls.end());
+    for (Control* control : controls)
+        control->installEventFilter(this);
+}
+
 void PushButton::Push()
 {
     if (button_->isEnabled())
@@ -386,10 +424,21 @@ void PushButton::textSettingsChanged()
 
 bool PushButton::eventFilter(QObject* watched, QEvent* event)
 {
-    // Focused, a default button takes Return itself: a fresh press only.
-    if (watched == button_ && event->type() == QEvent::KeyPress) {
+    if (event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
-        if (IsKeyRepeat(*key) && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+        const bool isReturn = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        // Focused, a default button takes Return itself: a fresh press only.
+        if (watched == button_ && isReturn && IsKeyRepeat(*key)) {
+            event->accept();
+            return true;
+        }
+        // A Return that one of its controls left unused (a one-line field's)
+        // reaches the control on its way to the window.
+        const bool fromItsControl = std::any_of(defaultKeyFrom_.begin(), defaultKeyFrom_.end(),
+                                                [watched](const QPointer<Control>& c) { return c == watched; });
+        if (fromItsControl && isReturn && default_ && isVisible()) {
+            if (!IsKeyRepeat(*key))
+                Push();
             event->accept();
             return true;
         }

@@ -57,7 +57,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void changeEvent(QEvent* event) override;
     void textSettingsChanged() override;
     void geometryApplied() override;
     void boundsChanged(int oldLeft, int oldTop, int oldWidth, int oldHeight) override;
@@ -65,10 +64,8 @@ protected:
 
 private:
     void onTabClicked(int index);
-    void applyCaptionColour();
 
     QTabBar* bar_ = nullptr;
-    QColor captionColour_;
     int value_ = 0;
     bool smallTabs_ = false;
     std::vector<QPointer<Control>> children_;
@@ -147,9 +144,14 @@ public:
     void SetDefault(bool on);
     bool Cancel() const { return cancel_; }
     void SetCancel(bool on) { cancel_ = on; }
+    // A default button takes Return from anywhere in its window; given
+    // controls here, only from those (a Return they leave unused), and
+    // Return elsewhere stays with the field or list it was typed in.
+    void SetDefaultKeyFrom(const std::vector<Control*>& controls);
+    // Whether a Return that no control of the window used presses it.
+    bool TakesReturnAnywhere() const { return default_ && defaultKeyFrom_.empty(); }
     // Presses the button as a click does (raises Action when enabled).
     void Push();
-
 
     std::function<void()> Action;
 
@@ -161,6 +163,7 @@ private:
     QPushButton* button_ = nullptr;
     bool default_ = false;
     bool cancel_ = false;
+    std::vector<QPointer<Control>> defaultKeyFrom_;
 };
 
 // A bevel button: caption and/or icon; with HasMenu it carries a pop-up menu

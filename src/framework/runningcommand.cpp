@@ -64,10 +64,51 @@ bool IsInput(QEvent::Type type)
     }
 }
 
-// Installed on the application while commands run. Input is dropped, not
-// kept for later: a click made while the program waited must not act once it
-// has ended.
+// The top-level window that input sent to `receiver` is meant for: its own,
+// or, for a receiver outside any window (a shortcut's action), the window
+// that has the keyboard.
+QWindow* WindowOf(QObject* receiver)
+{
+    QWindow* window = nullptr;
+    if (receiver->isWindowType())
+        window = static_cast<QWindow*>(receiver);
+    else if (receiver->isWidgetType())
+        window = static_cast<QWidget*>(receiver)->window()->windowHandle();
+    else
+        window = QGuiApplication::focusWindow();
+    while (window && window->parent())
+        window = window->parent();
+    return window;
+}
+
+std::vector<QPointer<QWindow>> VisibleWindows()
+{
+    std::vector<QPointer<QWindow>> windows;
+    for (QWindow* window : QGuiApplication::topLevelWindows()) {
+        if (window->isVisible())
+            windows.emplace_back(window);
+    }
+    return windows;
+}
+
+// Installed on the application while commands run. The windows that were up
+// as a command started wait with it: their input is dropped, not kept for
+// later, since a click made while the program waited must not act once it
+// has ended. A window shown while the command runs (a message box, a
+// question) takes its own input and closes as ever: its caller waits on it,
+// and the command's wait goes on once it has closed.
 class Guard : public QObject {
+    struct Waiting {
+        RunningCommand* command;
+        // The windows that were up as it started.
+        std::vector<QPointer<QWindow>> windows;
+    };
+    struct Kept {
+        QPointer<QObject> owner;
+        QByteArray key;
+        std::function<void()> work;
+    };
+
 public:
     Guard()
     {
@@ -75,8 +116,10 @@ public:
         connect(&busy_, &QTimer::timeout, this, [this] { ShowBusy(); });
         idle_.setSingleShot(true);
         connect(&idle_, &QTimer::timeout, this, [this] {
-            if (running_.empty())
-                EndStretch();
+            if (!running_.empty())
+                return;
+            EndStretch();
+            DoKeptWork();
         });
         closing_.setInterval(kCloseRetryMs);
         connect(&closing_, &QTimer::timeout, this, [this] { CloseWaitingWindows(); });
@@ -95,24 +138,43 @@ public:
             if (QCoreApplication* app = QCoreApplication::instance())
                 app->installEventFilter(this);
         }
-        running_.push_back(command);
+        running_.push_back({command, VisibleWindows()});
     }
 
     void Remove(RunningCommand* command)
     {
-        running_.erase(std::remove(running_.begin(), running_.end(), command), running_.end());
+        running_.erase(std::remove_if(running_.begin(), running_.end(),
+                                      [command](const Waiting& r) { return r.command == command; }),
+                       running_.end());
         if (!running_.empty())
             return;
         if (QCoreApplication* app = QCoreApplication::instance())
             app->removeEventFilter(this);
         // Fires in the next event loop: a further command's (the stretch goes
-        // on) or the program's own (it has ended).
+        // on) or the one the handler returns to (it has ended).
         idle_.start(0);
+    }
+
+    bool AnyRunning() const { return !running_.empty(); }
+
+    void Keep(QObject* owner, const char* key, std::function<void()> work)
+    {
+        for (Kept& kept : kept_) {
+            if (kept.owner == owner && kept.key == key) {
+                kept.work = std::move(work);
+                return;
+            }
+        }
+        kept_.push_back({owner, key, std::move(work)});
     }
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         const QEvent::Type type = event->type();
+        if (type != QEvent::Close && type != QEvent::ShortcutOverride && !IsInput(type))
+            return false;
+        if (!Waits(WindowOf(watched)))
+            return false;
         if (type == QEvent::Close) {
             if (!watched->isWindowType() || !event->spontaneous())
                 return false;
@@ -128,8 +190,6 @@ public:
             event->accept();
             return true;
         }
-        if (!IsInput(type))
-            return false;
         if (type == QEvent::KeyPress && IsStopKey(*static_cast<QKeyEvent*>(event)))
             StopAll();
         if (type == QEvent::MouseButtonRelease) {
@@ -147,14 +207,47 @@ public:
     }
 
 private:
+    // Whether `window` was up as a running command started.
+    bool Waits(const QWindow* window) const
+    {
+        if (!window)
+            return false;
+        for (const Waiting& r : running_) {
+            for (const QPointer<QWindow>& w : r.windows) {
+                if (w == window)
+                    return true;
+            }
+        }
+        return false;
+    }
+
     void StopAll()
     {
         if (running_.empty())
             return;
         ++gUserStops;
-        const std::vector<RunningCommand*> running = running_;
-        for (RunningCommand* command : running)
+        std::vector<RunningCommand*> commands;
+        for (const Waiting& r : running_)
+            commands.push_back(r.command);
+        for (RunningCommand* command : commands)
             command->Stop();
+    }
+
+    // In the order first kept; work done here may run commands of its own
+    // (and keep more work meanwhile), or wait on a window: the rest waits
+    // for it rather than running inside that wait.
+    void DoKeptWork()
+    {
+        if (doingKept_)
+            return;
+        doingKept_ = true;
+        while (!kept_.empty() && running_.empty()) {
+            Kept kept = std::move(kept_.front());
+            kept_.erase(kept_.begin());
+            if (kept.owner)
+                kept.work();
+        }
+        doingKept_ = false;
     }
 
     void ShowBusy()
@@ -193,7 +286,9 @@ private:
         }
     }
 
-    std::vector<RunningCommand*> running_;
+    std::vector<Waiting> running_;
+    std::vector<Kept> kept_;
+    bool doingKept_ = false;
     bool inStretch_ = false;
     Qt::MouseButtons heldAtStart_;
     bool busyShown_ = false;
@@ -243,6 +338,20 @@ void RunningCommand::Stop()
 quint64 UserStopCount()
 {
     return gUserStops;
+}
+
+bool CommandRunning()
+{
+    return QCoreApplication::instance() && TheGuard().AnyRunning();
+}
+
+void WhenNoCommandRuns(QObject* owner, const char* key, std::function<void()> work)
+{
+    if (!CommandRunning()) {
+        work();
+        return;
+    }
+    TheGuard().Keep(owner, key, std::move(work));
 }
 
 } // namespace fw

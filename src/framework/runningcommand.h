@@ -1,20 +1,27 @@
 #pragma once
 
-// What the program's windows do while a shell command runs. They keep
-// painting but take no input: Ctrl+C pressed in any of them stops the command
-// (SIGINT to its process group, SIGKILL 2 s later if it has not ended), and so
-// does a request to close a window, which then closes once no handler is left
-// waiting. After 0.3 s of running commands the pointer over the windows is the
-// busy cursor, until the program has stopped running commands.
+// What the program's windows do while a shell command runs. The windows that
+// were up as it started keep painting but take no input: Ctrl+C pressed in any
+// of them stops the command (SIGINT to its process group, SIGKILL 2 s later if
+// it has not ended), and so does a request to close one of them, which then
+// closes once no handler is left waiting. A window shown while the command
+// runs (a message box, a question) takes its own input and closes as ever.
+// After 0.3 s of running commands the pointer over the windows is the busy
+// cursor, until the program has stopped running commands.
+//
+// While a command runs nothing else starts one: work that window events would
+// start meanwhile waits for it (WhenNoCommandRuns).
 //
 // Ctrl+C keeps its Copy meaning while no command runs.
 
 #include <QtGlobal>
 
+#include <functional>
 #include <memory>
 
 #include <sys/types.h>
 
+class QObject;
 class QTimer;
 
 namespace fw {
@@ -43,5 +50,15 @@ private:
 // window). Work made of several commands compares it before and after each,
 // to stop where it was.
 quint64 UserStopCount();
+
+// Whether a command runs now (the program waits on it).
+bool CommandRunning();
+
+// Work that window events start (a resize's contact-sheet rebuild, the
+// menu-enabling event as a window becomes active): done now while no
+// command runs. While one runs, nothing else may start one, so the work is
+// kept and done once the commands have ended, once per `owner` and `key`
+// (the work kept last), and not at all once `owner` is gone.
+void WhenNoCommandRuns(QObject* owner, const char* key, std::function<void()> work);
 
 } // namespace fw

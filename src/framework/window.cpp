@@ -4,21 +4,20 @@
 #include "framework/applier.h"
 #include "framework/control.h"
 #include "framework/controls.h"
+#include "framework/editmenu.h"
+#include "framework/keyorigin.h"
 #include "framework/menu.h"
 #include "framework/records.h"
+#include "framework/runningcommand.h"
 #include "framework/screen.h"
-#include "framework/textview.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QKeyEvent>
-#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPlainTextEdit>
-#include <QTextEdit>
 #include <QTimer>
 #include <QWindow>
 
@@ -37,123 +36,11 @@ QPointer<Window>& lastActive()
     return window;
 }
 
-// The Edit menu's actions on a multi-line field; QPlainTextEdit and QTextEdit
-// share these calls without sharing a base class that has them.
-template <class TextWidget>
-bool editTextAction(TextWidget& text, const QString& name)
-{
-    if (name == QLatin1String("EditUndo")) text.undo();
-    else if (name == QLatin1String("EditCut")) text.cut();
-    else if (name == QLatin1String("EditCopy")) text.copy();
-    else if (name == QLatin1String("EditPaste")) text.paste();
-    else if (name == QLatin1String("EditClear")) text.textCursor().removeSelectedText();
-    else if (name == QLatin1String("EditSelectAll")) text.selectAll();
-    else return false;
-    return true;
-}
-
-// The framework's own handling of the standard Edit items, on the focused
-// text field.
-bool standardEditAction(const QString& name)
-{
-    QWidget* focus = QApplication::focusWidget();
-    if (!focus)
-        return false;
-    if (auto* line = qobject_cast<QLineEdit*>(focus)) {
-        if (name == QLatin1String("EditUndo")) line->undo();
-        else if (name == QLatin1String("EditCut")) line->cut();
-        else if (name == QLatin1String("EditCopy")) line->copy();
-        else if (name == QLatin1String("EditPaste")) line->paste();
-        else if (name == QLatin1String("EditClear")) line->del();
-        else if (name == QLatin1String("EditSelectAll")) line->selectAll();
-        else return false;
-        return true;
-    }
-    if (auto* view = qobject_cast<TextView*>(focus)) {
-        // Read-only: only Copy and Select All act.
-        if (name == QLatin1String("EditCopy")) view->copy();
-        else if (name == QLatin1String("EditSelectAll")) view->selectAll();
-        else return false;
-        return true;
-    }
-    if (auto* text = qobject_cast<QPlainTextEdit*>(focus))
-        return editTextAction(*text, name);
-    if (auto* text = qobject_cast<QTextEdit*>(focus))
-        return editTextAction(*text, name);
-    return false;
-}
-
-// Each key belongs to the window where it last went down. Its repeats and
-// its release that reach another window (the one below a modal window that
-// closed on the key's first press) are dropped, so a key held a little too
-// long never types, presses a default button or runs a shortcut there.
-class KeyOriginFilter : public QObject {
-public:
-    // A repeat is flagged as such, or (X11 without detectable auto-repeat)
-    // comes as a release and a press of the key at one same instant.
-    bool IsRepeat(const QKeyEvent& key) const
-    {
-        if (key.isAutoRepeat())
-            return true;
-        if (key.type() == QEvent::KeyRelease || key.timestamp() == 0)
-            return false;
-        const auto it = releasedAt_.constFind(key.key());
-        return it != releasedAt_.constEnd() && it.value() == key.timestamp();
-    }
-
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        const QEvent::Type type = event->type();
-        if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride)
-            return false;
-        auto* widget = qobject_cast<QWidget*>(watched);
-        if (!widget)
-            return false;
-        const auto& key = *static_cast<QKeyEvent*>(event);
-        QWidget* window = widget->window();
-        if (type == QEvent::KeyRelease)
-            releasedAt_.insert(key.key(), key.timestamp());
-        const bool repeat = IsRepeat(key);
-        if (type == QEvent::KeyPress && !repeat) {
-            origins_.insert(key.key(), window);
-            return false;
-        }
-        const auto it = origins_.constFind(key.key());
-        const bool foreign = it != origins_.constEnd() && it.value() != window;
-        // A fresh press asks about shortcuts before it arrives: let it.
-        if (!foreign || (type == QEvent::ShortcutOverride && !repeat))
-            return false;
-        // Accepted, a shortcut override keeps the shortcut from acting.
-        event->accept();
-        return true;
-    }
-
-private:
-    QHash<int, QPointer<QWidget>> origins_;
-    QHash<int, quint64> releasedAt_;
-};
-
-KeyOriginFilter& keyOriginFilter()
-{
-    static KeyOriginFilter* filter = [] {
-        auto* f = new KeyOriginFilter;
-        f->setParent(qApp);
-        qApp->installEventFilter(f);
-        return f;
-    }();
-    return *filter;
-}
-
 } // namespace
-
-bool IsKeyRepeat(const QKeyEvent& event)
-{
-    return keyOriginFilter().IsRepeat(event);
-}
 
 Window::Window(const QString& className)
 {
-    keyOriginFilter();
+    FollowKeyOrigins();
     setObjectName(className);
     setAttribute(Qt::WA_DeleteOnClose);
     content_ = new QWidget(this);
@@ -161,12 +48,7 @@ Window::Window(const QString& className)
     resizedTimer_ = new QTimer(this);
     resizedTimer_->setSingleShot(true);
     resizedTimer_->setInterval(kResizedDelayMs);
-    connect(resizedTimer_, &QTimer::timeout, this, [this] {
-        Guarded([&] {
-            if (Resized)
-                Resized();
-        });
-    });
+    connect(resizedTimer_, &QTimer::timeout, this, &Window::raiseResized);
     if (Application* app = Application::Instance())
         connect(app, &Application::menuBarChanged, this, [this] {
             if (!menuBar_)
@@ -562,11 +444,7 @@ void Window::contentSizeChanged(int width, int height, bool byCode)
     if (byCode) {
         // A size set in code is complete at once: Resized follows now, while
         // the code that set it still holds the state it expects.
-        resizedTimer_->stop();
-        Guarded([&] {
-            if (Resized)
-                Resized();
-        });
+        raiseResized();
     } else {
         // The user's live resize: Resized once the size stops changing.
         resizedTimer_->start();
@@ -575,12 +453,25 @@ void Window::contentSizeChanged(int width, int height, bool byCode)
 
 void Window::FlushResized()
 {
-    if (!resizedTimer_->isActive())
-        return;
+    if (resizedTimer_->isActive())
+        raiseResized();
+}
+
+void Window::raiseResized()
+{
     resizedTimer_->stop();
+    // Its handler may run commands (a contact sheet's rebuild): while one
+    // runs, it comes once that has ended, for the size the window has then.
+    WhenNoCommandRuns(this, "Resized", [this] { raiseOwn(&Window::Resized); });
+}
+
+void Window::raiseOwn(std::function<void()> Window::*event)
+{
+    if (closed_)
+        return;
     Guarded([&] {
-        if (Resized)
-            Resized();
+        if (this->*event)
+            (this->*event)();
     });
 }
 
@@ -788,7 +679,7 @@ void DispatchMenuItem(MenuItem& item)
         Application::Quit(0);
         return;
     }
-    standardEditAction(name);
+    StandardEditAction(name);
 }
 
 std::vector<Window*> OpenWindows()
@@ -808,17 +699,17 @@ bool Window::event(QEvent* e)
     switch (e->type()) {
     case QEvent::WindowActivate:
         lastActive() = this;
-        RaiseEnableMenuItems();
-        Guarded([&] {
-            if (Activate)
-                Activate();
+        // Raised by the window system, not by the user's hand: while a
+        // command runs, the handlers wait for it.
+        WhenNoCommandRuns(this, "Activate", [this] {
+            if (closed_)
+                return;
+            RaiseEnableMenuItems();
+            raiseOwn(&Window::Activate);
         });
         break;
     case QEvent::WindowDeactivate:
-        Guarded([&] {
-            if (Deactivate)
-                Deactivate();
-        });
+        WhenNoCommandRuns(this, "Deactivate", [this] { raiseOwn(&Window::Deactivate); });
         break;
     default:
         break;
@@ -841,7 +732,7 @@ void Window::keyPressEvent(QKeyEvent* event)
             auto* button = qobject_cast<PushButton*>(control.data());
             if (!button || !button->isVisible() || !button->isEnabled())
                 continue;
-            if ((isReturn && button->Default()) || (isEscape && button->Cancel())) {
+            if ((isReturn && button->TakesReturnAnywhere()) || (isEscape && button->Cancel())) {
                 button->Push();
                 event->accept();
                 return;

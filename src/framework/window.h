@@ -23,10 +23,14 @@
 // Size changes (by the user or in code) first move and stretch every control
 // by its locks, from the geometry at that moment, then raise Resizing. For a
 // size set in code Resized follows at once; for the user's live resize it
-// follows once the size has stopped changing.
+// follows once the size has stopped changing. Resizing only lays controls
+// out, so it comes also while a command runs; Resized may start work of its
+// own, so while a command runs it comes once that has ended (runningcommand.h).
 //
 // EnableMenuItems is raised before any of the window's menus opens, before a
-// menu shortcut acts, and whenever the window becomes active.
+// menu shortcut acts, and whenever the window becomes active (with Activate;
+// once a running command has ended, when it becomes active meanwhile).
+// Paint handlers are raised at once, always: they must never run a command.
 
 #include "framework/color.h"
 #include "framework/nilobject.h"
@@ -214,6 +218,9 @@ private:
     // byCode: the size was set in code (Resized follows at once) rather than
     // by the user through the window system (Resized once it settles).
     void layoutContent(bool byCode = true);
+    void raiseResized();
+    // Raises one of the window's own events, unless it has closed meanwhile.
+    void raiseOwn(std::function<void()> Window::*event);
     void contentSizeChanged(int width, int height, bool byCode);
     void applyLockRules(int dw, int dh);
     void applyFrameHints();
@@ -299,12 +306,6 @@ W* SharedIfOpen()
 
 // Every fw::Window that is open (not closed), in no particular order.
 std::vector<Window*> OpenWindows();
-
-// Whether a key event repeats a key still held down rather than being a
-// fresh press: flagged as an auto-repeat, or, as X11 may deliver repeats,
-// a press at the very instant of that key's release. Default and cancel
-// buttons act on fresh presses only.
-bool IsKeyRepeat(const QKeyEvent& event);
 
 // Handles a menu item chosen by the user: the target window's handler for its
 // name, then (unless that returned true) the application's, then the

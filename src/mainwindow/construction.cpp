@@ -41,6 +41,10 @@ void WindowPrincipale::CreateControls()
     const auto& designs = mainwindow::ControlDesigns();
     for (int i = 0; i < int(designs.size()); ++i)
         CreateOneControl(i);
+    // Return runs the command line from the command line alone: a line left
+    // there (a delete answered "NON") never runs from a Return meant for
+    // another field or list.
+    Ctl<PushButton>("PushButton2").SetDefaultKeyFrom({&Ctl<EditField>("EditFieldELigneDeCommande")});
     AddMenuHandlers(*this);
 }
 

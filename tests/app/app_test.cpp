@@ -9,6 +9,7 @@
 #include "framework/nilobject.h"
 #include "framework/testing.h"
 #include "framework/window.h"
+#include "support/hangbound.h"
 
 #include <QAction>
 #include <QFile>
@@ -250,10 +251,10 @@ TEST(AppObject, MenuItemsReachTheApplicationHandlers)
     ASSERT_NE(about, nullptr);
     ASSERT_NE(about->action(), nullptr);
     about->action()->trigger();
-    ASSERT_TRUE(QTest::qWaitFor([] { return fw::SharedIfOpen<WAbout>() != nullptr; }));
+    ASSERT_TRUE(QTest::qWaitFor([] { return fw::SharedIfOpen<WAbout>() != nullptr; }, testsupport::kHangMs));
     WAbout* window = fw::SharedIfOpen<WAbout>();
     about->action()->trigger();
-    ASSERT_TRUE(QTest::qWaitFor([window] { return window->isVisible(); }));
+    ASSERT_TRUE(QTest::qWaitFor([window] { return window->isVisible(); }, testsupport::kHangMs));
     EXPECT_EQ(fw::SharedIfOpen<WAbout>(), window); // no second About window
     window->Close();
 }

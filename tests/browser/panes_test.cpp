@@ -5,6 +5,7 @@
 #include "framework/folderitem.h"
 #include "framework/picture.h"
 #include "framework/testing.h"
+#include "support/hangbound.h"
 
 #include <QDir>
 #include <QImage>
@@ -352,7 +353,7 @@ TEST_F(PanesTest, DoubleClickReturnsWhileTheOpenedApplicationRuns)
     OpenOnTree();
     DoubleClickRow(Source(), FindRow(Source(), "notes.txt"));
     EXPECT_EQ(CommandLine().Text(), browser::OpenLine(root + "notes.txt"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return application.Starts().size() == 1; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return application.Starts().size() == 1; }, testsupport::kHangMs));
     EXPECT_EQ(::kill(pid_t(application.Starts().first().toLongLong()), 0), 0) << "the application has ended";
 }
 

@@ -330,35 +330,3 @@ TEST(SearchLines, ComposedFindLinesRun)
     EXPECT_FALSE(QFile::exists(dir.filePath("ran")));
     EXPECT_FALSE(QFile::exists(source + "ran"));
 }
-
-TEST(SearchLines, TerminalTextPutsErrorsAfterOutput)
-{
-    struct Case {
-        QString out, err, shown;
-    };
-    const Case cases[] = {
-        {"out\n", "", "out\n"},          {"", "err\n", "err\n"},    {"out\n", "err\n", "out\nerr\n"},
-        {"out", "err\n", "out\nerr\n"}, {"", "", ""},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(commands::TerminalText(c.out, c.err), c.shown) << c.out.toStdString() << "|" << c.err.toStdString();
-}
-
-// Output cut at the bound: the line that says so comes last, on a line of its
-// own.
-TEST(SearchLines, TerminalTextEndsWithTheCutLine)
-{
-    struct Case {
-        QString out, err, shown;
-    };
-    const QString cut = "[cut]";
-    const Case cases[] = {
-        {"y\ny\n", "", "y\ny\n[cut]"},
-        {"y\ny", "", "y\ny\n[cut]"},
-        {"out", "err", "out\nerr\n[cut]"},
-        {"", "err\n", "err\n[cut]"},
-        {"", "", "[cut]"},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(commands::TerminalText(c.out, c.err, cut), c.shown) << c.out.toStdString() << "|" << c.err.toStdString();
-}

@@ -2,6 +2,8 @@
 
 #include "app/traduction.h"
 #include "framework/outputbound.h"
+#include "support/hangbound.h"
+#include "support/messageboxes.h"
 #include "support/peakmemory.h"
 #include "support/processes.h"
 
@@ -12,6 +14,7 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTimer>
@@ -211,7 +214,7 @@ TEST_F(CommandLineTest, CtrlCStopsTheRunningLine)
 {
     WindowPrincipale& w = OpenIn("french");
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-    testsupport::Rescue rescue(8);
+    testsupport::Rescue rescue(testsupport::kHangSeconds);
     Field("EditFieldterminal").SetText("before");
     SetCommandLine("sleep 600");
     Field("EditFieldELigneDeCommande").lineEdit()->setFocus();
@@ -219,7 +222,7 @@ TEST_F(CommandLineTest, CtrlCStopsTheRunningLine)
     QElapsedTimer clock;
     clock.start();
     QTest::keyClick(w.windowHandle(), Qt::Key_Return);
-    EXPECT_LT(clock.elapsed(), 3000);
+    EXPECT_LT(clock.elapsed(), testsupport::kHangMs);
     EXPECT_FALSE(rescue.Fired());
     EXPECT_EQ(Field("EditFieldterminal").Text(), "");
     EXPECT_EQ(CommandLine(), "sleep 600");
@@ -243,15 +246,56 @@ TEST_F(CommandLineTest, ClosingTheWindowStopsTheRunningLine)
 {
     WindowPrincipale& w = OpenIn("english");
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-    testsupport::Rescue rescue(8);
+    testsupport::Rescue rescue(testsupport::kHangSeconds);
     SetCommandLine("sleep 600");
     QTimer::singleShot(500, [&w] { w.windowHandle()->close(); });
     QElapsedTimer clock;
     clock.start();
     Execute();
-    EXPECT_LT(clock.elapsed(), 3000);
+    EXPECT_LT(clock.elapsed(), testsupport::kHangMs);
     EXPECT_FALSE(rescue.Fired());
-    EXPECT_TRUE(QTest::qWaitFor([] { return fw::SharedIfOpen<WindowPrincipale>() == nullptr; }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([] { return fw::SharedIfOpen<WindowPrincipale>() == nullptr; }, testsupport::kHangMs));
+}
+
+// A line that runs a while, the window resized 0.3 s into it with the
+// contact sheet's page showing and a file as the source. The sheet's
+// rebuild waits for the line to end, then comes once: its listing of a file
+// fails, and the message box that says so takes Return and closes. (Run
+// inside the line's wait, the box took no key and the program hung.)
+TEST_F(CommandLineTest, AResizeWhileALineRunsRebuildsTheSheetOnceAfterItAndTheBoxCloses)
+{
+    using testsupport::kHangMs;
+    testsupport::TempDir dir;
+    const QString file = dir.writeFile("notes.txt", "x");
+    WindowPrincipale& w = OpenIn("french");
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    dialogs.reset(); // the message box the user sees
+    Field("EditFieldElementChoisiSource").SetText("");
+    C<fw::TabPanel>("TabPanel1").SetValue(2);
+    Field("EditFieldElementChoisiSource").SetText(file);
+    SetCommandLine("sleep 2");
+
+    bool executeReturned = false;
+    QStringList boxesDuringTheLine;
+    QTimer::singleShot(300, [&w] { w.resize(w.width() - 40, w.height() - 20); }); // as the user drags
+    testsupport::MessageBoxAnswers boxes([&](QMessageBox& box) {
+        if (!executeReturned)
+            boxesDuringTheLine << box.text();
+        QTest::keyClick(&box, Qt::Key_Return);
+    });
+
+    QElapsedTimer clock;
+    clock.start();
+    Execute();
+    executeReturned = true;
+    EXPECT_LT(clock.elapsed(), kHangMs);
+    EXPECT_EQ(Field("EditFieldterminal").Text(), "");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.texts().isEmpty() && !boxes.Shown(); }, kHangMs));
+    QTest::qWait(300); // no second rebuild comes
+    EXPECT_FALSE(boxes.rescued()) << "a message box took no Return";
+    EXPECT_EQ(boxesDuringTheLine.join('|').toStdString(), "");
+    EXPECT_EQ(boxes.texts().join('|').toStdString(), "Erreur numéro : 2");
+    EXPECT_EQ(boxes.Shown(), nullptr);
 }
 
 // Output without end: the line is stopped at the bound, memory stays
@@ -260,14 +304,16 @@ TEST_F(CommandLineTest, ClosingTheWindowStopsTheRunningLine)
 TEST_F(CommandLineTest, EndlessOutputIsCutAtTheBound)
 {
     OpenIn("french");
-    testsupport::Rescue rescue(5);
-    testsupport::MarkPeakKb();
+    testsupport::Rescue rescue(testsupport::kHangSeconds);
+    const long before = testsupport::MarkPeakKb();
     SetCommandLine("yes");
     QElapsedTimer clock;
     clock.start();
     Execute();
-    EXPECT_LT(clock.elapsed(), testsupport::WorkBoundMs(3000));
-    EXPECT_LT(testsupport::StatusKb("VmHWM:") / 1024, testsupport::PeakMemoryBoundMiB(300)) << "MiB";
+    EXPECT_LT(clock.elapsed(), testsupport::kHangMs);
+    // Counted from the mark: what the tests before it in this process hold is
+    // not this command's.
+    EXPECT_LT((testsupport::StatusKb("VmHWM:") - before) / 1024, testsupport::PeakMemoryBoundMiB(250)) << "MiB";
     EXPECT_FALSE(rescue.Fired());
     const QString text = Field("EditFieldterminal").Text();
     const QString cut = fw::OutputCutLine(fw::kOutputBound, 1);

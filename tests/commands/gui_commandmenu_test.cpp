@@ -5,6 +5,7 @@
 #include "dialogs/windowconfirmation.h"
 #include "framework/outputbound.h"
 #include "platform/dialect.h"
+#include "support/hangbound.h"
 #include "support/peakmemory.h"
 #include "support/processes.h"
 
@@ -63,7 +64,7 @@ public:
     explicit FifoRescue(QStringList fifos)
         : thread_([this, fifos] {
               std::unique_lock<std::mutex> lock(mutex_);
-              if (done_.wait_for(lock, std::chrono::seconds(20), [this] { return finished_; }))
+              if (done_.wait_for(lock, std::chrono::seconds(testsupport::kHangSeconds), [this] { return finished_; }))
                   return;
               rescued_ = true;
               while (!done_.wait_for(lock, std::chrono::milliseconds(100), [this] { return finished_; })) {
@@ -745,7 +746,7 @@ TEST_F(CommandMenuTest, OpenReturnsWhileTheApplicationRunsAndMissingItemsReport)
     OpenIn("french");
     Paths(file);
     Choose(0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return application.Starts().size() == 1; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return application.Starts().size() == 1; }, testsupport::kHangMs));
     EXPECT_EQ(::kill(pid_t(application.Starts().first().toLongLong()), 0), 0) << "the application has ended";
     EXPECT_TRUE(Messages().messages.isEmpty());
 
@@ -785,14 +786,16 @@ TEST_F(CommandMenuTest, ShowContentsOfAHugeFileIsCutAtTheBound)
         ASSERT_TRUE(f.resize(qint64(4) << 30)); // sparse: nothing written
     }
     OpenIn("french");
-    testsupport::Rescue rescue(5);
-    testsupport::MarkPeakKb();
+    testsupport::Rescue rescue(testsupport::kHangSeconds);
+    const long before = testsupport::MarkPeakKb();
     Paths(file);
     QElapsedTimer clock;
     clock.start();
     Choose(1);
-    EXPECT_LT(clock.elapsed(), testsupport::WorkBoundMs(3000));
-    EXPECT_LT(testsupport::StatusKb("VmHWM:") / 1024, testsupport::PeakMemoryBoundMiB(300)) << "MiB";
+    EXPECT_LT(clock.elapsed(), testsupport::kHangMs);
+    // Counted from the mark: what the tests before it in this process hold is
+    // not this command's.
+    EXPECT_LT((testsupport::StatusKb("VmHWM:") - before) / 1024, testsupport::PeakMemoryBoundMiB(250)) << "MiB";
     EXPECT_FALSE(rescue.Fired());
     EXPECT_EQ(CommandLine(), "cat " + Q(file));
     const QString text = Terminal();
@@ -827,7 +830,7 @@ TEST_F(CommandMenuTest, FolderDeleteStoppedByCtrlCLeavesTheRest)
     WindowPrincipale& w = OpenIn("french");
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     ConfirmationAnswers answers(Answer::Oui);
-    testsupport::Rescue rescue(10);
+    testsupport::Rescue rescue(testsupport::kHangSeconds);
     QElapsedTimer sinceCtrlC;
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&] {
@@ -843,7 +846,7 @@ TEST_F(CommandMenuTest, FolderDeleteStoppedByCtrlCLeavesTheRest)
     qputenv("PATH", oldPath);
 
     ASSERT_TRUE(sinceCtrlC.isValid());
-    EXPECT_LT(sinceCtrlC.elapsed(), 3000);
+    EXPECT_LT(sinceCtrlC.elapsed(), testsupport::kHangMs);
     EXPECT_FALSE(rescue.Fired());
     // The entries go from the last listed to the first: "c" had gone, "b"
     // was under way, "a" had not begun.
@@ -869,7 +872,7 @@ TEST_F(CommandMenuTest, OpeningANameTheOpenerRewritesEndsInTime)
     const QString lineEnd = dir.writeFile("notes.txt\n", "c\n");
     dir.writeFile("notes.txt", "d\n");
     panestest::SleepingApplication application(dir.filePath("notes.txt"));
-    testsupport::Rescue rescue(10, [&application] {
+    testsupport::Rescue rescue(testsupport::kHangSeconds, [&application] {
         std::vector<pid_t> pids;
         for (const QByteArray& pid : application.Starts())
             pids.push_back(pid_t(pid.toLongLong()));
@@ -883,8 +886,8 @@ TEST_F(CommandMenuTest, OpeningANameTheOpenerRewritesEndsInTime)
         QElapsedTimer clock;
         clock.start();
         Choose(0);
-        EXPECT_LT(clock.elapsed(), testsupport::WorkBoundMs(3000));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return application.Starts().size() == before + 1; }, 5000));
+        EXPECT_LT(clock.elapsed(), testsupport::kHangMs);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return application.Starts().size() == before + 1; }, testsupport::kHangMs));
     }
     EXPECT_TRUE(Messages().messages.isEmpty());
     EXPECT_FALSE(rescue.Fired());

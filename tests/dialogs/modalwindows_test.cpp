@@ -9,20 +9,15 @@
 #include "dialogs/wpreferences.h"
 #include "framework/controls.h"
 #include "framework/testing.h"
+#include "support/hangbound.h"
+#include "support/virtualdisplay.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QFile>
-#include <QProcess>
-#include <QRegularExpression>
-#include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <memory>
-#include <optional>
 
 namespace {
 
@@ -94,7 +89,7 @@ TEST(ModalWindows, WindowsBuiltVisibleShowOnceTheEventLoopRuns)
     {
         ShowRecorder recorder(QStringLiteral("WindowMotDePasseAdministrateur"));
         auto& start = fw::Shared<WindowMotDePasseAdministrateur>();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return start.isVisible(); }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return start.isVisible(); }, testsupport::kHangMs));
         QTest::qWait(20);
         EXPECT_EQ(recorder.seen, QStringList{"shown"});
         start.Close();
@@ -114,7 +109,7 @@ TEST(ModalWindows, WindowsBuiltVisibleShowOnceTheEventLoopRuns)
         ShowRecorder recorder(QStringLiteral("WindowConfirmation"));
         QPointer<WindowConfirmation> w = &fw::Shared<WindowConfirmation>();
         w->Close();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return w.isNull(); }));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return w.isNull(); }, testsupport::kHangMs));
         EXPECT_FALSE(recorder.seen.contains("shown"));
     }
 }
@@ -125,76 +120,9 @@ namespace {
 
 constexpr const char* kChildVariable = "PELLUCINE_MODAL_X11_ROUNDS";
 constexpr int kRounds = 50;
-// Generous: a loaded machine may take long to map a window; only a failure waits it out.
-constexpr int kStepMs = 15000;
 
-QString Tool(const char* name)
-{
-    return QStandardPaths::findExecutable(QString::fromLatin1(name));
-}
-
-// Runs a small X tool to its end and gives its output, nothing when it failed.
-std::optional<QString> RunTool(const QString& program, const QStringList& args, const QProcessEnvironment& env = {})
-{
-    QProcess p;
-    if (!env.isEmpty())
-        p.setProcessEnvironment(env);
-    p.start(program, args);
-    if (!p.waitForFinished(10000)) {
-        p.kill();
-        p.waitForFinished();
-        return std::nullopt;
-    }
-    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        return std::nullopt;
-    return QString::fromLocal8Bit(p.readAllStandardOutput());
-}
-
-QString HexId(WId id)
-{
-    return QStringLiteral("0x") + QString::number(quint64(id), 16);
-}
-
-// What the X server says of a top-level window: mapped and viewable, and
-// whether it has the keyboard focus.
-bool Viewable(WId id)
-{
-    return RunTool(Tool("xwininfo"), {QStringLiteral("-id"), HexId(id)})
-        .value_or(QString())
-        .contains(QLatin1String("IsViewable"));
-}
-
-bool Focused(WId id)
-{
-    return RunTool(Tool("xdotool"), {QStringLiteral("getwindowfocus")}).value_or(QString()).trimmed()
-        == QString::number(quint64(id));
-}
-
-// One round on a window that is coming up: it must become viewable, take the
-// keyboard focus, take `key` (typed through the X server) and close. Returns
-// what went wrong, or "" when all did. Closes the window itself when
-// something fails, so no modal loop is left waiting.
-QString DriveWindow(fw::Window* w, const char* key)
-{
-    if (!w)
-        return QStringLiteral("the window did not open");
-    QPointer<fw::Window> window(w);
-    const WId id = w->winId();
-    const auto failed = [&](const char* what) {
-        if (window)
-            window->Close();
-        return QString::fromLatin1(what);
-    };
-    if (!QTest::qWaitFor([&] { return window && Viewable(id); }, kStepMs))
-        return failed("never mapped and viewable");
-    if (!QTest::qWaitFor([&] { return window && Focused(id); }, kStepMs))
-        return failed("mapped but never focused");
-    if (!RunTool(Tool("xdotool"), {QStringLiteral("key"), QString::fromLatin1(key)}))
-        return failed("xdotool could not type");
-    if (!QTest::qWaitFor([&] { return !window || window->IsClosed(); }, kStepMs))
-        return failed("took no key: still open");
-    return QString();
-}
+using testsupport::DriveWindowByKey;
+using testsupport::kXStepMs;
 
 // The rounds themselves, run in a child process whose application is on
 // the X server.
@@ -206,22 +134,22 @@ void RunRoundsOnTheXServer()
     // The start window stands behind, as when the user opens them.
     auto& start = fw::Shared<WindowMotDePasseAdministrateur>();
     const WId startId = start.winId();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Viewable(startId); }, kStepMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return testsupport::XViewable(startId); }, kXStepMs));
 
     for (int round = 1; round <= kRounds; ++round) {
         SCOPED_TRACE(round);
         QString failure;
         // Modal: the menu handler returns once the window has closed.
-        QTimer::singleShot(0, [&] { failure = DriveWindow(fw::SharedIfOpen<WPreferences>(), "Return"); });
+        QTimer::singleShot(0, [&] { failure = DriveWindowByKey(fw::SharedIfOpen<WPreferences>(), "Return"); });
         app.RunMenuHandler(QStringLiteral("EditPreferences"));
         ASSERT_EQ(failure.toStdString(), "") << "Preferences";
 
         app.RunMenuHandler(QStringLiteral("AppleAboutApplication"));
-        failure = DriveWindow(fw::SharedIfOpen<WAbout>(), "alt+F4");
+        failure = DriveWindowByKey(fw::SharedIfOpen<WAbout>(), "alt+F4");
         ASSERT_EQ(failure.toStdString(), "") << "About";
 
         Globals::ConfirmationEffacement = true;
-        QTimer::singleShot(0, [&] { failure = DriveWindow(fw::SharedIfOpen<WindowConfirmation>(), "Return"); });
+        QTimer::singleShot(0, [&] { failure = DriveWindowByKey(fw::SharedIfOpen<WindowConfirmation>(), "Return"); });
         AskConfirmation();
         ASSERT_EQ(failure.toStdString(), "") << "confirmation";
         EXPECT_FALSE(Globals::ConfirmationEffacement); // Return answered NON
@@ -231,84 +159,6 @@ void RunRoundsOnTheXServer()
     std::printf("rounds on the X server: %d\n", kRounds);
 }
 
-// A virtual X server with openbox in a folder of its own, stopped (and its
-// lock and socket removed by itself) at the end.
-class VirtualDisplay {
-public:
-    // On a loaded machine of two cores, under the sanitizers, the server and
-    // its manager have taken more than 10 s to start.
-    static constexpr int kStartMs = 30000;
-
-    VirtualDisplay()
-    {
-        env_ = QProcessEnvironment::systemEnvironment();
-        for (const char* v : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR", "HOME"})
-            env_.insert(QString::fromLatin1(v), home_.path());
-        QFile::setPermissions(home_.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        server_.setProcessEnvironment(env_);
-        // -displayfd: the server takes a free display and says which.
-        server_.start(Tool("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                                     QStringLiteral("0"), QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"),
-                                     QStringLiteral("tcp")});
-        QByteArray said;
-        QElapsedTimer t;
-        t.start();
-        while (!said.contains('\n') && t.elapsed() < kStartMs && server_.state() != QProcess::NotRunning) {
-            server_.waitForReadyRead(200);
-            said += server_.readAllStandardOutput();
-        }
-        bool ok = false;
-        const int number = said.trimmed().toInt(&ok);
-        if (!ok) {
-            why_ = "Xvfb gave no display: " + QString::fromLocal8Bit(server_.readAllStandardError()).right(400);
-            return;
-        }
-        env_.insert(QStringLiteral("DISPLAY"), QStringLiteral(":") + QString::number(number));
-        wm_.setProcessEnvironment(env_);
-        wm_.start(Tool("openbox"), {QStringLiteral("--sm-disable")});
-        // Ready once the manager has announced itself on the root window.
-        ready_ = QTest::qWaitFor(
-            [&] {
-                return RunTool(Tool("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")},
-                               env_)
-                    .value_or(QString())
-                    .contains(QLatin1String("window id"));
-            },
-            kStartMs);
-        if (!ready_)
-            why_ = QStringLiteral("openbox did not announce itself on display :%1 (openbox %2): ")
-                       .arg(number)
-                       .arg(wm_.state() == QProcess::NotRunning ? QStringLiteral("ended") : QStringLiteral("running"))
-                + QString::fromLocal8Bit(wm_.readAllStandardError()).right(400);
-    }
-    ~VirtualDisplay()
-    {
-        for (QProcess* p : {&wm_, &server_}) {
-            if (p->state() == QProcess::NotRunning)
-                continue;
-            p->terminate();
-            if (!p->waitForFinished(5000)) {
-                p->kill();
-                p->waitForFinished();
-            }
-        }
-    }
-    VirtualDisplay(const VirtualDisplay&) = delete;
-    VirtualDisplay& operator=(const VirtualDisplay&) = delete;
-
-    bool ready() const { return ready_; }
-    const QString& why() const { return why_; }
-    const QProcessEnvironment& environment() const { return env_; }
-
-private:
-    testsupport::TempDir home_;
-    QProcessEnvironment env_;
-    QProcess server_;
-    QProcess wm_;
-    bool ready_ = false;
-    QString why_;
-};
-
 } // namespace
 
 // 50 rounds of Preferences, About and the confirmation window under Xvfb with
@@ -317,41 +167,12 @@ private:
 // X server and window manager; without them it is skipped.
 TEST(ModalWindowsUnderAWindowManager, EachMappedTakesAKeyAndClosesFiftyTimes)
 {
-    if (qEnvironmentVariableIsSet(kChildVariable)) {
+    if (testsupport::OnVirtualDisplay(kChildVariable)) {
         RunRoundsOnTheXServer();
         return;
     }
-    QStringList missing;
-    for (const char* tool : {"Xvfb", "openbox", "xdotool", "xwininfo", "xprop"})
-        if (Tool(tool).isEmpty())
-            missing << QString::fromLatin1(tool);
-    if (!missing.isEmpty())
-        GTEST_SKIP() << "needs an X server with a window manager: " << missing.join(", ").toStdString()
-                     << " not installed (scripts/install-deps.sh installs them)";
-
-    // A server that failed to start on a loaded machine is given one more try:
-    // the rounds test the program's windows, not the server's start.
-    auto display = std::make_unique<VirtualDisplay>();
-    if (!display->ready()) {
-        std::printf("first X server did not start: %s\n", qPrintable(display->why()));
-        display = std::make_unique<VirtualDisplay>();
-    }
-    ASSERT_TRUE(display->ready()) << "Xvfb with openbox did not start: " << display->why().toStdString();
-    QProcessEnvironment env = display->environment();
-    env.insert(QString::fromLatin1(kChildVariable), QStringLiteral("1"));
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    QProcess child;
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=ModalWindowsUnderAWindowManager.*")});
-    const bool finished = child.waitForFinished(270000);
-    if (!finished) {
-        child.kill();
-        child.waitForFinished();
-    }
-    const QString output = QString::fromLocal8Bit(child.readAll());
-    EXPECT_TRUE(finished) << "the rounds hung\n" << output.toStdString();
-    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains(QStringLiteral("rounds on the X server: %1").arg(kRounds))) << output.toStdString();
+    if (const QString missing = testsupport::MissingXTools(); !missing.isEmpty())
+        GTEST_SKIP() << missing.toStdString();
+    testsupport::ExpectRunOnVirtualDisplay(kChildVariable, QStringLiteral("ModalWindowsUnderAWindowManager.*"),
+                                           QStringLiteral("rounds on the X server: %1").arg(kRounds));
 }

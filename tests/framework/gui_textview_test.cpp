@@ -5,6 +5,7 @@
 #include "gui_testwindow.h"
 
 #include "framework/textview.h"
+#include "support/hangbound.h"
 #include "support/peakmemory.h"
 
 #include <QApplication>
@@ -444,7 +445,7 @@ TEST_F(TextViewTest, FollowsATextThatBecameShorter)
         view.verticalScrollBar()->setValue(view.verticalScrollBar()->maximum() / 8);
         view.scrollLines(-3);
         EXPECT_FALSE(view.viewport()->grab().isNull());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return view.length() == 1000; }, 3000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view.length() == 1000; }, testsupport::kHangMs));
         EXPECT_LE(view.position(), 1000);
         QTest::keyClick(&view, Qt::Key_End, Qt::ControlModifier);
         EXPECT_EQ(view.position(), 1000);

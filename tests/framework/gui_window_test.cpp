@@ -5,6 +5,7 @@
 
 #include "framework/applier.h"
 #include "framework/testing.h"
+#include "support/hangbound.h"
 
 #include <QAction>
 #include <QApplication>
@@ -365,7 +366,7 @@ TEST_F(WindowTest, AUserResizeRaisesResizingAtEachStepAndResizedOnceItSettles)
     // Through the window system, as a drag of the window's corner does.
     window->resize(450, 300 + window->menuBarHeight());
     window->resize(520, 340 + window->menuBarHeight());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return resized > 0; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return resized > 0; }, testsupport::kHangMs));
     EXPECT_GE(resizing, 1);
     EXPECT_EQ(resized, 1);
     EXPECT_EQ(window->Width(), 520);
@@ -401,7 +402,7 @@ TEST_F(WindowTest, TheSharedInstanceIsRebuiltAfterClose)
     EXPECT_EQ(TestWindow::builds, builds + 1);
     EXPECT_EQ(fresh.events, QStringList{"Window.Open"});
     EXPECT_EQ(fresh.Ctl<fw::TabPanel>("TabPanelA").Value(), 0);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return old.isNull(); })); // the closed one is destroyed
+    EXPECT_TRUE(QTest::qWaitFor([&] { return old.isNull(); }, testsupport::kHangMs)); // the closed one is destroyed
     window = &fresh;
 }
 
@@ -429,6 +430,34 @@ TEST_F(WindowTest, ReturnPressesTheDefaultButton)
     window->activateWindow();
     field.lineEdit()->setFocus();
     QTest::keyClick(field.lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(window->events.filter("ButtonOK"), QStringList{"ButtonOK.Action"});
+}
+
+// A default button given the controls it takes Return from is pressed by a
+// Return in those only; elsewhere Return stays with the focused control.
+TEST_F(WindowTest, ADefaultButtonTakesReturnOnlyFromItsControls)
+{
+    fw::EditField& field = window->Ctl<fw::EditField>("FieldA");
+    fw::PushButton& ok = window->Ctl<fw::PushButton>("ButtonOK");
+    ok.SetDefaultKeyFrom({&field});
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+
+    window->Ctl<fw::TabPanel>("TabPanelA").SetValue(1);
+    QWidget* list = window->Ctl<fw::Listbox>("ListB").focusProxy();
+    ASSERT_NE(list, nullptr);
+    list->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), list);
+    QTest::keyClick(window->windowHandle(), Qt::Key_Return);
+    EXPECT_EQ(window->events.filter("ButtonOK"), QStringList());
+
+    window->Ctl<fw::TabPanel>("TabPanelA").SetValue(0);
+    field.lineEdit()->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), field.lineEdit());
+    // Later than the last release, as a hand types: a press at that very
+    // instant counts as a repeat.
+    QTest::qWait(5);
+    QTest::keyClick(window->windowHandle(), Qt::Key_Return);
     EXPECT_EQ(window->events.filter("ButtonOK"), QStringList{"ButtonOK.Action"});
 }
 
@@ -600,7 +629,7 @@ TEST(WindowMenus, MenusComeFromTheSharedBarAndHandlersAreBoundByName)
         return false;
     });
     w.activateWindow();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return fw::Window::MenuTarget() == &w; }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fw::Window::MenuTarget() == &w; }, testsupport::kHangMs));
     menus.bar->FindItem("FileQuit")->action()->trigger();
     EXPECT_EQ(calls, (QStringList{"window", "app"}));
     EXPECT_EQ(menus.quits, std::vector<int>{0});

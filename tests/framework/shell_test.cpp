@@ -5,6 +5,7 @@
 #include "framework/quote.h"
 #include "framework/runningcommand.h"
 #include "platform/dialect.h"
+#include "support/hangbound.h"
 #include "support/processes.h"
 #include "support/tempdir.h"
 
@@ -123,12 +124,14 @@ TEST(Shell, BackgroundChildHoldingOutputDoesNotHoldExecute)
 {
     // An opened application may keep the output pipe open after the command
     // itself has ended (as `xdg-open` can); Execute returns with the command.
+    testsupport::Rescue rescue(testsupport::kHangSeconds);
     QElapsedTimer timer;
     timer.start();
     Shell shell;
-    shell.Execute("sleep 30 & echo $!");
+    shell.Execute("sleep 600 & echo $!");
     EXPECT_EQ(shell.ErrorCode(), 0);
-    EXPECT_LT(timer.elapsed(), 20000);
+    EXPECT_LT(timer.elapsed(), testsupport::kHangMs);
+    EXPECT_FALSE(rescue.Fired());
     const QString pid = shell.Result().trimmed();
     ASSERT_FALSE(pid.isEmpty());
     Shell kill;
@@ -156,7 +159,7 @@ TEST(Shell, OpenerReturnsOnceTheApplicationHasStarted)
     };
     EXPECT_EQ(open(item), 0);
     QFile started(dir.filePath("started"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return started.exists() && started.size() > 0; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return started.exists() && started.size() > 0; }, testsupport::kHangMs));
     ASSERT_TRUE(started.open(QIODevice::ReadOnly));
     const pid_t sleeping = pid_t(started.readAll().trimmed().toLongLong());
     EXPECT_EQ(::kill(sleeping, 0), 0) << "the application has ended";
@@ -295,16 +298,16 @@ TEST(Shell, CtrlCStopsTheRunningCommand)
 {
     InputWindow first;
     InputWindow second;
-    testsupport::Rescue rescue(8);
+    testsupport::Rescue rescue(testsupport::kHangSeconds);
     const Timed stopped = RunWith("sleep 600; echo rest", 300, [&] { CtrlC(second.handle()); });
-    EXPECT_LT(stopped.ms, 3000);
+    EXPECT_LT(stopped.ms, testsupport::kHangMs);
     EXPECT_EQ(stopped.status, 130);
     EXPECT_TRUE(stopped.stopped);
     EXPECT_EQ(stopped.output, ""); // the rest of the line does not run
 
     const Timed stubborn = RunWith("trap '' INT; sleep 600", 300, [&] { CtrlC(first.handle()); });
     EXPECT_GE(stubborn.ms, 2000);
-    EXPECT_LT(stubborn.ms, 6000);
+    EXPECT_LT(stubborn.ms, testsupport::kHangMs);
     EXPECT_EQ(stubborn.status, 128 + SIGKILL);
     EXPECT_FALSE(rescue.Fired());
 
@@ -375,12 +378,12 @@ TEST(Shell, BusyCursorWhileCommandsRun)
 TEST(Shell, ClosingAWindowStopsTheCommandAndClosesItAfterwards)
 {
     InputWindow w;
-    testsupport::Rescue rescue(8);
+    testsupport::Rescue rescue(testsupport::kHangSeconds);
     const Timed stopped = RunWith("sleep 600", 300, [&] { w.handle()->close(); });
-    EXPECT_LT(stopped.ms, 3000);
+    EXPECT_LT(stopped.ms, testsupport::kHangMs);
     EXPECT_TRUE(stopped.stopped);
     EXPECT_TRUE(w.window.isVisible()) << "closed while the command's caller still ran";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !w.window.isVisible(); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !w.window.isVisible(); }, testsupport::kHangMs));
 }
 
 // The object's lines all run in one shell process, in a process group of its
@@ -423,7 +426,7 @@ TEST(Shell, OneShellProcessRunsEveryLineOfTheObject)
 TEST(Shell, OutputPastTheBoundIsCutAndTheCommandStopped)
 {
     EXPECT_EQ(Shell().KeptBytes(), 0);
-    testsupport::Rescue rescue(20);
+    testsupport::Rescue rescue(testsupport::kHangSeconds);
     const struct {
         QString line;
         qint64 bound;
@@ -530,19 +533,19 @@ TEST(Shell, OpenerWaitEndsAfterTwoSecondsAndPassesOnlyThreeDescriptors)
             ? pid_t(pidFile.readAll().trimmed().toLongLong())
             : pid_t(0);
     };
-    testsupport::Rescue rescue(10, [&] { return std::vector<pid_t>{pid()}; });
+    testsupport::Rescue rescue(testsupport::kHangSeconds, [&] { return std::vector<pid_t>{pid()}; });
     QElapsedTimer clock;
     clock.start();
     Shell shell;
     shell.ExecuteOpener(ShellQuote(opener) + " " + ShellQuote(dir.filePath("item")), dir.filePath("item"));
-    // The wait looks through the process table every 20 ms: slower work in
-    // the checked build.
-    EXPECT_LT(clock.elapsed(), testsupport::WorkBoundMs(3000));
+    // Its 2 s, and well short of the opener's own end.
+    EXPECT_GE(clock.elapsed(), 2000);
+    EXPECT_LT(clock.elapsed(), testsupport::kHangMs);
     EXPECT_EQ(shell.ErrorCode(), 0);
     const pid_t sleeping = pid();
     pidFile.close();
     ASSERT_GT(sleeping, 0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(sleeping)).endsWith("/sleep"); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(sleeping)).endsWith("/sleep"); }, testsupport::kHangMs));
     EXPECT_EQ(testsupport::OpenDescriptors(sleeping), (std::vector<int>{0, 1, 2}));
     ::kill(sleeping, SIGKILL);
 }

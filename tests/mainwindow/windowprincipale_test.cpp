@@ -80,9 +80,14 @@ double Contrast(const QColor& a, const QColor& b)
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
-// A tab's caption against the tab, as drawn: the tab's colour is the commonest
-// inside its border, the caption's the pixel there that stands out most.
-double DrawnCaptionContrast(QTabBar& bar, int index)
+// A tab as drawn: its colour is the commonest inside its border, its
+// caption's contrast that of the pixel there that stands out most from it.
+struct DrawnTab {
+    QColor colour;
+    double captionContrast = 0;
+};
+
+DrawnTab Drawn(QTabBar& bar, int index)
 {
     const QImage image = bar.grab().toImage();
     const QRect inside = bar.tabRect(index).adjusted(3, 3, -3, -3) & image.rect();
@@ -91,13 +96,13 @@ double DrawnCaptionContrast(QTabBar& bar, int index)
         for (int x = inside.left(); x <= inside.right(); ++x)
             ++counts[image.pixel(x, y)];
     if (counts.empty())
-        return 0;
+        return {};
     const QRgb tab = std::max_element(counts.begin(), counts.end(),
                                       [](const auto& a, const auto& b) { return a.second < b.second; })->first;
     double best = 1;
     for (const auto& [pixel, count] : counts)
         best = std::max(best, Contrast(QColor(pixel), QColor(tab)));
-    return best;
+    return {QColor(tab), best};
 }
 
 } // namespace
@@ -659,9 +664,11 @@ TEST_F(MainWindowTest, MainSplitterDragKeepsEveryPageInsideItsPanel)
     EXPECT_EQ(moved.join(' ').toStdString(), "");
 }
 
-// The tab captions stand out from the dark tabs they are drawn on (WCAG
-// contrast at least 4.5), chosen or not, and the panels keep their colours.
-TEST_F(MainWindowTest, TabCaptionsAreReadableOnTheirTabs)
+// The chosen tab stands out from the others (WCAG contrast at least 3, as
+// for the parts of a control; the grey of 51 against 47 was hard to tell),
+// every caption stands out from its own tab (at least 4.5), and the panels
+// keep their colours.
+TEST_F(MainWindowTest, TheChosenTabStandsOutAndEveryCaptionIsReadable)
 {
     preferences::SavedSettings saved;
     saved.langue = "english";
@@ -676,10 +683,16 @@ TEST_F(MainWindowTest, TabCaptionsAreReadableOnTheirTabs)
         ASSERT_NE(bar, nullptr);
         for (int chosen = 0; chosen < panel.TabCount(); ++chosen) {
             panel.SetValue(chosen);
+            const QColor chosenColour = Drawn(*bar, chosen).colour;
             for (int tab = 0; tab < panel.TabCount(); ++tab) {
                 SCOPED_TRACE(std::string(name) + " tab " + std::to_string(tab) + ", chosen " + std::to_string(chosen));
                 ASSERT_FALSE(panel.Caption(tab).trimmed().isEmpty());
-                EXPECT_GE(DrawnCaptionContrast(*bar, tab), 4.5);
+                const DrawnTab drawn = Drawn(*bar, tab);
+                EXPECT_GE(drawn.captionContrast, 4.5);
+                if (tab != chosen) {
+                    EXPECT_GE(Contrast(drawn.colour, chosenColour), 3.0)
+                        << drawn.colour.name().toStdString() << " beside " << chosenColour.name().toStdString();
+                }
             }
         }
         EXPECT_EQ(panel.palette().color(QPalette::Window), QColor(0x33, 0x33, 0x33));

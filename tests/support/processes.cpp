@@ -100,15 +100,6 @@ qint64 PeakMemoryBoundMiB(qint64 released)
 #endif
 }
 
-qint64 WorkBoundMs(qint64 released)
-{
-#ifdef PELLUCINE_ASAN
-    return released * 4;
-#else
-    return released;
-#endif
-}
-
 std::vector<int> OpenDescriptors(pid_t pid)
 {
     std::vector<int> fds;

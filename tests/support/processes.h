@@ -2,8 +2,9 @@
 
 // Process helpers for tests of commands that may hang or grow: a rescue that
 // ends what a test started once it has had its time (so code that would wait
-// for ever fails its test instead of hanging it), a bound on the peak memory
-// that allows for the checked build, and the descriptors a process holds.
+// for ever fails its test instead of hanging it; give it hangbound.h's
+// seconds), a bound on the peak memory that allows for the checked build,
+// and the descriptors a process holds.
 
 #include <QString>
 
@@ -46,11 +47,6 @@ std::vector<pid_t> Descendants(pid_t ancestor);
 // released, in MiB; under AddressSanitizer, which keeps freed memory in
 // quarantine (256 MiB by default) before reusing it, that quarantine more.
 qint64 PeakMemoryBoundMiB(qint64 released);
-
-// A bound in ms on work the program does itself (reading a command's output,
-// laying it out), for a build as released; the checked build, which runs
-// such work several times slower, is given four times as long.
-qint64 WorkBoundMs(qint64 released);
 
 // The open descriptors of a process, in increasing order; empty when it
 // cannot be read.

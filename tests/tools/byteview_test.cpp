@@ -1,4 +1,5 @@
 #include "mainwindow/windowtest.h"
+#include "support/hangbound.h"
 #include "support/peakmemory.h"
 
 #include "app/menubar1.h"
@@ -740,7 +741,7 @@ TEST_F(ByteViewWindowTest, AFileChangedWhileShownNeverBreaksTheView)
         view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum() / 3);
         EXPECT_FALSE(view->viewport()->grab().isNull());
     }
-    ASSERT_TRUE(QTest::qWaitFor([&] { return characters->length() == 1000 && hex->length() < hexLength; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return characters->length() == 1000 && hex->length() < hexLength; }, testsupport::kHangMs));
     EXPECT_EQ(hex->length(), byteview::HexLength(1000, 1).value());
     characters->selectAll();
     EXPECT_EQ(characters->selectedText(), byteview::CharacterText(bytes.left(1000)));

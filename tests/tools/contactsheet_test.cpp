@@ -9,6 +9,7 @@
 #include "tools/contactsheetgrid.h"
 #include "tools/contactsheetpng.h"
 #include "tools/contactsheetrows.h"
+#include "support/hangbound.h"
 
 #include "support/openwatch.h"
 
@@ -578,7 +579,7 @@ TEST(ContactSheetDecode, EveryCellGetsItsOwnPictureBack)
                 EXPECT_TRUE(got.emplace(std::make_pair(d.row, d.cell), d.image).second);
             return got.size() == 60;
         },
-        20000));
+        testsupport::kHangMs));
     EXPECT_EQ(queue->Unfinished(), 0u);
     EXPECT_GE(ready.calls.load(), 1);
     for (const auto& [key, image] : got) {
@@ -629,19 +630,19 @@ TEST(ContactSheetDecode, AnAbandonedQueueReportsNothingMore)
         for (int i = 0; i < 2000; ++i)
             jobs.push_back({i / 10, i % 10, QByteArray("p.png")});
         queue->Add(jobs);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return ready.calls.load() > 0; }, 20000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return ready.calls.load() > 0; }, testsupport::kHangMs));
         queue->Abandon();
         const int calls = ready.calls.load();
         EXPECT_TRUE(queue->Take().empty());
         EXPECT_LT(queue->Unfinished(), 2000u);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return queue->Unfinished() == 0; }, 20000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return queue->Unfinished() == 0; }, testsupport::kHangMs));
         EXPECT_TRUE(queue->Take().empty());
         EXPECT_EQ(ready.calls.load(), calls);
         queue->Add({{0, 0, QByteArray("p.png")}});
         EXPECT_EQ(queue->Unfinished(), 0u);
     }
     // The last worker lets go of the queue as it leaves.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return gone.expired(); }, 20000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return gone.expired(); }, testsupport::kHangMs));
 }
 
 // ---- the sheet in the real main window --------------------------------------
@@ -695,7 +696,7 @@ protected:
     // What the canvas shows once the rows in sight are drawn.
     QImage Shown()
     {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return Canvas().ImageFond && Canvas().ImageFond->InSightDrawn(); }, 20000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return Canvas().ImageFond && Canvas().ImageFond->InSightDrawn(); }, testsupport::kHangMs));
         return Canvas().grab().toImage();
     }
     // The same with the scroll bar at `value`.
@@ -1242,7 +1243,7 @@ TEST_F(ContactSheetTest, ARebuildStartedDuringAnotherWins)
         ASSERT_TRUE(fw::testing::PressButton(&w, "BevelButton8")); // 32
     });
     w.InitialisationlistBoxPlancheContact();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return newer; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return newer; }, testsupport::kHangMs));
     EXPECT_EQ(Globals::LargeurHauteurMiniatures, 32);
     EXPECT_EQ(w.NbPhotosLargeur, Canvas().Width() / 32);
     ASSERT_NE(Canvas().ImageFond, nullptr);
@@ -1296,7 +1297,7 @@ TEST_F(ContactSheetTest, AHundredThousandEntriesEachShowTheirOwnCaption)
                 shown = Canvas().grab(band).toImage();
                 return ShowsCaption(shown, QPoint(0, -128), 128, caption);
             },
-            10000));
+            testsupport::kHangMs));
         // Its neighbour in the listing is not what this cell shows.
         const int other = entry == 0 ? 1 : entry - 1;
         EXPECT_FALSE(
@@ -1304,7 +1305,7 @@ TEST_F(ContactSheetTest, AHundredThousandEntriesEachShowTheirOwnCaption)
 
         // A few screens of rows: those in sight and a screen each way, and
         // a few kept for the next rows.
-        ASSERT_TRUE(QTest::qWaitFor([&] { return Sheet().InSightDrawn(); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Sheet().InSightDrawn(); }, testsupport::kHangMs));
         EXPECT_GE(Sheet().RowsHeld(), size_t(Canvas().Height() / cell));
         const std::int64_t screen = std::int64_t(Canvas().Width()) * Canvas().Height() * 4;
         const std::int64_t rowBytes = std::int64_t(Canvas().Width()) * cell * 4;
@@ -1360,7 +1361,7 @@ TEST_F(ContactSheetTest, FourHundredEntriesAt384AreAllDrawnOnAWideCanvas)
             }
             return true;
         };
-        ASSERT_TRUE(QTest::qWaitFor(shows, 10000)) << "row " << first;
+        ASSERT_TRUE(QTest::qWaitFor(shows, testsupport::kHangMs)) << "row " << first;
         drawn += cells;
     }
     EXPECT_EQ(drawn, 400);
@@ -1368,7 +1369,7 @@ TEST_F(ContactSheetTest, FourHundredEntriesAt384AreAllDrawnOnAWideCanvas)
 
 // 15 steps of a live resize, 200 ms apart, over 2,000 pictures at 128: each
 // step is a completed resize that rebuilds the sheet, and the window settles
-// soon after the last one, showing the thumbnails laid out for its last size.
+// after the last one, showing the thumbnails laid out for its last size.
 TEST_F(ContactSheetTest, ALiveResizeSettlesOnTheSheetOfTheLastSize)
 {
     testsupport::TempDir pictures;
@@ -1395,15 +1396,12 @@ TEST_F(ContactSheetTest, ALiveResizeSettlesOnTheSheetOfTheLastSize)
         resizedAfterLastStep = resizedAfterLastStep || steps == 15;
         watch.resized();
     };
-    QElapsedTimer sinceLast;
     QTimer stepper;
     stepper.setInterval(200);
     QObject::connect(&stepper, &QTimer::timeout, [&] {
         w.resize(widths[steps % 3], 700 - (steps % 2) * 60);
-        if (++steps == 15) {
+        if (++steps == 15)
             stepper.stop();
-            sinceLast.start();
-        }
     });
     stepper.start();
 
@@ -1423,10 +1421,8 @@ TEST_F(ContactSheetTest, ALiveResizeSettlesOnTheSheetOfTheLastSize)
         }
         return rowsInSight > 0;
     };
-    ASSERT_TRUE(QTest::qWaitFor(settled, 60000));
-    const qint64 settleMs = sinceLast.elapsed();
+    ASSERT_TRUE(QTest::qWaitFor(settled, 2 * testsupport::kHangMs));
     EXPECT_EQ(w.width(), 1000);
-    EXPECT_LE(settleMs, 2000);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "controls/canvasavecimage.h"
 #include "dialogs/windowconfirmation.h"
 #include "framework/encoding.h"
+#include "support/hangbound.h"
 #include "support/fileaccess.h"
 #include "tools/contactsheetrows.h"
 
@@ -138,7 +139,7 @@ protected:
         CanvasAvecImage& canvas = C<CanvasAvecImage>("CanvasPlancheContact");
         if (!canvas.ImageFond)
             return nullptr;
-        EXPECT_TRUE(QTest::qWaitFor([&] { return canvas.ImageFond->InSightDrawn(); }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return canvas.ImageFond->InSightDrawn(); }, testsupport::kHangMs));
         return std::make_shared<fw::Picture>(canvas.grab().toImage());
     }
 

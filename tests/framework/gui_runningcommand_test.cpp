@@ -1,0 +1,174 @@
+// While a command runs: the windows that were up take no input, but a window
+// shown meanwhile takes its own and closes; and what window events would
+// start meanwhile waits until the command has ended, then runs once.
+
+#include "framework/dialogs.h"
+#include "framework/runningcommand.h"
+#include "framework/shell.h"
+#include "gui_testwindow.h"
+#include "support/hangbound.h"
+#include "support/messageboxes.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWindow>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+namespace {
+
+using testsupport::kHangMs;
+
+// A plain window with a line field, shown, to type into as the window system does.
+struct TypingWindow {
+    TypingWindow()
+    {
+        auto* layout = new QVBoxLayout(&window);
+        line = new QLineEdit(&window);
+        layout->addWidget(line);
+        window.resize(200, 60);
+        window.show();
+        window.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+        line->setFocus();
+    }
+    QWidget window;
+    QLineEdit* line = nullptr;
+};
+
+} // namespace
+
+// A message box that comes up while a command runs (raised by work that did
+// not wait for the command) takes its Return, its button's click and its
+// close box, and closes; the window that was up still takes no input, and
+// the command runs to its end.
+TEST(WhileACommandRuns, AWindowShownMeanwhileTakesItsInputAndCloses)
+{
+    struct Case {
+        const char* how;
+        std::function<void(QMessageBox&)> answer;
+    };
+    const Case cases[] = {
+        {"Return", [](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Return); }},
+        {"a click on OK",
+         [](QMessageBox& box) {
+             QAbstractButton* ok = box.button(QMessageBox::Ok);
+             ASSERT_NE(ok, nullptr);
+             QTest::mouseClick(ok, Qt::LeftButton);
+         }},
+        {"its close box", [](QMessageBox& box) { box.windowHandle()->close(); }},
+    };
+    TypingWindow behind;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        bool shown = false;
+        QTimer::singleShot(150, [&] {
+            shown = true;
+            fw::MsgBox(QStringLiteral("Erreur numéro : 2"));
+        });
+        testsupport::MessageBoxAnswers boxes([&](QMessageBox& box) {
+            QTest::keyClicks(behind.line, QStringLiteral("abc"));
+            c.answer(box);
+        });
+
+        fw::Shell shell;
+        shell.Execute(QStringLiteral("sleep 0.8; echo ended"));
+        EXPECT_TRUE(shown);
+        EXPECT_EQ(boxes.texts().size(), 1);
+        EXPECT_FALSE(boxes.rescued()) << "the box took no " << c.how;
+        EXPECT_EQ(boxes.Shown(), nullptr);
+        EXPECT_EQ(shell.ErrorCode(), 0);
+        EXPECT_EQ(shell.Result(), QStringLiteral("ended\n"));
+        EXPECT_EQ(behind.line->text(), QString()) << "the window behind took keys";
+    }
+}
+
+// Size changes made while a command runs, in code and by the user, and the
+// window's activation: Resized and the menu-enabling event wait until the
+// command has ended, then come once, for the size the window has then.
+TEST(WhileACommandRuns, ResizedAndMenuEnablingWaitForTheCommandThenComeOnce)
+{
+    guitest::TestWindow window;
+    window.Build();
+    window.Show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QWidget other;
+    other.resize(100, 100);
+    other.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+
+    bool running = false;
+    struct Raised {
+        const char* event;
+        bool duringCommand;
+        int width;
+    };
+    std::vector<Raised> raised;
+    window.Resized = [&] { raised.push_back({"Resized", running, window.Width()}); };
+    window.EnableMenuItems = [&] { raised.push_back({"EnableMenuItems", running, window.Width()}); };
+
+    QTimer::singleShot(100, [&] { window.SetWidth(450); });
+    QTimer::singleShot(150, [&] { window.SetWidth(480); });
+    QTimer::singleShot(200, [&] { window.resize(500, window.height()); }); // as the user drags
+    QTimer::singleShot(250, [&] { other.activateWindow(); });
+    QTimer::singleShot(300, [&] { window.activateWindow(); });
+    running = true;
+    fw::Shell shell;
+    shell.Execute(QStringLiteral("sleep 0.8"));
+    running = false;
+    ASSERT_EQ(shell.ErrorCode(), 0);
+
+    const auto count = [&](const char* event) {
+        return std::count_if(raised.begin(), raised.end(), [&](const Raised& r) { return qstrcmp(r.event, event) == 0; });
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return count("Resized") > 0; }, kHangMs));
+    QTest::qWait(400); // longer than the live resize's settling
+    for (const Raised& r : raised)
+        EXPECT_FALSE(r.duringCommand) << r.event << " raised while the command ran";
+    EXPECT_EQ(count("Resized"), 1);
+    EXPECT_EQ(QApplication::activeWindow(), &window);
+    EXPECT_EQ(count("EnableMenuItems"), 1);
+    for (const Raised& r : raised) {
+        if (qstrcmp(r.event, "Resized") == 0) {
+            EXPECT_EQ(r.width, 500);
+        }
+    }
+    EXPECT_EQ(window.Width(), 500);
+}
+
+// Work handed over while no command runs is done at once; while one runs it
+// is kept, done once per owner and key (the last kept), after the command,
+// and dropped with an owner gone meanwhile.
+TEST(WhileACommandRuns, KeptWorkIsDoneOncePerKeyAfterTheCommand)
+{
+    QStringList done;
+    QObject owner;
+    fw::WhenNoCommandRuns(&owner, "a", [&] { done << "a now"; });
+    EXPECT_EQ(done, QStringList{"a now"});
+    EXPECT_FALSE(fw::CommandRunning());
+
+    auto gone = std::make_unique<QObject>();
+    bool runningSeen = false;
+    QTimer::singleShot(100, [&] {
+        runningSeen = fw::CommandRunning();
+        fw::WhenNoCommandRuns(&owner, "a", [&] { done << "a first"; });
+        fw::WhenNoCommandRuns(&owner, "b", [&] { done << "b"; });
+        fw::WhenNoCommandRuns(&owner, "a", [&] { done << "a last"; });
+        fw::WhenNoCommandRuns(gone.get(), "a", [&] { done << "gone"; });
+        gone.reset();
+    });
+    fw::Shell shell;
+    shell.Execute(QStringLiteral("sleep 0.4"));
+    EXPECT_TRUE(runningSeen);
+    EXPECT_EQ(done, QStringList{"a now"});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done.size() == 3; }, kHangMs));
+    QTest::qWait(50);
+    EXPECT_EQ(done, (QStringList{"a now", "a last", "b"}));
+}

@@ -159,8 +159,9 @@ TEST(Attacks, RenameLoopsAfterTheChecksNeverRedirect)
             ASSERT_TRUE(QFileInfo(dir.filePath("shared")).isDir() && !QFileInfo(dir.filePath("shared")).isSymLink());
             EXPECT_EQ(Snapshot(dir.filePath("decoy")), decoy) << "round " << round;
             QFile copied(dir.filePath("mine/dest/f.txt"));
-            if (copied.open(QIODevice::ReadOnly))
+            if (copied.open(QIODevice::ReadOnly)) {
                 EXPECT_EQ(copied.readAll(), "shared") << "round " << round;
+            }
             acted += status == 0;
         }
         std::printf("%s: %d rounds, %d acted on the chosen items, %d refused or failed, none redirected\n", a.label, rounds,

@@ -130,44 +130,6 @@ const browser::ChosenRecord* WindowPrincipale::ChosenIn(const QString& field)
 
 namespace {
 
-// The entries of the listed folder, looked up by name relative to the folder
-// held open, so no row walks the whole path again.
-class ListedFolder {
-public:
-    ListedFolder(const QByteArray& path, const platform::HeldItem& held)
-        : path_(path), fd_(held.IsFolder() ? held.Fd() : ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)),
-          owned_(!held.IsFolder())
-    {
-    }
-    ~ListedFolder()
-    {
-        if (owned_ && fd_ >= 0)
-            ::close(fd_);
-    }
-    ListedFolder(const ListedFolder&) = delete;
-    ListedFolder& operator=(const ListedFolder&) = delete;
-
-    // The stat mode of the entry of that name, links followed or not; none
-    // when nothing is there.
-    std::optional<unsigned> mode(const QByteArray& name, bool followLinks) const
-    {
-        if (name.isEmpty() || name.contains('/'))
-            return std::nullopt;
-        struct stat st {};
-        const int flags = followLinks ? 0 : AT_SYMLINK_NOFOLLOW;
-        const int found = fd_ >= 0 ? ::fstatat(fd_, name.constData(), &st, flags)
-                                   : ::fstatat(AT_FDCWD, (path_ + name).constData(), &st, flags);
-        if (found != 0)
-            return std::nullopt;
-        return unsigned(st.st_mode);
-    }
-
-private:
-    QByteArray path_; // ends in "/"
-    int fd_ = -1;
-    bool owned_ = true;
-};
-
 browser::ShownAs ShownAsOf(const browser::ListingRow& row)
 {
     if (row.folder)
@@ -185,9 +147,13 @@ void WindowPrincipale::AddRowsFromListing(Listbox& list, const QString& folderPa
     QByteArray folderBytes = EncodeBytes(folderPath);
     if (!folderBytes.endsWith('/'))
         folderBytes += '/';
-    const ListedFolder folder(folderBytes, listed);
+    // The entries are looked up by name inside the folder listed, held open,
+    // so no row walks the whole path again.
+    const platform::HeldItem ownHold = listed.IsFolder() ? platform::HeldItem()
+                                                        : platform::HeldItem::AtPath(folderBytes, true);
+    const platform::HeldItem& folder = listed.IsFolder() ? listed : ownHold;
     const std::vector<browser::ListingRow> rows = browser::RowsFromListing(
-        listing, [&folder](const QString& name) { return folder.mode(EncodeBytes(name), false); });
+        listing, [&folder](const QString& name) { return folder.EntryMode(EncodeBytes(name), false); });
     QElapsedTimer sinceYield;
     sinceYield.start();
     for (const browser::ListingRow& row : rows) {
@@ -205,12 +171,12 @@ void WindowPrincipale::AddRowsFromListing(Listbox& list, const QString& folderPa
             if (row.folder)
                 name.chop(1);
             // One lstat a row, none where the row rule already made it.
-            std::optional<unsigned> mode = row.mode ? row.mode : folder.mode(name, false);
+            std::optional<unsigned> mode = row.mode ? row.mode : folder.EntryMode(name, false);
             const QString shownName = DecodeBytes(name);
             if (mode && !platform::IsInvisibleName(shownName)) {
                 // The icon shows what a link leads to.
                 if (S_ISLNK(*mode))
-                    mode = folder.mode(name, true);
+                    mode = folder.EntryMode(name, true);
                 list.SetRowPicture(added, RowIcon(mode, shownName, iconSize));
             }
         }

@@ -48,11 +48,7 @@ HeldItem HoldFolder(const QString& path, const ItemIdentity& id)
 // What stands under `name` in the held folder, a link not followed.
 std::optional<struct stat> EntryOf(const HeldItem& folder, const QString& name)
 {
-    struct stat st {};
-    const QByteArray native = EncodeBytes(name);
-    if (native.isEmpty() || ::fstatat(folder.Fd(), native.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-        return std::nullopt;
-    return st;
+    return folder.EntryStat(EncodeBytes(name), false);
 }
 
 // A folder's path and the identity it must still have.

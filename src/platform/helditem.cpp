@@ -68,6 +68,26 @@ bool HeldItem::IsSpecial() const
     return Holds() && (S_ISFIFO(mode_) || S_ISSOCK(mode_) || S_ISCHR(mode_) || S_ISBLK(mode_));
 }
 
+std::optional<struct stat> HeldItem::EntryStat(const QByteArray& name, bool followLink) const
+{
+    // One name of the folder's own: a final "/" (a folder's, as listed) is
+    // the only one it may hold.
+    QByteArray bare = name;
+    while (bare.endsWith('/'))
+        bare.chop(1);
+    struct stat st {};
+    if (!Holds() || bare.isEmpty() || bare.contains('/') || name.contains('\0')
+        || ::fstatat(fd_.get(), name.constData(), &st, followLink ? 0 : AT_SYMLINK_NOFOLLOW) != 0)
+        return std::nullopt;
+    return st;
+}
+
+std::optional<unsigned> HeldItem::EntryMode(const QByteArray& name, bool followLink) const
+{
+    const std::optional<struct stat> st = EntryStat(name, followLink);
+    return st ? std::optional<unsigned>(unsigned(st->st_mode)) : std::nullopt;
+}
+
 bool HeldItem::IsAt(int folderFd, const QByteArray& name, bool followLink) const
 {
     if (!Holds() || name.isEmpty())

@@ -44,6 +44,13 @@ public:
     // A FIFO, socket or device: reading or writing it may wait without end.
     bool IsSpecial() const;
 
+    // Of a held folder: what stands under `name` in it (a single name, a
+    // final "/" the only one it holds), a final link followed or not, looked
+    // at without being opened;
+    // none when nothing is there or nothing is held.
+    std::optional<struct stat> EntryStat(const QByteArray& name, bool followLink) const;
+    std::optional<unsigned> EntryMode(const QByteArray& name, bool followLink) const;
+
     // Whether `name` in `folderFd` still leads to this very item (a final
     // link followed or not, as asked).
     bool IsAt(int folderFd, const QByteArray& name, bool followLink) const;

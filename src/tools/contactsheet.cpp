@@ -62,15 +62,10 @@ void DrawSheetAt(CanvasAvecImage& canvas, int value)
 }
 
 // What stands at `name` in the folder held: its mode, with a final link
-// followed only when asked; none when nothing is there. Looking never opens
-// the item.
+// followed only when asked; none when nothing is there or no folder is held.
 std::optional<unsigned> ModeIn(const platform::HeldItem* folder, const QByteArray& name, bool followLink)
 {
-    struct stat st {};
-    if (!folder || name.isEmpty()
-        || ::fstatat(folder->Fd(), name.constData(), &st, followLink ? 0 : AT_SYMLINK_NOFOLLOW) != 0)
-        return std::nullopt;
-    return unsigned(st.st_mode);
+    return folder ? folder->EntryMode(name, followLink) : std::nullopt;
 }
 
 void ChooseThumbnailSize(WindowPrincipale& w, int size)

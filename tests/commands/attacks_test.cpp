@@ -39,10 +39,9 @@ using commands::PlanMenuCommand;
 
 namespace {
 
-QByteArray Native(const QString& path)
-{
-    return QFile::encodeName(path);
-}
+using testsupport::Native;
+using testsupport::ReadBytes;
+
 
 QMap<QString, QByteArray> Snapshot(const QString& folder)
 {

@@ -25,16 +25,10 @@ using windowtest::TheTestApp;
 
 namespace {
 
-QByteArray Native(const QString& path)
-{
-    return QFile::encodeName(path);
-}
+using testsupport::Native;
+using testsupport::ReadBytes;
 
-QByteArray Bytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("unreadable");
-}
+
 
 class AttackTest : public CommandMenuTest {
 protected:
@@ -148,15 +142,15 @@ TEST_F(AttackTest, ACopyReplacesWhatStandsAtItsNamesAtEveryLevel)
     EXPECT_LE(::read(reader, buffer, sizeof buffer), 0);
     ::close(reader);
     EXPECT_TRUE(Messages().messages.isEmpty()) << Messages().messages.join('|').toStdString();
-    EXPECT_EQ(Bytes(dir.filePath("secret")), "secret");
-    EXPECT_EQ(Bytes(dir.filePath("secret2")), "secret2");
-    EXPECT_EQ(Bytes(dir.filePath("secret3")), "secret3");
+    EXPECT_EQ(ReadBytes(dir.filePath("secret")), "secret");
+    EXPECT_EQ(ReadBytes(dir.filePath("secret2")), "secret2");
+    EXPECT_EQ(ReadBytes(dir.filePath("secret3")), "secret3");
     for (const QString& copied : {dir.filePath("shared/inbox/report.txt"), planted + "passwd", planted + "fifo",
                                   planted + "hard", planted + "sub/deep"}) {
         SCOPED_TRACE(copied.toStdString());
         const QFileInfo info(copied);
         EXPECT_TRUE(info.isFile() && !info.isSymLink());
-        EXPECT_EQ(Bytes(copied), "mine");
+        EXPECT_EQ(ReadBytes(copied), "mine");
         struct stat st {};
         ASSERT_EQ(::lstat(Native(copied).constData(), &st), 0);
         EXPECT_EQ(st.st_nlink, 1u);

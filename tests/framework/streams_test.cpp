@@ -19,22 +19,14 @@ using namespace fw;
 
 namespace {
 
-QByteArray native(const QString& path)
-{
-    return QFile::encodeName(path);
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-}
+using testsupport::Native;
+using testsupport::ReadBytes;
 
 TEST(TextInputStream, ReadLineGivesEmptyPastTheEnd)
 {
     testsupport::TempDir dir;
     const QString path = dir.writeFile("lines.txt", "first\n\nthird\n");
-    auto in = TextInputStream::Open(native(path));
+    auto in = TextInputStream::Open(Native(path));
     ASSERT_TRUE(in);
     EXPECT_EQ(in->ReadLine(), "first");
     EXPECT_EQ(in->PositionB(), 6);
@@ -49,7 +41,7 @@ TEST(TextInputStream, ReadLineGivesEmptyPastTheEnd)
 TEST(TextInputStream, LastLineWithoutLineEnd)
 {
     testsupport::TempDir dir;
-    auto in = TextInputStream::Open(native(dir.writeFile("t.txt", "a\nb")));
+    auto in = TextInputStream::Open(Native(dir.writeFile("t.txt", "a\nb")));
     ASSERT_TRUE(in);
     EXPECT_EQ(in->ReadLine(), "a");
     EXPECT_FALSE(in->Eof());
@@ -62,7 +54,7 @@ TEST(TextInputStream, ReadAllThenBackToZeroThenLineByLine)
     // How an archive is read: count its lines once, go back, read them.
     testsupport::TempDir dir;
     const QByteArray content = "/Volumes/Disk:\nPhotos/\nrun*\n\n/Volumes/Disk//Photos:\nPhoto.jpg\n\n";
-    auto in = TextInputStream::Open(native(dir.writeFile("Disk.txt", content)));
+    auto in = TextInputStream::Open(Native(dir.writeFile("Disk.txt", content)));
     ASSERT_TRUE(in);
     const QString all = in->ReadAll();
     EXPECT_EQ(all, QString::fromUtf8(content));
@@ -82,7 +74,7 @@ TEST(TextInputStream, LinesLongerThanTheBufferAndManyLines)
     QByteArray content = longLine + '\n';
     for (int i = 0; i < 30000; ++i)
         content += "entry " + QByteArray::number(i) + '\n';
-    auto in = TextInputStream::Open(native(dir.writeFile("big.txt", content)));
+    auto in = TextInputStream::Open(Native(dir.writeFile("big.txt", content)));
     ASSERT_TRUE(in);
     EXPECT_EQ(in->ReadLine().size(), longLine.size());
     for (int i = 0; i < 30000; ++i)
@@ -96,14 +88,14 @@ TEST(TextInputStream, LinesLongerThanTheBufferAndManyLines)
 TEST(TextInputStream, EncodingOfTheText)
 {
     testsupport::TempDir dir;
-    auto in = TextInputStream::Open(native(dir.writeFile("mr.txt", "caf\x8e\nna\x95ve\n")));
+    auto in = TextInputStream::Open(Native(dir.writeFile("mr.txt", "caf\x8e\nna\x95ve\n")));
     ASSERT_TRUE(in);
     in->SetEncoding(TextEncoding::MacRoman);
     EXPECT_EQ(in->ReadLine(), QStringLiteral("caf\u00e9"));
     EXPECT_EQ(in->ReadLine(), QStringLiteral("na\u00efve"));
 
     // UTF-8 by default, and bytes that are not UTF-8 are kept.
-    auto raw = TextInputStream::Open(native(dir.writeFile("raw.txt", "caf\xe9\n")));
+    auto raw = TextInputStream::Open(Native(dir.writeFile("raw.txt", "caf\xe9\n")));
     ASSERT_TRUE(raw);
     EXPECT_EQ(EncodeBytes(raw->ReadLine()), QByteArray("caf\xe9"));
 }
@@ -111,15 +103,15 @@ TEST(TextInputStream, EncodingOfTheText)
 TEST(TextInputStream, OpensOnlyReadableRegularFiles)
 {
     testsupport::TempDir dir;
-    EXPECT_FALSE(TextInputStream::Open(native(dir.filePath("missing"))));
-    EXPECT_FALSE(TextInputStream::Open(native(dir.makeDir("folder"))));
+    EXPECT_FALSE(TextInputStream::Open(Native(dir.filePath("missing"))));
+    EXPECT_FALSE(TextInputStream::Open(Native(dir.makeDir("folder"))));
     EXPECT_FALSE(TextInputStream::Open(QByteArray()));
     // A pipe with no writer would block a plain open for ever.
-    const QByteArray fifo = native(dir.filePath("fifo"));
+    const QByteArray fifo = Native(dir.filePath("fifo"));
     ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
     EXPECT_FALSE(TextInputStream::Open(fifo));
     EXPECT_FALSE(TextInputStream::Open("/dev/zero"));
-    auto empty = TextInputStream::Open(native(dir.writeFile("empty", "")));
+    auto empty = TextInputStream::Open(Native(dir.writeFile("empty", "")));
     ASSERT_TRUE(empty);
     EXPECT_TRUE(empty->Eof());
     EXPECT_EQ(empty->ReadAll(), "");
@@ -129,14 +121,14 @@ TEST(TextOutputStream, WriteLineEndsEveryLine)
 {
     testsupport::TempDir dir;
     const QString path = dir.filePath("out.txt");
-    auto out = TextOutputStream::Create(native(path));
+    auto out = TextOutputStream::Create(Native(path));
     ASSERT_TRUE(out);
     out->WriteLine("header:");
     out->WriteLine("");
     out->Write("a");
     out->WriteLine(QStringLiteral("caf\u00e9"));
     EXPECT_TRUE(out->Close());
-    EXPECT_EQ(readFile(path), QByteArray("header:\n\nacaf\xc3\xa9\n"));
+    EXPECT_EQ(ReadBytes(path), QByteArray("header:\n\nacaf\xc3\xa9\n"));
     EXPECT_TRUE(out->Close()); // a second Close does nothing
 }
 
@@ -144,12 +136,12 @@ TEST(TextOutputStream, MacRomanWithSubstitute)
 {
     testsupport::TempDir dir;
     const QString path = dir.filePath("archive.txt");
-    auto out = TextOutputStream::Create(native(path));
+    auto out = TextOutputStream::Create(Native(path));
     ASSERT_TRUE(out);
     out->SetEncoding(TextEncoding::MacRoman);
     out->WriteLine(QStringLiteral("R\u00e9sum\u00e9 \u0416"));
     out.reset(); // destruction closes
-    EXPECT_EQ(readFile(path), QByteArray("R\x8esum\x8e ?\n"));
+    EXPECT_EQ(ReadBytes(path), QByteArray("R\x8esum\x8e ?\n"));
 }
 
 TEST(TextOutputStream, ReplacesTheOldFileOnlyWhenClosed)
@@ -157,13 +149,13 @@ TEST(TextOutputStream, ReplacesTheOldFileOnlyWhenClosed)
     testsupport::TempDir dir;
     const QString path = dir.writeFile("Pellucine Preferences", "old contents\n");
     ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0640), 0);
-    auto out = TextOutputStream::Create(native(path));
+    auto out = TextOutputStream::Create(Native(path));
     ASSERT_TRUE(out);
     for (int i = 0; i < 20000; ++i) // more than one buffer's worth
         out->WriteLine("new line " + QString::number(i));
-    EXPECT_EQ(readFile(path), QByteArray("old contents\n")); // still whole
+    EXPECT_EQ(ReadBytes(path), QByteArray("old contents\n")); // still whole
     ASSERT_TRUE(out->Close());
-    const QByteArray now = readFile(path);
+    const QByteArray now = ReadBytes(path);
     EXPECT_TRUE(now.startsWith("new line 0\nnew line 1\n"));
     EXPECT_TRUE(now.endsWith("new line 19999\n"));
     struct stat st {};
@@ -177,8 +169,8 @@ TEST(TextOutputStream, ReplacesTheOldFileOnlyWhenClosed)
 TEST(TextOutputStream, CannotBeCreated)
 {
     testsupport::TempDir dir;
-    EXPECT_FALSE(TextOutputStream::Create(native(dir.filePath("missing folder/file.txt"))));
-    EXPECT_FALSE(TextOutputStream::Create(native(dir.makeDir("a folder"))));
+    EXPECT_FALSE(TextOutputStream::Create(Native(dir.filePath("missing folder/file.txt"))));
+    EXPECT_FALSE(TextOutputStream::Create(Native(dir.makeDir("a folder"))));
     EXPECT_FALSE(TextOutputStream::Create(QByteArray()));
 }
 
@@ -193,15 +185,15 @@ TEST(TextOutputStream, ReplacesALinkAtTheNameNeverWritingThroughIt)
         const QString link = dir.filePath("link.txt");
         QFile::remove(link);
         ASSERT_TRUE(QFile::link(target, link));
-        auto out = TextOutputStream::Create(native(link));
+        auto out = TextOutputStream::Create(Native(link));
         ASSERT_TRUE(out);
         out->WriteLine("new");
         ASSERT_TRUE(out->Close());
         EXPECT_FALSE(QFileInfo(link).isSymLink());
-        EXPECT_EQ(readFile(link), QByteArray("new\n"));
+        EXPECT_EQ(ReadBytes(link), QByteArray("new\n"));
     }
-    EXPECT_EQ(readFile(beside), QByteArray("old\n"));
-    EXPECT_EQ(readFile(elsewhere), QByteArray("theirs\n"));
+    EXPECT_EQ(ReadBytes(beside), QByteArray("old\n"));
+    EXPECT_EQ(ReadBytes(elsewhere), QByteArray("theirs\n"));
     EXPECT_EQ(QDir(dir.filePath("other folder")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList{"target.txt"});
 }
@@ -215,7 +207,7 @@ TEST(TextOutputStream, DiscardedOrFailedLeavesTheOldFileWhole)
     const QString path = dir.writeFile("archive.txt", "old\n");
     const QString line(1000, u'x');
     {
-        auto out = TextOutputStream::Create(native(path));
+        auto out = TextOutputStream::Create(Native(path));
         ASSERT_TRUE(out);
         for (int i = 0; i < 200; ++i)
             EXPECT_TRUE(out->Write(line));
@@ -223,7 +215,7 @@ TEST(TextOutputStream, DiscardedOrFailedLeavesTheOldFileWhole)
         EXPECT_FALSE(out->Write(line));
         EXPECT_FALSE(out->Close());
     }
-    EXPECT_EQ(readFile(path), QByteArray("old\n"));
+    EXPECT_EQ(ReadBytes(path), QByteArray("old\n"));
 
     rlimit old {};
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
@@ -233,7 +225,7 @@ TEST(TextOutputStream, DiscardedOrFailedLeavesTheOldFileWhole)
     int written = 0;
     bool closed = true;
     {
-        auto out = TextOutputStream::Create(native(path));
+        auto out = TextOutputStream::Create(Native(path));
         while (out && written < 1000 && out->Write(line))
             ++written;
         closed = out && out->Close();
@@ -242,7 +234,7 @@ TEST(TextOutputStream, DiscardedOrFailedLeavesTheOldFileWhole)
     ::signal(SIGXFSZ, oldSignal);
     EXPECT_LT(written, 200); // told within a buffer of the limit
     EXPECT_FALSE(closed);
-    EXPECT_EQ(readFile(path), QByteArray("old\n"));
+    EXPECT_EQ(ReadBytes(path), QByteArray("old\n"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList{"archive.txt"});
 }
@@ -266,18 +258,18 @@ TEST(TextOutputStream, InPlaceTheOldFileChangesOnlyWhenClosed)
     {
         testsupport::AsUnprivilegedUser nobody;
         if (nobody.available()) {
-            auto discarded = TextOutputStream::Create(native(path));
+            auto discarded = TextOutputStream::Create(Native(path));
             if (discarded) {
                 for (int i = 0; i < 20000; ++i) // more than one buffer's worth
                     discarded->WriteLine("discarded " + QString::number(i));
                 discarded->Discard();
             }
-            afterDiscard = readFile(path);
-            auto out = TextOutputStream::Create(native(path));
+            afterDiscard = ReadBytes(path);
+            auto out = TextOutputStream::Create(Native(path));
             if (out) {
                 for (int i = 0; i < 20000; ++i)
                     out->WriteLine("new line " + QString::number(i));
-                whileWriting = readFile(path);
+                whileWriting = ReadBytes(path);
                 closed = out->Close();
             }
         }
@@ -288,7 +280,7 @@ TEST(TextOutputStream, InPlaceTheOldFileChangesOnlyWhenClosed)
     EXPECT_EQ(afterDiscard, QByteArray("old\n"));
     EXPECT_EQ(whileWriting, QByteArray("old\n"));
     EXPECT_TRUE(closed);
-    const QByteArray now = readFile(path);
+    const QByteArray now = ReadBytes(path);
     EXPECT_TRUE(now.startsWith("new line 0\nnew line 1\n"));
     EXPECT_TRUE(now.endsWith("new line 19999\n"));
     struct stat after {};
@@ -304,7 +296,7 @@ TEST(BinaryStream, ReadsEveryByteThenEof)
     QByteArray all;
     for (int i = 0; i < 256; ++i)
         all += char(i);
-    auto bs = BinaryStream::Open(native(dir.writeFile("bytes.bin", all)));
+    auto bs = BinaryStream::Open(Native(dir.writeFile("bytes.bin", all)));
     ASSERT_TRUE(bs);
     EXPECT_EQ(bs->Length(), 256);
     for (int i = 0; i < 256; ++i) {
@@ -324,7 +316,7 @@ TEST(BinaryStream, LargeFileByteByByteAcrossBuffers)
     QByteArray content(3 * 64 * 1024 + 17, Qt::Uninitialized);
     for (qsizetype i = 0; i < content.size(); ++i)
         content[i] = char((i * 7) & 0xFF);
-    auto bs = BinaryStream::Open(native(dir.writeFile("big.bin", content)));
+    auto bs = BinaryStream::Open(Native(dir.writeFile("big.bin", content)));
     ASSERT_TRUE(bs);
     qsizetype n = 0;
     while (!bs->Eof()) {
@@ -342,7 +334,7 @@ TEST(BinaryStream, LargeAndSmallReadsMixed)
     QByteArray content(5 * 64 * 1024 + 123, Qt::Uninitialized);
     for (qsizetype i = 0; i < content.size(); ++i)
         content[i] = char((i * 13 + i / 251) & 0xFF);
-    auto bs = BinaryStream::Open(native(dir.writeFile("mixed.bin", content)));
+    auto bs = BinaryStream::Open(Native(dir.writeFile("mixed.bin", content)));
     ASSERT_TRUE(bs);
     EXPECT_EQ(bs->ReadByte(), quint8(content[0]));
     EXPECT_EQ(bs->Read(100), content.mid(1, 100));
@@ -358,7 +350,7 @@ TEST(BinaryStream, LargeAndSmallReadsMixed)
 
     // A whole text file read at once, then again line by line.
     const QByteArray text = content.toBase64() + "\nlast";
-    auto in = TextInputStream::Open(native(dir.writeFile("text.txt", text)));
+    auto in = TextInputStream::Open(Native(dir.writeFile("text.txt", text)));
     ASSERT_TRUE(in);
     EXPECT_EQ(in->ReadAll(), QString::fromLatin1(text));
     EXPECT_EQ(in->PositionB(), text.size());
@@ -370,10 +362,10 @@ TEST(BinaryStream, LargeAndSmallReadsMixed)
 TEST(BinaryStream, NoneForFoldersMissingFilesAndDevices)
 {
     testsupport::TempDir dir;
-    EXPECT_FALSE(BinaryStream::Open(native(dir.makeDir("f"))));
-    EXPECT_FALSE(BinaryStream::Open(native(dir.filePath("missing"))));
+    EXPECT_FALSE(BinaryStream::Open(Native(dir.makeDir("f"))));
+    EXPECT_FALSE(BinaryStream::Open(Native(dir.filePath("missing"))));
     EXPECT_FALSE(BinaryStream::Open("/dev/zero")); // would never reach its end
-    auto empty = BinaryStream::Open(native(dir.writeFile("empty", "")));
+    auto empty = BinaryStream::Open(Native(dir.writeFile("empty", "")));
     ASSERT_TRUE(empty);
     EXPECT_TRUE(empty->Eof());
 }

@@ -14,10 +14,9 @@
 
 namespace {
 
-QByteArray Native(const QString& path)
-{
-    return QFile::encodeName(path);
-}
+using testsupport::Native;
+using testsupport::ReadBytes;
+
 
 TEST(OpenRegularFile, OnlyRegularFilesAreOpenedAndLinksFollowedOnlyWhenAsked)
 {

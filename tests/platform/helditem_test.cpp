@@ -13,10 +13,9 @@
 
 namespace {
 
-QByteArray Native(const QString& path)
-{
-    return QFile::encodeName(path);
-}
+using testsupport::Native;
+using testsupport::ReadBytes;
+
 
 // The shell's test holds for the folder held open, and no longer once its
 // path leads elsewhere (swapped for a link to another folder).

@@ -9,6 +9,17 @@
 
 namespace testsupport {
 
+QByteArray Native(const QString& path)
+{
+    return QFile::encodeName(path);
+}
+
+QByteArray ReadBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
 TempDir::TempDir() : dir_(QDir::tempPath() + "/pellucine-test-XXXXXX") {}
 
 TempDir::~TempDir()

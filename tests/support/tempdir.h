@@ -1,9 +1,15 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QTemporaryDir>
 
 namespace testsupport {
+
+// A path's exact bytes, as the system calls take them.
+QByteArray Native(const QString& path);
+// A file's bytes, or "<unreadable>".
+QByteArray ReadBytes(const QString& path);
 
 // A temporary folder that lives as long as the object; every test writes only here.
 class TempDir {

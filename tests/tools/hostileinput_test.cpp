@@ -30,6 +30,9 @@ using panestest::FindRow;
 
 namespace {
 
+using testsupport::Native;
+using testsupport::ReadBytes;
+
 // Presses "OUI" in every confirmation asked while it lives.
 class SayOui {
 public:
@@ -47,10 +50,6 @@ private:
     QTimer timer_;
 };
 
-QByteArray Native(const QString& path)
-{
-    return QFile::encodeName(path);
-}
 
 // A file under its exact bytes; false when it cannot be made.
 bool WriteNative(const QByteArray& path, const QByteArray& bytes)

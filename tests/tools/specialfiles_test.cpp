@@ -27,10 +27,9 @@ using panestest::FindRow;
 
 namespace {
 
-QByteArray Native(const QString& path)
-{
-    return QFile::encodeName(path);
-}
+using testsupport::Native;
+using testsupport::ReadBytes;
+
 
 // A red picture of 40 × 20 at `path`.
 QString SavePicture(const QString& path)

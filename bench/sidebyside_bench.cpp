@@ -26,12 +26,14 @@
 #include "framework/editfield.h"
 #include "framework/gui.h"
 #include "framework/listbox.h"
+#include "framework/quote.h"
 #include "framework/screen.h"
 #include "framework/streams.h"
 #include "framework/testing.h"
 #include "framework/text.h"
 #include "framework/textview.h"
 #include "mainwindow/windowprincipale.h"
+#include "platform/helditem.h"
 #include "tools/byteview.h"
 #include "tools/contactsheetrows.h"
 
@@ -479,9 +481,15 @@ QString MakeArchiveTree(const QString& root, int folders, int perFolder)
 }
 
 // The delete's own lines for the tree above, one script per folder: its
-// files' rm lines and its rmdir, the deepest folders first. The folder check
-// is a shell built-in that needs the program's open folder, so here it is
-// `true`.
+// files' rm lines and its rmdir, the deepest folders first. Pellucine's shell
+// enters each folder through a descriptor it is lent and checks the folder
+// emptied against one the program holds; here each folder is entered by its
+// path and the check is `true`.
+QString ByPath(QString line, const QString& folder)
+{
+    return line.replace(fw::ShellQuote(platform::LentPath(0)), fw::ShellQuote(folder));
+}
+
 QStringList TreeDeleteScripts(const QString& top)
 {
     QStringList scripts;
@@ -493,11 +501,11 @@ QStringList TreeDeleteScripts(const QString& top)
             if (fi.isDir() && !fi.isSymLink())
                 walk(fi.filePath() + '/');
             else
-                lines << commands::RemoveFileLine(folder, QStringLiteral("true"), fi.fileName());
+                lines << ByPath(commands::RemoveFileLine(fi.fileName()), folder);
         }
         const QString parent = folder.left(folder.lastIndexOf(u'/', -2) + 1);
         const QString name = folder.mid(parent.size(), folder.size() - parent.size() - 1);
-        lines << commands::RemoveFolderLine(parent, QStringLiteral("true"), name);
+        lines << ByPath(commands::RemoveFolderLine(QStringLiteral("true"), name), parent);
         scripts << lines.join(u'\n');
     };
     walk(top + '/');

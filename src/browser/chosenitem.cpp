@@ -75,15 +75,17 @@ std::optional<platform::ItemIdentity> IdentityOf(const HeldItem& item)
 
 ChosenRecord ChosenItem::Record() const
 {
-    return ChosenRecord{path_, held_, followName_, folder_.Identity(), IdentityOf(item_), item_.IsLink(),
-                        IdentityOf(target_)};
+    return ChosenRecord{path_,          held_,          followName_,         folder_.Identity(), IdentityOf(item_),
+                        item_.IsLink(), item_.IsFile(), IdentityOf(target_)};
 }
 
 ChosenItem ChosenItem::Again(const ChosenRecord& record)
 {
     ChosenItem chosen = Hold(record.path, record.followName);
+    // Still a lone regular file where one was: what the user chose, saved anew.
+    const bool savedAnew = record.itemIsFile && chosen.item_.IsFile() && chosen.item_.Links() == 1;
     chosen.held_ = record.held && chosen.held_ && chosen.folder_.Identity() == record.folder
-        && IdentityOf(chosen.item_) == record.item && IdentityOf(chosen.target_) == record.target;
+        && (savedAnew || (IdentityOf(chosen.item_) == record.item && IdentityOf(chosen.target_) == record.target));
     chosen.chosen_ = true;
     return chosen;
 }

@@ -39,6 +39,7 @@ struct ChosenRecord {
     platform::ItemIdentity folder;
     std::optional<platform::ItemIdentity> item;
     bool itemIsLink = false;
+    bool itemIsFile = false; // a regular file
     std::optional<platform::ItemIdentity> target;
 };
 
@@ -61,7 +62,9 @@ public:
     // on the way followed, a final link followed only after a final "/".
     static ChosenItem FromPath(const QString& path);
     // The item of a choice made earlier, held again: held only while its
-    // path still leads to the very items held then.
+    // path still leads to the very items held then, or, where a regular file
+    // was, to a regular file with no other name in the same held folder (a
+    // file an editor saved since, written anew and renamed over its name).
     static ChosenItem Again(const ChosenRecord& record);
     ChosenRecord Record() const;
 

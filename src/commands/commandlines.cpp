@@ -1,8 +1,5 @@
 #include "commands/commandlines.h"
 
-#include "browser/chosenitem.h"
-#include "platform/helditem.h"
-
 #include "app/traduction.h"
 #include "framework/encoding.h"
 #include "framework/quote.h"
@@ -57,143 +54,6 @@ QString CommandLine(const QString& command, const QString& source, const QString
 }
 
 } // namespace
-
-namespace {
-
-QString InFolder(const browser::ChosenItem& item)
-{
-    return QStringLiteral("./") + DecodeBytes(item.Name()) + (item.NamedAsFolder() ? QStringLiteral("/") : QString());
-}
-
-QString NothingAt(const QString& quoted)
-{
-    return QStringLiteral("[ ! -e ") + quoted + QStringLiteral(" ] && [ ! -h ") + quoted + QStringLiteral(" ]");
-}
-
-// The shell test that `quoted` still names the held item itself (still
-// nothing, when nothing stood there).
-QString ItemTest(const browser::ChosenItem& item, const QString& quoted)
-{
-    return item.Item().Holds() ? item.Item().ShellTest(quoted) : NothingAt(quoted);
-}
-
-// The same for what the item leads to, a final link followed.
-QString TargetTest(const browser::ChosenItem& item, const QString& quoted)
-{
-    return item.Target().Holds() ? item.Target().ShellTest(quoted) : NothingAt(quoted);
-}
-
-// Where a copy lands: the folder that takes it, held, and its name there.
-// The target is D + `name` (D's own folder holds it unless D ends in "/");
-// a folder already there takes the copy inside, under `name`, as cp does.
-bool CopyLanding(const browser::ChosenItem& destination, const QString& name, platform::HeldItem& folder,
-                 QByteArray& landing)
-{
-    if (name.isEmpty())
-        return false;
-    if (destination.NamedAsFolder()) {
-        if (!destination.Target().IsFolder())
-            return false;
-        folder = destination.Target().Copy();
-        landing = EncodeBytes(name);
-    } else {
-        folder = destination.Folder().Copy();
-        landing = destination.Name() + EncodeBytes(name);
-    }
-    platform::HeldItem there = platform::HeldItem::At(folder.Fd(), landing, false);
-    if (there.IsFolder()) {
-        folder = std::move(there);
-        landing = EncodeBytes(name);
-    }
-    return folder.IsFolder();
-}
-
-} // namespace
-
-bool StillChosen(const MenuPlan& plan, const browser::ChosenItem& source, const browser::ChosenItem& destination)
-{
-    const auto still = [](const browser::ChosenItem& item) { return item.Held() && item.StillAtPath(); };
-    // A copy reads what the source leads to.
-    const bool readsThrough = plan.row == MenuRow::Copy;
-    return still(source) && (!readsThrough || source.TargetStillAtPath())
-        && (!plan.namesDestination || still(destination));
-}
-
-GuardedRun GuardedRunLine(const MenuPlan& plan, const browser::ChosenItem& source,
-                          const browser::ChosenItem& destination, std::vector<platform::HeldItem>& held)
-{
-    GuardedRun run;
-    if (plan.question.isEmpty()) {
-        run.line = plan.runLine;
-        return run;
-    }
-    const QString refused = QStringLiteral(" || exit ") + Str(kRefusedStatus) + QStringLiteral("; ");
-    const auto lend = [&](const platform::HeldItem& item) {
-        held.push_back(item.Copy());
-        run.lent.push_back(held.back().Fd());
-        return q(platform::LentPath(int(run.lent.size()) - 1));
-    };
-    // The paths still lead to what is held, or nothing runs; whatever they
-    // lead to a moment later, the command acts on what is held.
-    QString checks = source.Folder().ShellTest(q(source.FolderPath()));
-    if (plan.namesDestination) {
-        checks += QStringLiteral(" && ") + destination.Folder().ShellTest(q(destination.FolderPath()))
-            + QStringLiteral(" && ") + TargetTest(destination, q(destination.Path()));
-    }
-    const QString inFolder = q(InFolder(source));
-    // The source named inside its held folder, once it is still the one held.
-    const auto enterSource = [&] {
-        return checks + QStringLiteral(" && cd -P ") + lend(source.Folder()) + QStringLiteral(" && ")
-            + ItemTest(source, inFolder) + refused;
-    };
-
-    switch (plan.row) {
-    case MenuRow::DeleteFile:
-        run.line = enterSource() + QStringLiteral("rm ") + inFolder;
-        return run;
-    case MenuRow::Move: {
-        const QString entered = enterSource();
-        // Into the destination folder, or to a name in the folder holding it.
-        const QString target = destination.Target().IsFolder()
-            ? lend(destination.Target()) + q(QStringLiteral("/"))
-            : lend(destination.Folder())
-                + q(QStringLiteral("/") + DecodeBytes(destination.Name())
-                    + (destination.NamedAsFolder() ? QStringLiteral("/") : QString()));
-        run.line = entered + QStringLiteral("mv ") + inFolder + QStringLiteral(" ") + target;
-        return run;
-    }
-    case MenuRow::Copy: {
-        const bool folderCopy = plan.command == QStringLiteral("cp -R");
-        platform::HeldItem landingFolder;
-        QByteArray landing;
-        if (!CopyLanding(destination, plan.copiedName, landingFolder, landing)) {
-            run.line = QStringLiteral("exit ") + Str(kRefusedStatus);
-            return run;
-        }
-        QString line;
-        QString from;
-        if (source.Target().Holds()) {
-            // The held item itself: no rename of its name or of a folder
-            // above it can put anything else in its place.
-            line = checks + QStringLiteral(" && ") + TargetTest(source, q(source.Path())) + refused;
-            from = lend(source.Target());
-        } else {
-            // Nothing stood there: cp says so, unless something has come since.
-            line = enterSource();
-            from = inFolder;
-        }
-        // -T: the landing name is the copy itself, never a folder to copy into.
-        line += folderCopy ? QStringLiteral("cp -R -H -T --remove-destination ")
-                           : QStringLiteral("cp -T --remove-destination ");
-        run.line = line + from + QStringLiteral(" ") + lend(landingFolder)
-            + q(QStringLiteral("/") + DecodeBytes(landing));
-        return run;
-    }
-    default:
-        run.line = plan.runLine;
-        return run;
-    }
-}
 
 QString Localised(const QString& literal, int languageField)
 {
@@ -327,7 +187,7 @@ QString GrepLine(int matchRow, const QString& source, const QString& motif)
     case 2: pattern = QStringLiteral("*") + motif + QStringLiteral("*"); break;
     default: return QString();
     }
-    return QStringLiteral("grep -in ") + q(pattern) + QStringLiteral(" ") + q(source);
+    return QStringLiteral("grep -in -e ") + q(pattern) + QStringLiteral(" ") + q(source);
 }
 
 } // namespace commands

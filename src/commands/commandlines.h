@@ -9,22 +9,14 @@
 //
 // Other users may write in the folders a command acts on: the items the
 // confirmation question names are held from the moment the user chose them
-// (browser::ChosenItem), and the line that runs reaches them only through the
-// descriptors its shell is lent, never through a path looked up again.
+// (browser::ChosenItem), and what runs reaches them only through what is held
+// (commandacts.h), never through a path looked up again.
 
 #include <QString>
 #include <QStringList>
 
 #include <optional>
 #include <vector>
-
-namespace browser {
-class ChosenItem;
-} // namespace browser
-
-namespace platform {
-class HeldItem;
-} // namespace platform
 
 namespace commands {
 
@@ -65,28 +57,6 @@ constexpr int kRefusedStatus = 1;
 // would write through it into whatever it points to.
 bool Refused(const MenuPlan& plan);
 
-// Whether the items a question names are still those the user chose: held
-// as chosen, and their paths still lead to them.
-bool StillChosen(const MenuPlan& plan, const browser::ChosenItem& source, const browser::ChosenItem& destination);
-
-// The line that runs once the question is answered, and the descriptors its
-// shell lends its commands (fw::Shell::Lend), in that order.
-struct GuardedRun {
-    QString line;
-    std::vector<int> lent;
-};
-
-// The plan's command on the held items, each reached through a descriptor of
-// the shell's own: it enters the source's folder through it, runs only while
-// the source there is the held item, and names the destination's folder
-// through its descriptor; a copy reads the held source itself and replaces
-// whatever stands at the names it writes (a link, a FIFO, a file with other
-// links) instead of writing through it, at every level of what it copies.
-// `held` keeps what the line's descriptors hold until it has run. Without a
-// question (open, show, list) the plan's run line as it is.
-GuardedRun GuardedRunLine(const MenuPlan& plan, const browser::ChosenItem& source,
-                          const browser::ChosenItem& destination, std::vector<platform::HeldItem>& held);
-
 // The plan of row `menuValue` for source S and destination D, in the language
 // whose field number is `languageField` (the five-key rule; 0 gives empty texts).
 MenuPlan PlanMenuCommand(int menuValue, const QString& source, const QString& destination, int languageField);
@@ -103,6 +73,7 @@ QString Localised(const QString& literal, int languageField);
 QString FindLine(int matchRow, const QString& source, const QString& motif);
 
 // The grep line of the hidden grep composer, rows 0 to 2; empty otherwise.
+// The motif goes after -e, so one that begins with "-" is still a motif.
 QString GrepLine(int matchRow, const QString& source, const QString& motif);
 
 } // namespace commands

@@ -5,6 +5,7 @@
 #include "app/globals.h"
 #include "app/traduction.h"
 #include "browser/chosenitem.h"
+#include "commands/commandacts.h"
 #include "commands/commandlines.h"
 #include "commands/folderdelete.h"
 #include "dialogs/windowconfirmation.h"
@@ -55,10 +56,10 @@ void WindowPrincipale::BevelButton1_Action()
     Globals::ConfirmationEffacement = false;
     Shell sh;
 
-    const QString source = Ctl<EditField>("EditFieldElementChoisiSource").Text();
-    const QString destination = Ctl<EditField>("EditFieldElementChoisidestination").Text();
-    const commands::MenuPlan plan
-        = commands::PlanMenuCommand(Ctl<BevelButton>("BevelButton1").MenuValue(), source, destination, language);
+    const QString sourcePath = Ctl<EditField>("EditFieldElementChoisiSource").Text();
+    const QString destinationPath = Ctl<EditField>("EditFieldElementChoisidestination").Text();
+    const commands::MenuPlan plan = commands::PlanMenuCommand(Ctl<BevelButton>("BevelButton1").MenuValue(), sourcePath,
+                                                              destinationPath, language);
     if (!plan.known)
         return;
     // Refused before anything is shown, asked or run; asked again once the
@@ -89,36 +90,41 @@ void WindowPrincipale::BevelButton1_Action()
 
     EditField& commandLine = Ctl<EditField>("EditFieldELigneDeCommande");
     commandLine.SetText(plan.shownLine);
-    if (asks
-        && (!Confirmed(plan.question)
-            || refused(!commands::StillChosen(plan, chosenSource, chosenDestination))))
+    if (asks && !Confirmed(plan.question))
+        return;
+    // Held again once answered: the disk may have changed meanwhile (a file
+    // saved anew by an editor is still the user's choice).
+    const browser::ChosenItem source = asks ? browser::ChosenItem::Again(chosenSource.Record()) : browser::ChosenItem();
+    const browser::ChosenItem destination
+        = asks ? browser::ChosenItem::Again(chosenDestination.Record()) : browser::ChosenItem();
+    if (asks && refused(!commands::StillChosen(plan, source, destination)))
         return;
 
     EditField& terminal = Ctl<EditField>("EditFieldterminal");
     int status = 0;
     if (plan.deletesFolder) {
         // The report says "deleted" only when the folder is really gone.
-        const platform::HeldItem& folder = chosenSource.Item();
+        const platform::HeldItem& folder = source.Item();
         const std::optional<platform::ItemIdentity> asked
-            = folder.Holds() ? std::optional<platform::ItemIdentity>(folder.Identity()) : std::nullopt;
-        status = commands::DeleteFolderTree(source, asked, [this](const QString& path) {
-            return lectureContenuDossier(path);
-        });
+            = folder.IsFolder() ? std::optional<platform::ItemIdentity>(folder.Identity()) : std::nullopt;
+        status = commands::DeleteFolderTree(source.Folder(), source.Name(), sourcePath, asked,
+                                            [this](const QString& path, const platform::HeldItem& held) {
+                                                return ListFolder(path, held);
+                                            });
     } else {
         if (plan.runLine != plan.shownLine)
             commandLine.SetText(plan.runLine);
-        // The opener returns once the application has started, the opener
-        // has ended, or after 2 s.
         if (plan.opensItem) {
-            sh.ExecuteOpener(plan.runLine, source);
+            // The opener returns once the application has started, the
+            // opener has ended, or after 2 s.
+            sh.ExecuteOpener(plan.runLine, sourcePath);
+            status = sh.ErrorCode();
+        } else if (asks) {
+            status = commands::RunGuarded(plan, source, destination, sh);
         } else {
-            std::vector<platform::HeldItem> held;
-            const commands::GuardedRun run
-                = commands::GuardedRunLine(plan, chosenSource, chosenDestination, held);
-            sh.Lend(run.lent);
-            sh.Execute(run.line);
+            sh.Execute(plan.runLine);
+            status = sh.ErrorCode();
         }
-        status = sh.ErrorCode();
         if (plan.outputToTerminal)
             terminal.SetText(TerminalText(sh.Result(), sh.ErrorText(), sh.CutLine(language)));
     }
@@ -126,7 +132,7 @@ void WindowPrincipale::BevelButton1_Action()
     if (status == 0 && !plan.successReport.isEmpty()) {
         terminal.SetText(plan.successReport);
         if (plan.removesSourceRow)
-            RemoveRowOfDeletedFile(Ctl<Listbox>("ListBoxListingDossier"), source);
+            RemoveRowOfDeletedFile(Ctl<Listbox>("ListBoxListingDossier"), sourcePath);
     }
     if (status != 0)
         MsgBox(commands::FailureMessage(status, language));
@@ -144,5 +150,7 @@ void WindowPrincipale::BevelButton1_Open() {}
 
 void WindowPrincipale::EffacementDossier(const QString& path)
 {
-    commands::DeleteFolderTree(path, [this](const QString& folder) { return lectureContenuDossier(folder); });
+    commands::DeleteFolderTree(path, [this](const QString& folder, const platform::HeldItem& held) {
+        return ListFolder(folder, held);
+    });
 }

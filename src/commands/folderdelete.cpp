@@ -6,6 +6,7 @@
 #include "framework/runningcommand.h"
 #include "framework/shell.h"
 #include "platform/helditem.h"
+#include "platform/treewalk.h"
 
 #include <cstdlib>
 #include <optional>
@@ -33,17 +34,7 @@ QString WithoutFinalSlashes(QString path)
 
 using platform::HeldItem;
 using platform::ItemIdentity;
-
-// A folder held open for one step, once it is known to be the folder of that
-// identity (nothing held otherwise); let go at the end of the step, so a deep
-// tree holds one or two.
-HeldItem HoldFolder(const QString& path, const ItemIdentity& id)
-{
-    HeldItem held = HeldItem::AtPath(EncodeBytes(path), true);
-    if (!held.IsFolder() || held.Identity() != id)
-        return HeldItem();
-    return held;
-}
+using platform::TreePosition;
 
 // What stands under `name` in the held folder, a link not followed.
 std::optional<struct stat> EntryOf(const HeldItem& folder, const QString& name)
@@ -51,19 +42,13 @@ std::optional<struct stat> EntryOf(const HeldItem& folder, const QString& name)
     return folder.EntryStat(EncodeBytes(name), false);
 }
 
-// A folder's path and the identity it must still have.
-struct Place {
-    QString path; // ends in "/"
-    ItemIdentity id;
-};
-
 class TreeDelete {
 public:
     explicit TreeDelete(const ListingReader& read) : read_(read), stopsAtStart_(UserStopCount()) {}
 
-    // Deletes `folder`, named `name` in `parent`; its rmdir's status, or
-    // kRefused when it no longer checked out.
-    int Delete(const Place& folder, const Place& parent, const QString& name);
+    // Deletes the folder `top`, held, named `name` in the folder `at`
+    // stands in; its rmdir's status, or kRefused when the walk had to end.
+    int Delete(TreePosition& at, HeldItem top, const QByteArray& name, const QString& path);
 
     // Whether anything was left alone because it no longer checked out.
     bool leftAlone = false;
@@ -73,6 +58,15 @@ private:
         DeleteEntry entry;
         std::optional<ItemIdentity> folderId; // a sub-folder that is one, not a link
     };
+    // A folder being deleted: its steps run from the last.
+    struct Level {
+        QString path;
+        QByteArray name; // in the folder above
+        ItemIdentity id;
+        std::vector<Step> steps;
+    };
+    // Lists the folder the walk has just entered.
+    Level Enter(const TreePosition& at, const QString& path, const QByteArray& name) const;
     std::vector<Step> Steps(const QString& listing, const HeldItem& held) const;
     // Once the user has stopped one of its commands, the delete stops where
     // it was: what is not yet removed stays.
@@ -105,61 +99,76 @@ std::vector<TreeDelete::Step> TreeDelete::Steps(const QString& listing, const He
     return steps;
 }
 
-int TreeDelete::Delete(const Place& folder, const Place& parent, const QString& name)
+TreeDelete::Level TreeDelete::Enter(const TreePosition& at, const QString& path, const QByteArray& name) const
 {
-    // The listing counts only when the folder is the same on both sides of it.
-    const bool heldBefore = HoldFolder(folder.path, folder.id).Holds();
-    const QString listing = read_(folder.path);
-    std::vector<Step> steps;
-    {
-        const HeldItem held = HoldFolder(folder.path, folder.id);
-        if (!heldBefore || !held.Holds() || StoppedByUser()) {
-            leftAlone = true;
-            return kRefused;
-        }
-        steps = Steps(listing, held);
-    }
+    return Level{path, name, at.Here().Identity(), Steps(read_(path, at.Here()), at.Here())};
+}
 
-    // One shell object, one shell process, runs each run of this folder's
-    // lines between its sub-folders, and is gone before the delete goes down
-    // into one: what the delete holds at once does not grow with the depth.
+int TreeDelete::Delete(TreePosition& at, HeldItem top, const QByteArray& name, const QString& path)
+{
+    at.Down(std::move(top));
+    std::vector<Level> levels;
+    levels.push_back(Enter(at, path, name));
+
+    // One shell object, one shell process, runs each run of a folder's lines
+    // between its sub-folders, lent that folder, and is gone before the walk
+    // goes down or up: what the delete holds at once does not grow with the
+    // depth.
     std::optional<Shell> run;
-    for (auto step = steps.rbegin(); step != steps.rend(); ++step) {
+    const auto lines = [&run, &at]() -> Shell& {
+        if (!run) {
+            run.emplace();
+            run->Lend({at.Fd()});
+        }
+        return *run;
+    };
+    int status = kRefused;
+    while (!levels.empty()) {
         if (StoppedByUser()) {
             leftAlone = true;
             return kRefused;
         }
-        const QString& entry = step->entry.name;
-        if (step->entry.kind == EntryKind::Folder) {
+        Level& level = levels.back();
+        if (level.steps.empty()) {
+            const Level done = std::move(level);
+            levels.pop_back();
             run.reset();
-            if (step->folderId)
-                Delete(Place{folder.path + entry + u'/', *step->folderId}, folder, entry);
-            else
+            if (!at.Up()) {
                 leftAlone = true;
+                return kRefused;
+            }
+            // The rmdir runs in the folder above, on the folder emptied alone.
+            const HeldItem emptied = HeldItem::At(at.Fd(), done.name, false);
+            if (!emptied.IsFolder() || emptied.Identity() != done.id) {
+                leftAlone = true;
+                status = kRefused;
+                continue;
+            }
+            const QString inFolder = QStringLiteral("./") + DecodeBytes(done.name);
+            Shell& sh = lines();
+            sh.Execute(RemoveFolderLine(emptied.ShellTest(ShellQuote(inFolder)), DecodeBytes(done.name)));
+            status = sh.ErrorCode();
             continue;
         }
-        const HeldItem held = HoldFolder(folder.path, folder.id);
-        if (!held.Holds()) {
-            leftAlone = true;
-            return kRefused;
+        const Step step = level.steps.back();
+        level.steps.pop_back();
+        const QString& entry = step.entry.name;
+        if (step.entry.kind == EntryKind::File) {
+            lines().Execute(RemoveFileLine(entry));
+            continue;
         }
-        if (!run)
-            run.emplace();
-        run->Execute(RemoveFileLine(folder.path, held.ShellTest(QStringLiteral(".")), entry));
+        HeldItem sub = step.folderId ? HeldItem::OpenFolder(at.Fd(), EncodeBytes(entry), step.folderId)
+                                     : HeldItem();
+        if (!sub.Holds()) {
+            leftAlone = true;
+            continue;
+        }
+        const QString subPath = level.path + entry + u'/';
+        run.reset();
+        at.Down(std::move(sub));
+        levels.push_back(Enter(at, subPath, EncodeBytes(entry)));
     }
-
-    const HeldItem heldParent = HoldFolder(parent.path, parent.id);
-    const HeldItem held = HoldFolder(folder.path, folder.id);
-    if (!heldParent.Holds() || !held.Holds() || StoppedByUser()) {
-        leftAlone = true;
-        return kRefused;
-    }
-    const QString checked = heldParent.ShellTest(QStringLiteral(".")) + QStringLiteral(" && ")
-        + held.ShellTest(ShellQuote(QStringLiteral("./") + name));
-    if (!run)
-        run.emplace();
-    run->Execute(RemoveFolderLine(parent.path, checked, name));
-    return run->ErrorCode();
+    return status;
 }
 
 std::optional<ItemIdentity> IdOfPath(const QString& path)
@@ -169,17 +178,6 @@ std::optional<ItemIdentity> IdOfPath(const QString& path)
     if (native.isEmpty() || ::stat(native.constData(), &st) != 0 || !S_ISDIR(st.st_mode))
         return std::nullopt;
     return platform::IdentityOf(st);
-}
-
-// The folder's path with every link resolved, without a final "/".
-std::optional<QString> PhysicalPath(const QString& path)
-{
-    char* resolved = ::realpath(EncodeBytes(path).constData(), nullptr);
-    if (!resolved)
-        return std::nullopt;
-    const QString physical = DecodeBytes(QByteArray(resolved));
-    std::free(resolved);
-    return physical;
 }
 
 } // namespace
@@ -199,15 +197,15 @@ DeleteEntry ClassifyRow(const browser::ListingRow& row)
     return entry;
 }
 
-QString RemoveFileLine(const QString& folder, const QString& checked, const QString& name)
+QString RemoveFileLine(const QString& name)
 {
-    return QStringLiteral("cd -P ") + ShellQuote(folder) + QStringLiteral(" && ") + checked + QStringLiteral(" && rm ")
+    return QStringLiteral("cd -P ") + ShellQuote(platform::LentPath(0)) + QStringLiteral(" && rm ")
         + ShellQuote(QStringLiteral("./") + name);
 }
 
-QString RemoveFolderLine(const QString& parent, const QString& checked, const QString& name)
+QString RemoveFolderLine(const QString& checked, const QString& name)
 {
-    return QStringLiteral("cd -P ") + ShellQuote(parent) + QStringLiteral(" && ") + checked
+    return QStringLiteral("cd -P ") + ShellQuote(platform::LentPath(0)) + QStringLiteral(" && ") + checked
         + QStringLiteral(" && rmdir ") + ShellQuote(QStringLiteral("./") + name);
 }
 
@@ -226,33 +224,35 @@ bool IsRootFolder(const QString& path)
 
 int DeleteFolderTree(const QString& folder, const ListingReader& readListing)
 {
-    return DeleteFolderTree(folder, IdOfPath(folder), readListing);
-}
-
-int DeleteFolderTree(const QString& folder, const std::optional<ItemIdentity>& expected,
-                     const ListingReader& readListing)
-{
     // A relative path would name a folder of the program's working folder;
     // without its final "/" the entries would be joined onto a sibling's name.
     if (!folder.startsWith(u'/') || !folder.endsWith(u'/') || IsRootFolder(folder) || IsSymbolicLink(folder))
         return kRefused;
+    const QString bare = WithoutFinalSlashes(folder);
+    const qsizetype cut = bare.lastIndexOf(u'/');
+    const HeldItem parent = HeldItem::AtPath(EncodeBytes(bare.left(cut + 1)), true);
+    return DeleteFolderTree(parent, EncodeBytes(bare.mid(cut + 1)), folder, IdOfPath(folder), readListing);
+}
 
-    const std::optional<ItemIdentity> id = IdOfPath(folder);
-    const bool sameAsAsked = expected ? id && *id == *expected : !id;
-    if (!sameAsAsked)
+int DeleteFolderTree(const HeldItem& parent, const QByteArray& name, const QString& path,
+                     const std::optional<ItemIdentity>& expected, const ListingReader& readListing)
+{
+    if (!path.startsWith(u'/') || !path.endsWith(u'/') || name.isEmpty() || name == "." || name == ".."
+        || name.contains('/') || IsRootFolder(path))
         return kRefused;
-
-    // The folder's own rmdir runs in its parent, reached by physical paths.
-    const std::optional<QString> physical = PhysicalPath(folder);
-    const qsizetype cut = physical ? physical->lastIndexOf(u'/') : -1;
-    const std::optional<ItemIdentity> parentId = cut >= 0 ? IdOfPath(physical->left(cut + 1)) : std::nullopt;
-    if (!id || !parentId || !(IdOfPath(*physical) == id)) {
-        // No such folder: its listing says why.
-        readListing(folder);
+    if (!expected || !parent.IsFolder() || !parent.EntryStat(name, false)) {
+        // No such folder: its listing says why, unless something has come since.
+        if (!expected && parent.IsFolder() && !parent.EntryStat(name, false))
+            readListing(path, HeldItem());
         return kRefused;
     }
+    // The very folder the user was asked about, never a link at its name.
+    HeldItem top = HeldItem::OpenFolder(parent.Fd(), name, expected);
+    if (!top.Holds())
+        return kRefused;
+    TreePosition at(parent.Copy());
     TreeDelete tree(readListing);
-    const int status = tree.Delete(Place{folder, *id}, Place{physical->left(cut + 1), *parentId}, physical->mid(cut + 1));
+    const int status = tree.Delete(at, std::move(top), name, path);
     return status == 0 && tree.leftAlone ? kRefused : status;
 }
 

@@ -4,15 +4,16 @@
 // folder, one `rm` per file entry, one `rmdir` per folder, never a recursive
 // option of rm.
 //
-// Safety: the delete never goes into "./", "../" or a symbolic link, acts
-// only on a listing made inside the folder itself (the caller's listing joins
-// `cd` and `ls` with &&), passes every name literally, and refuses the root
-// folder as rm does by default, and any path that is not absolute. Each
-// folder's lines run inside the folder, entered with `cd -P` and checked to
-// be the very folder that was listed (device and inode), with every name
-// given as "./name": a path component swapped for a link after the listing
-// can never lead them elsewhere. A folder that no longer checks out is left
-// alone, and the delete reports a failure.
+// Safety: the delete never goes into "./", "../" or a symbolic link, passes
+// every name literally, and refuses the root folder as rm does by default,
+// and any path that is not absolute. It goes through the tree by held
+// folders (platform/treewalk.h): each sub-folder opened inside its held
+// parent, never through a link, and checked to be the one listed; each
+// folder listed, and its lines run, through the shell's own descriptor of
+// it, with every name given as "./name". No path is ever looked up again, so
+// neither another user's rename nor the length of a deep tree's paths can
+// lead a line elsewhere. A folder that no longer checks out is left alone,
+// and the delete reports a failure.
 
 #include "platform/helditem.h"
 
@@ -42,34 +43,37 @@ struct DeleteEntry {
 // is a file.
 DeleteEntry ClassifyRow(const browser::ListingRow& row);
 
-// The lines that run inside `folder` once the shell stands in it: `checked`
-// is the shell test that it is the folder listed (platform::HeldItem::ShellTest).
-//   cd -P "{folder}" && {checked} && rm "./{name}"
-//   cd -P "{parent}" && {checked} && rmdir "./{name}"
-// For the rmdir, `checked` also tests "./{name}" itself.
-QString RemoveFileLine(const QString& folder, const QString& checked, const QString& name);
-QString RemoveFolderLine(const QString& parent, const QString& checked, const QString& name);
+// The lines that run in the folder the shell is lent (its descriptor at
+// platform::LentPath(0)); for the rmdir, in the folder above, `checked` the
+// shell test that "./{name}" is still the folder emptied.
+//   cd -P "{lent}" && rm "./{name}"
+//   cd -P "{lent}" && {checked} && rmdir "./{name}"
+QString RemoveFileLine(const QString& name);
+QString RemoveFolderLine(const QString& checked, const QString& name);
 
 // Whether the path (final "/" ignored) is itself a symbolic link.
 bool IsSymbolicLink(const QString& path);
 // Whether the path names the root folder, however it is spelled.
 bool IsRootFolder(const QString& path);
 
-// Reads a folder's `ls -F` listing; empty after a failure (already reported).
-using ListingReader = std::function<QString(const QString& folder)>;
+// Reads the `ls -F` listing of the folder held as `folder` (its path, as the
+// user would name it, for what a message says); empty after a failure
+// (already reported). Given a folder that holds nothing, it lists the path,
+// so that a missing folder's failure is reported as any listing's.
+using ListingReader = std::function<QString(const QString& path, const platform::HeldItem& folder)>;
 
-// Deletes `folder` (absolute, ending in "/") and everything in it: entries
-// from the last listed to the first, each sub-folder before the next entry,
-// then the folder. Returns the exit status of the folder's `rmdir`, or 1 when
-// something was left alone because it no longer checked out, or when the
-// folder was refused and nothing was run: a relative path, a path without its
-// final "/", the root folder, or a link.
+// Deletes the folder `name` of the folder held as `parent` and everything in
+// it: entries from the last listed to the first, each sub-folder before the
+// next entry, then the folder. `path` names it as the user chose it (absolute,
+// ending in "/"); `expected` is the identity it had when the user was asked
+// (none when nothing stood there): anything else standing at `name` now is
+// refused, and nothing is listed or run. Returns the exit status of the
+// folder's `rmdir`, or 1 when something was left alone because it no longer
+// checked out, or when the folder was refused: a relative path, a path
+// without its final "/", the root folder, "." or "..", or a link.
+int DeleteFolderTree(const platform::HeldItem& parent, const QByteArray& name, const QString& path,
+                     const std::optional<platform::ItemIdentity>& expected, const ListingReader& readListing);
+// The same for the folder `folder` names now.
 int DeleteFolderTree(const QString& folder, const ListingReader& readListing);
-// The same once `folder` still names the folder whose identity was taken
-// when the user was asked (`expected`; none when nothing stood there): a
-// folder put in its place since, through a link above it or in its own
-// place, is refused and nothing is listed or run.
-int DeleteFolderTree(const QString& folder, const std::optional<platform::ItemIdentity>& expected,
-                     const ListingReader& readListing);
 
 } // namespace commands

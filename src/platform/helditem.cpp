@@ -32,6 +32,25 @@ HeldItem HeldItem::At(int folderFd, const QByteArray& name, bool followLink)
     held.fd_ = std::move(fd);
     held.id_ = IdentityOf(st);
     held.mode_ = st.st_mode;
+    held.links_ = quint64(st.st_nlink);
+    return held;
+}
+
+HeldItem HeldItem::OpenFolder(int folderFd, const QByteArray& name, const std::optional<ItemIdentity>& expected)
+{
+    HeldItem held;
+    if (name.isEmpty() || name.contains('\0'))
+        return held;
+    UniqueFd fd(::openat(folderFd, name.constData(),
+                         O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    struct stat st {};
+    if (!fd.valid() || ::fstat(fd.get(), &st) != 0 || !S_ISDIR(st.st_mode)
+        || (expected && IdentityOf(st) != *expected))
+        return held;
+    held.fd_ = std::move(fd);
+    held.id_ = IdentityOf(st);
+    held.mode_ = st.st_mode;
+    held.links_ = quint64(st.st_nlink);
     return held;
 }
 
@@ -49,6 +68,7 @@ HeldItem HeldItem::Copy() const
     if (copy.fd_.valid()) {
         copy.id_ = id_;
         copy.mode_ = mode_;
+        copy.links_ = links_;
     }
     return copy;
 }
@@ -61,6 +81,11 @@ bool HeldItem::IsFolder() const
 bool HeldItem::IsLink() const
 {
     return Holds() && S_ISLNK(mode_);
+}
+
+bool HeldItem::IsFile() const
+{
+    return Holds() && S_ISREG(mode_);
 }
 
 bool HeldItem::IsSpecial() const
@@ -76,8 +101,10 @@ std::optional<struct stat> HeldItem::EntryStat(const QByteArray& name, bool foll
     while (bare.endsWith('/'))
         bare.chop(1);
     struct stat st {};
+    // Looked up without it: "lnk/" would lead through the link.
     if (!Holds() || bare.isEmpty() || bare.contains('/') || name.contains('\0')
-        || ::fstatat(fd_.get(), name.constData(), &st, followLink ? 0 : AT_SYMLINK_NOFOLLOW) != 0)
+        || ::fstatat(fd_.get(), (followLink ? name : bare).constData(), &st, followLink ? 0 : AT_SYMLINK_NOFOLLOW)
+            != 0)
         return std::nullopt;
     return st;
 }

@@ -33,6 +33,12 @@ public:
     // is nothing there.
     static HeldItem At(int folderFd, const QByteArray& name, bool followLink);
     static HeldItem AtPath(const QByteArray& path, bool followLink);
+    // The folder `name` of the folder held as `folderFd`, open for reading
+    // its entries and for acting inside it: never a link, never waiting;
+    // holds nothing when anything else stands there, or when it is not of
+    // the identity `expected`.
+    static HeldItem OpenFolder(int folderFd, const QByteArray& name,
+                               const std::optional<ItemIdentity>& expected = std::nullopt);
     // A second hold on the same item.
     HeldItem Copy() const;
 
@@ -41,12 +47,16 @@ public:
     ItemIdentity Identity() const { return id_; }
     bool IsFolder() const;
     bool IsLink() const;
+    // A regular file.
+    bool IsFile() const;
+    // How many names the item had when it was held.
+    quint64 Links() const { return links_; }
     // A FIFO, socket or device: reading or writing it may wait without end.
     bool IsSpecial() const;
 
     // Of a held folder: what stands under `name` in it (a single name, a
     // final "/" the only one it holds), a final link followed or not, looked
-    // at without being opened;
+    // at without being opened (a final "/" never makes it follow a link);
     // none when nothing is there or nothing is held.
     std::optional<struct stat> EntryStat(const QByteArray& name, bool followLink) const;
     std::optional<unsigned> EntryMode(const QByteArray& name, bool followLink) const;
@@ -64,6 +74,7 @@ private:
     UniqueFd fd_;
     ItemIdentity id_;
     mode_t mode_ = 0;
+    quint64 links_ = 0;
 };
 
 // The identity a stat gave.

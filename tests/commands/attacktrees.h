@@ -6,6 +6,16 @@
 
 #include "support/tempdir.h"
 
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cerrno>
+#include <thread>
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <unistd.h>
+
 namespace attacktrees {
 
 inline void Make(const testsupport::TempDir& dir)
@@ -18,6 +28,7 @@ inline void Make(const testsupport::TempDir& dir)
     }
     dir.writeFile("mine/m.txt", "mine");
     dir.writeFile("mine/mtree/c", "mine");
+    dir.writeFile("mine/mtree/sub/d", "mine");
     dir.makeDir("mine/dest");
     dir.writeFile("secret", "secret");
 }
@@ -41,6 +52,43 @@ inline const Attack kAttacks[] = {
     {"copy out", 6, "shared/f.txt", "mine/dest/"},
     {"copy in", 6, "mine/m.txt", "shared/inbox/"},
     {"copy of a folder in", 6, "mine/mtree/", "shared/inbox/"},
+};
+
+// Another user's rename loop: takes turns at `name` with a link to `to`,
+// each swap one atomic exchange of the two names, so that the name always
+// stands for one or the other, from the moment `name` appears until stopped;
+// always ends with the item back in place.
+class RenameLoop {
+public:
+    RenameLoop(const QString& name, const QString& to)
+        : name_(testsupport::Native(name)), link_(testsupport::Native(name + ".link"))
+    {
+        EXPECT_EQ(::symlink(testsupport::Native(to).constData(), link_.constData()), 0);
+        thread_ = std::thread([this] { Run(); });
+    }
+    ~RenameLoop()
+    {
+        stop_ = true;
+        thread_.join();
+        ::unlink(link_.constData());
+    }
+    RenameLoop(const RenameLoop&) = delete;
+    RenameLoop& operator=(const RenameLoop&) = delete;
+
+private:
+    void Run()
+    {
+        bool swapped = false;
+        while (!stop_ || swapped) {
+            if (::renameat2(AT_FDCWD, name_.constData(), AT_FDCWD, link_.constData(), RENAME_EXCHANGE) == 0)
+                swapped = !swapped;
+            else if (errno == ENOENT && swapped)
+                break; // the item itself went (deleted, moved): nothing left to swap back
+        }
+    }
+    const QByteArray name_, link_;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
 };
 
 } // namespace attacktrees

@@ -1,4 +1,5 @@
 #include "commands/commandlines.h"
+#include "commands/commandacts.h"
 
 #include "browser/chosenitem.h"
 #include "platform/helditem.h"
@@ -148,11 +149,11 @@ TEST(MenuPlan, HostileNamesStayLiteralWords)
     }
 }
 
-// The line run after "OUI" checks in the shell itself that every path still
-// leads to the held item and acts only through the descriptors it is lent:
-// no path of the line's command names the items, and a swap made after the
-// program's own check still leaves the line running nothing.
-TEST(GuardedRunLine, ActsOnlyOnTheHeldItems)
+// What runs after "OUI" acts on the held items alone: a swap of a folder on
+// the source's or the destination's path made after the program's own check
+// leaves the file delete's line running nothing, and the move and the copy
+// acting where the items were held, never on the decoy's.
+TEST(RunGuarded, ActsOnlyOnTheHeldItems)
 {
     const QString name = "-n $(touch ran) `x` \\\"q\" é";
     enum class Swap { None, Source, Destination };
@@ -172,12 +173,12 @@ TEST(GuardedRunLine, ActsOnlyOnTheHeldItems)
         {6, "tree/", Swap::None, {"dst/in/tree", "dst/in/tree/a"}},
         {3, name, Swap::Source, {}},
         {3, "link", Swap::Source, {}},
-        {5, name, Swap::Source, {}},
-        {5, name, Swap::Destination, {}},
-        {6, name, Swap::Source, {}},
-        {6, name, Swap::Destination, {}},
-        {6, "tree/", Swap::Source, {}},
-        {6, "tree/", Swap::Destination, {}},
+        {5, name, Swap::Destination, {"src/" + name, "dst.old/in/" + name}},
+        {5, name, Swap::Source, {"src.old/" + name, "dst/in/" + name}},
+        {6, name, Swap::Source, {"dst/in/" + name}},
+        {6, name, Swap::Destination, {"dst.old/in/" + name}},
+        {6, "tree/", Swap::Source, {"dst/in/tree", "dst/in/tree/a"}},
+        {6, "tree/", Swap::Destination, {"dst.old/in/tree", "dst.old/in/tree/a"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(QString("%1 %2 %3").arg(c.row).arg(c.source).arg(int(c.swap)).toStdString());
@@ -196,13 +197,6 @@ TEST(GuardedRunLine, ActsOnlyOnTheHeldItems)
         const browser::ChosenItem chosenSource = browser::ChosenItem::FromPath(source);
         const browser::ChosenItem chosenDestination = browser::ChosenItem::FromPath(destination);
         ASSERT_TRUE(commands::StillChosen(plan, chosenSource, chosenDestination));
-        std::vector<platform::HeldItem> held;
-        const commands::GuardedRun run = commands::GuardedRunLine(plan, chosenSource, chosenDestination, held);
-        // The command itself names nothing by its path.
-        const QString act = run.line.section(" || exit 1; ", -1);
-        EXPECT_FALSE(act.contains(dir.path())) << run.line.toStdString();
-        EXPECT_TRUE(run.line.contains(" || exit 1; ")) << run.line.toStdString();
-
         if (c.swap == Swap::Source) {
             ASSERT_TRUE(QDir().rename(dir.filePath("src"), dir.filePath("src.old")));
             ASSERT_TRUE(QFile::link(dir.filePath("decoy"), dir.filePath("src")));
@@ -214,14 +208,15 @@ TEST(GuardedRunLine, ActsOnlyOnTheHeldItems)
         const auto listing = [&] {
             QStringList all;
             for (const QString& top : tops) {
-                const QString real = QFileInfo(dir.filePath(top)).isSymLink() ? top + ".old" : top;
+                const bool swapped = QFileInfo(dir.filePath(top)).isSymLink();
+                const QString real = swapped ? top + ".old" : top;
                 QDirIterator it(dir.filePath(real), QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot,
                                 QDirIterator::Subdirectories);
                 while (it.hasNext()) {
                     const QFileInfo info(it.next());
                     QFile file(info.filePath());
                     const QByteArray bytes = info.isFile() && file.open(QIODevice::ReadOnly) ? file.readAll() : "";
-                    all << top + info.filePath().mid(dir.filePath(real).size()) + "=" + QString::fromUtf8(bytes);
+                    all << real + info.filePath().mid(dir.filePath(real).size()) + "=" + QString::fromUtf8(bytes);
                 }
             }
             all.sort();
@@ -229,8 +224,7 @@ TEST(GuardedRunLine, ActsOnlyOnTheHeldItems)
         };
         const QStringList before = listing();
         fw::Shell sh;
-        sh.Lend(run.lent);
-        sh.Execute(run.line);
+        const int status = commands::RunGuarded(plan, chosenSource, chosenDestination, sh);
         const QStringList after = listing();
         QStringList changed;
         for (const QString& item : before + after) {
@@ -242,8 +236,7 @@ TEST(GuardedRunLine, ActsOnlyOnTheHeldItems)
         QStringList expected = c.changed;
         expected.sort();
         EXPECT_EQ(changed, expected);
-        EXPECT_EQ(sh.ErrorCode(), c.changed.isEmpty() ? commands::kRefusedStatus : 0)
-            << sh.ErrorText().toStdString();
+        EXPECT_EQ(status, c.changed.isEmpty() ? commands::kRefusedStatus : 0) << sh.ErrorText().toStdString();
         EXPECT_FALSE(QFile::exists(dir.filePath("src/ran")) || QFile::exists(dir.filePath("src.old/ran")));
     }
 }
@@ -277,9 +270,9 @@ TEST(SearchLines, FindAndGrepLinesForPlainMotifs)
     EXPECT_EQ(commands::FindLine(2, src, "ab"), "find \"/Users/x/\" -name \"*ab\" -print");
     EXPECT_EQ(commands::FindLine(0, "", "ab"), "find \"\" -name \"*ab*\" -print");
     EXPECT_EQ(commands::FindLine(0, src, " a b "), "find \"/Users/x/\" -name \"* a b *\" -print");
-    EXPECT_EQ(commands::GrepLine(0, src, "ab"), "grep -in \"ab\" \"/Users/x/\"");
-    EXPECT_EQ(commands::GrepLine(1, src, "ab"), "grep -in \"*ab*\" \"/Users/x/\"");
-    EXPECT_EQ(commands::GrepLine(2, src, "ab"), "grep -in \"*ab*\" \"/Users/x/\"");
+    EXPECT_EQ(commands::GrepLine(0, src, "ab"), "grep -in -e \"ab\" \"/Users/x/\"");
+    EXPECT_EQ(commands::GrepLine(1, src, "ab"), "grep -in -e \"*ab*\" \"/Users/x/\"");
+    EXPECT_EQ(commands::GrepLine(2, src, "ab"), "grep -in -e \"*ab*\" \"/Users/x/\"");
     for (int row : {-1, 3}) {
         EXPECT_EQ(commands::FindLine(row, src, "ab"), QString()) << row;
         EXPECT_EQ(commands::GrepLine(row, src, "ab"), QString()) << row;
@@ -290,7 +283,7 @@ TEST(SearchLines, FindAndGrepLinesForPlainMotifs)
 // shell, whatever it holds; the source keeps its backslashes.
 TEST(SearchLines, HostileMotifsAndSourcesStayOneWord)
 {
-    const QStringList motifs = {"a\"b", "$(touch ran)", "`touch ran`", "$HOME", "a\\*b", "-name", "x y", "new\nline"};
+    const QStringList motifs = {"a\"b", "$(touch ran)", "`touch ran`", "$HOME", "a\\*b", "-name", "-v", "x y", "new\nline"};
     const QString source = "/Volumes/My\\ Disk/\"q\"$x/";
     for (const QString& motif : motifs) {
         SCOPED_TRACE(motif.toStdString());
@@ -299,7 +292,9 @@ TEST(SearchLines, HostileMotifsAndSourcesStayOneWord)
         EXPECT_EQ(WordsAfterCommand(commands::FindLine(1, source, motif), "find"),
                   (QStringList{source, "-name", motif + "*", "-print"}));
         EXPECT_EQ(WordsAfterCommand(commands::GrepLine(1, source, motif), "grep"),
-                  (QStringList{"-in", "*" + motif + "*", source}));
+                  (QStringList{"-in", "-e", "*" + motif + "*", source}));
+        EXPECT_EQ(WordsAfterCommand(commands::GrepLine(0, source, motif), "grep"),
+                  (QStringList{"-in", "-e", motif, source}));
     }
 }
 
@@ -325,6 +320,10 @@ TEST(SearchLines, ComposedFindLinesRun)
     EXPECT_EQ(found, (QStringList{source + "alpha.txt", source + "beta.txt"}));
     sh.Execute(commands::FindLine(0, source, "$(touch ran)"));
     EXPECT_EQ(sh.Result(), source + "x$(touch ran)y\n");
+    // A motif that begins with "-" is searched for, not taken as an option.
+    const QString text = dir.writeFile("lines.txt", "one -v two\nthree\n");
+    sh.Execute(commands::GrepLine(0, text, "-v"));
+    EXPECT_EQ(sh.Result(), "1:one -v two\n");
 
     QDir::setCurrent(previous);
     EXPECT_FALSE(QFile::exists(dir.filePath("ran")));

@@ -2,6 +2,7 @@
 
 #include "browser/listingrules.h"
 #include "framework/shell.h"
+#include "support/deeptree.h"
 #include "support/processes.h"
 #include "support/tempdir.h"
 
@@ -22,17 +23,22 @@ using commands::EntryKind;
 
 namespace {
 
-// The folder lists' own listing, recording every folder listed and every
-// failure, as the window's listing does (which also shows a message).
+using testsupport::Native;
+
+// The folder lists' own listing, through the folder held, recording every
+// folder listed and every failure, as the window's listing does (which also
+// shows a message).
 struct Lister {
     bool showInvisible = false;
     QStringList listed;
     QStringList failed;
-    QString operator()(const QString& folder)
+    QString operator()(const QString& folder, const platform::HeldItem& held)
     {
         listed << folder;
         fw::Shell sh;
-        sh.Execute(browser::ListingCommand(folder, showInvisible));
+        if (held.IsFolder())
+            sh.Lend({held.Fd()});
+        sh.Execute(browser::ListingCommand(held.IsFolder() ? platform::LentPath(0) : folder, showInvisible));
         if (sh.ErrorCode() != 0) {
             failed << folder;
             return QString();
@@ -43,7 +49,7 @@ struct Lister {
 
 int Delete(const QString& folder, Lister& lister)
 {
-    return DeleteFolderTree(folder, [&lister](const QString& f) { return lister(f); });
+    return DeleteFolderTree(folder, [&lister](const QString& f, const platform::HeldItem& h) { return lister(f, h); });
 }
 
 bool Exists(const QString& path)
@@ -75,10 +81,9 @@ TEST(FolderDelete, RowsOfAListing)
         EXPECT_EQ(e.kind, c.kind);
         EXPECT_EQ(e.name, c.name);
     }
-    EXPECT_EQ(commands::RemoveFileLine("/x/", "[ . -ef /r ]", "a b"), "cd -P \"/x/\" && [ . -ef /r ] && rm \"./a b\"");
-    EXPECT_EQ(commands::RemoveFolderLine("/x/", "T", "y z"), "cd -P \"/x/\" && T && rmdir \"./y z\"");
-    EXPECT_EQ(commands::RemoveFileLine("/$x/", "T", "-$a`b`\"c\\"),
-              "cd -P \"/\\$x/\" && T && rm \"./-\\$a\\`b\\`\\\"c\\\\\"");
+    EXPECT_EQ(commands::RemoveFileLine("a b"), "cd -P \"/proc/self/fd/4\" && rm \"./a b\"");
+    EXPECT_EQ(commands::RemoveFolderLine("T", "y z"), "cd -P \"/proc/self/fd/4\" && T && rmdir \"./y z\"");
+    EXPECT_EQ(commands::RemoveFileLine("-$a`b`\"c\\"), "cd -P \"/proc/self/fd/4\" && rm \"./-\\$a\\`b\\`\\\"c\\\\\"");
 }
 
 TEST(FolderDelete, RootAndLinksAreRecognised)
@@ -232,7 +237,12 @@ TEST(FolderDelete, RefusesRootLinksAndPathsWithoutFinalSlash)
                                 QString("./docs/"), QString("../outside/")}) {
         SCOPED_TRACE(path.toStdString());
         int calls = 0;
-        EXPECT_EQ(DeleteFolderTree(path, [&calls](const QString&) { ++calls; return QString("keep.txt\n"); }), 1);
+        EXPECT_EQ(DeleteFolderTree(path,
+                                   [&calls](const QString&, const platform::HeldItem&) {
+                                       ++calls;
+                                       return QString("keep.txt\n");
+                                   }),
+                  1);
         EXPECT_EQ(calls, 0);
     }
     QDir::setCurrent(previous);
@@ -255,8 +265,8 @@ TEST(FolderDelete, EmptyFolderAndFailedListing)
     dir.writeFile("tree/locked/inner", "x");
     dir.writeFile("tree/other/inner", "x");
     dir.writeFile("tree/file", "x");
-    const auto failingLocked = [&lister, &tree](const QString& f) {
-        return f == tree + "/locked/" ? QString() : lister(f);
+    const auto failingLocked = [&lister, &tree](const QString& f, const platform::HeldItem& h) {
+        return f == tree + "/locked/" ? QString() : lister(f, h);
     };
     EXPECT_NE(DeleteFolderTree(tree + "/", failingLocked), 0);
     EXPECT_TRUE(QFile::exists(tree + "/locked/inner"));
@@ -294,10 +304,11 @@ TEST(FolderDelete, NamesEndingInAMarkAndTheirTwins)
     EXPECT_TRUE(QFile::exists(target));
 }
 
-// A sub-folder replaced by a link to another folder right after it was
-// listed: its lines run only inside the folder that was listed, so the other
-// folder keeps every file; what no longer checks out is left alone and the
-// delete reports a failure.
+// A sub-folder moved away right after it was listed, and a link to another
+// folder put in its place: its lines run only inside the folder that was
+// listed, wherever it stands now, so the other folder keeps every file; the
+// walk cannot come back up through a folder that has left the tree, so it
+// ends there and reports a failure.
 TEST(FolderDelete, SubFolderSwappedForALinkAfterItsListing)
 {
     testsupport::TempDir dir;
@@ -311,8 +322,8 @@ TEST(FolderDelete, SubFolderSwappedForALinkAfterItsListing)
     dir.writeFile("tree/file", "x");
 
     Lister lister;
-    const auto swapAfterListing = [&](const QString& folder) {
-        const QString listing = lister(folder);
+    const auto swapAfterListing = [&](const QString& folder, const platform::HeldItem& held) {
+        const QString listing = lister(folder, held);
         if (folder == tree + "/sub/") {
             EXPECT_TRUE(QDir().rename(tree + "/sub", dir.filePath("moved")));
             EXPECT_TRUE(QFile::link(outside, tree + "/sub"));
@@ -323,55 +334,52 @@ TEST(FolderDelete, SubFolderSwappedForALinkAfterItsListing)
     for (const QString& name : names)
         EXPECT_TRUE(QFile::exists(outside + "/" + name)) << name.toStdString();
     EXPECT_TRUE(QFileInfo(tree + "/sub").isSymLink());
-    EXPECT_FALSE(Exists(tree + "/file"));
+    EXPECT_TRUE(QDir(dir.filePath("moved")).isEmpty());
+    EXPECT_TRUE(QFile::exists(tree + "/file"));
 }
 
-// The folder the question named, or nothing: a folder standing in its place
-// since (a folder above it swapped for a link to another tree holding the
-// same names), or one that appeared where nothing stood, is refused before
-// anything is listed or removed; the same folder, wherever it is reached
-// from, goes as before.
+// The folder the question named, or nothing: the delete acts inside the
+// folder held when the user chose it, so a folder above swapped since for a
+// link to another tree holding the same names changes nothing; a folder
+// standing in its place is refused before anything is listed or removed,
+// and so is one that appeared where nothing stood.
 TEST(FolderDelete, OnlyTheFolderTheQuestionNamed)
 {
     testsupport::TempDir dir;
     dir.writeFile("shared/tree/a", "mine");
     dir.writeFile("decoy/tree/a", "keep");
-    struct stat st {};
-    ASSERT_EQ(::stat(QFile::encodeName(dir.filePath("shared/tree")).constData(), &st), 0);
-    const platform::ItemIdentity asked{quint64(st.st_dev), quint64(st.st_ino)};
+    const platform::HeldItem chosenIn = platform::HeldItem::AtPath(Native(dir.filePath("shared")), true);
+    const platform::ItemIdentity asked = chosenIn.EntryStat("tree", false).has_value()
+        ? platform::IdentityOf(*chosenIn.EntryStat("tree", false))
+        : platform::ItemIdentity{};
     ASSERT_TRUE(QDir().rename(dir.filePath("shared"), dir.filePath("shared.old")));
     ASSERT_TRUE(QFile::link(dir.filePath("decoy"), dir.filePath("shared")));
 
     Lister lister;
-    const auto read = [&lister](const QString& f) { return lister(f); };
-    EXPECT_EQ(DeleteFolderTree(dir.filePath("shared/tree/"), asked, read), 1);
-    EXPECT_EQ(DeleteFolderTree(dir.filePath("decoy/tree/"), std::nullopt, read), 1);
+    const auto read = [&lister](const QString& f, const platform::HeldItem& h) { return lister(f, h); };
+    const QString path = dir.filePath("shared/tree/");
+    const platform::HeldItem swappedIn = platform::HeldItem::AtPath(Native(dir.filePath("shared")), true);
+    EXPECT_EQ(DeleteFolderTree(swappedIn, "tree", path, asked, read), 1);
+    EXPECT_EQ(DeleteFolderTree(swappedIn, "tree", path, std::nullopt, read), 1);
     EXPECT_TRUE(lister.listed.isEmpty());
     EXPECT_TRUE(QFile::exists(dir.filePath("decoy/tree/a")));
     EXPECT_TRUE(QFile::exists(dir.filePath("shared.old/tree/a")));
 
-    EXPECT_EQ(DeleteFolderTree(dir.filePath("shared.old/tree/"), asked, read), 0);
+    EXPECT_EQ(DeleteFolderTree(chosenIn, "tree", path, asked, read), 0);
     EXPECT_FALSE(Exists(dir.filePath("shared.old/tree")));
     EXPECT_TRUE(QFile::exists(dir.filePath("decoy/tree/a")));
 }
 
-// A tree a thousand levels deep, each level holding a file listed before its
-// sub-folder and one listed after it, goes whole under a limit of 256
-// descriptors: what the delete holds at once, shells and descriptors, does
+// A tree a thousand levels deep, whose deepest path is some 16,000 bytes
+// long, each level holding a file listed before its sub-folder and one
+// listed after it, goes whole under a limit of 256 descriptors: no path is
+// looked up, and what the delete holds at once, shells and descriptors, does
 // not grow with the depth.
 TEST(FolderDelete, ATreeAThousandLevelsDeepGoesWithinFewShellsAndDescriptors)
 {
     constexpr int kDepth = 1000;
     testsupport::TempDir dir;
-    QString level = dir.filePath("top");
-    for (int i = 0; i < kDepth; ++i) {
-        ASSERT_TRUE(QDir().mkpath(level)) << i;
-        for (const char* name : {"/a", "/z"}) {
-            QFile file(level + name);
-            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        }
-        level += "/m";
-    }
+    ASSERT_TRUE(testsupport::MakeDeepTree(dir.filePath("top"), kDepth));
 
     struct rlimit saved {};
     ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
@@ -382,14 +390,14 @@ TEST(FolderDelete, ATreeAThousandLevelsDeepGoesWithinFewShellsAndDescriptors)
     Lister lister;
     size_t mostShells = 0;
     size_t mostDescriptors = 0;
-    const auto read = [&](const QString& folder) {
+    const auto read = [&](const QString& folder, const platform::HeldItem& held) {
         // What the delete holds while it goes down into this folder, looked
         // at every 20 levels (a look walks the whole process table).
         if (lister.listed.size() % 20 == 0) {
             mostShells = std::max(mostShells, testsupport::Descendants(::getpid()).size());
             mostDescriptors = std::max(mostDescriptors, testsupport::OpenDescriptors(::getpid()).size());
         }
-        return lister(folder);
+        return lister(folder, held);
     };
     const size_t descriptorsBefore = testsupport::OpenDescriptors(::getpid()).size();
     const int status = DeleteFolderTree(dir.filePath("top") + "/", read);
@@ -397,7 +405,8 @@ TEST(FolderDelete, ATreeAThousandLevelsDeepGoesWithinFewShellsAndDescriptors)
 
     EXPECT_EQ(status, 0);
     EXPECT_FALSE(Exists(dir.filePath("top")));
-    EXPECT_EQ(lister.listed.size(), kDepth);
+    EXPECT_EQ(lister.listed.size(), kDepth + 1);
+    EXPECT_GT(lister.listed.last().size(), 16000);
     EXPECT_TRUE(lister.failed.isEmpty());
     EXPECT_LE(mostShells, 2u);
     EXPECT_LE(mostDescriptors, descriptorsBefore + 8);

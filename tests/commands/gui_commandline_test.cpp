@@ -200,11 +200,11 @@ TEST_F(CommandLineTest, GrepComposerOfTheHiddenControls)
     grep.SetListIndex(0); // no motif yet
     EXPECT_EQ(CommandLine(), "kept");
     Field("EditFieldMotifFindGrep").SetText("ab");
-    EXPECT_EQ(CommandLine(), "grep -in \"ab\" \"/s/f.txt\"");
+    EXPECT_EQ(CommandLine(), "grep -in -e \"ab\" \"/s/f.txt\"");
     grep.SetListIndex(2);
-    EXPECT_EQ(CommandLine(), "grep -in \"*ab*\" \"/s/f.txt\"");
+    EXPECT_EQ(CommandLine(), "grep -in -e \"*ab*\" \"/s/f.txt\"");
     Field("EditFieldMotifFindGrep").SetText("");
-    EXPECT_EQ(CommandLine(), "grep -in \"*ab*\" \"/s/f.txt\"");
+    EXPECT_EQ(CommandLine(), "grep -in -e \"*ab*\" \"/s/f.txt\"");
 }
 
 // Ctrl+C, pressed in the window as the window system delivers it, stops the

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 
 #include <filesystem>
 #include <system_error>
@@ -28,6 +29,9 @@ TempDir::~TempDir()
         return;
     std::error_code ec;
     std::filesystem::remove_all(std::filesystem::path(QFile::encodeName(dir_.path()).toStdString()), ec);
+    // A tree deeper than any path the system takes: rm goes down by folders.
+    if (ec)
+        QProcess::execute("rm", {"-rf", "--", dir_.path()});
 }
 
 QString TempDir::writeFile(const QString& name, const QByteArray& bytes) const

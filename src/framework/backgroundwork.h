@@ -1,0 +1,17 @@
+#pragma once
+
+// Work of the program's own that may take as long as a command (a copy of a
+// whole tree) runs on a thread of its own, while the windows wait for it as
+// they wait for a shell command (runningcommand.h): they keep painting, take
+// no input, show the busy cursor, and Ctrl+C stops it.
+
+#include <atomic>
+#include <functional>
+
+namespace fw {
+
+// Runs `work` to its end and returns what it returned. `stop` turns true
+// once the user has stopped it; the work reads it between its steps.
+bool RunWhileWindowsWait(const std::function<bool(const std::atomic<bool>& stop)>& work);
+
+} // namespace fw

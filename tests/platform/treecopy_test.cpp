@@ -1,0 +1,349 @@
+// Copies, moves and removals by held folders: the results cp -R and mv give,
+// what stands at a name replaced rather than written through, a user's file
+// written into keeping its owner and mode, and trees of any depth.
+
+#include "platform/treecopy.h"
+#include "platform/treewalk.h"
+
+#include "framework/quote.h"
+#include "support/deeptree.h"
+#include "support/tempdir.h"
+#include "support/unprivileged.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+using platform::CopyItem;
+using platform::HeldItem;
+using platform::IdentityOf;
+using platform::MoveItem;
+using platform::RemoveItem;
+using testsupport::Native;
+using testsupport::ReadBytes;
+
+HeldItem Held(const QString& path)
+{
+    return HeldItem::AtPath(Native(path), false);
+}
+
+struct stat Lstat(const QString& path)
+{
+    struct stat st {};
+    EXPECT_EQ(::lstat(Native(path).constData(), &st), 0) << path.toStdString();
+    return st;
+}
+
+std::string LinkText(const QString& path)
+{
+    char text[4096];
+    const ssize_t n = ::readlink(Native(path).constData(), text, sizeof text);
+    return n < 0 ? std::string("?") : std::string(text, size_t(n));
+}
+
+// Each item under `root` by its path: its kind and permission bits, and
+// bytes or link text.
+using Description = std::map<std::string, std::string>;
+Description Describe(const QString& root)
+{
+    Description items;
+    const QStringList names = QDir(root).entryList(QDir::AllEntries | QDir::Hidden | QDir::System
+                                                   | QDir::NoDotAndDotDot);
+    for (const QString& name : names) {
+        const QString path = root + "/" + name;
+        const struct stat st = Lstat(path);
+        std::string kind = QString::number(st.st_mode, 8).toStdString();
+        if (S_ISREG(st.st_mode))
+            kind += " " + ReadBytes(path).toStdString();
+        else if (S_ISLNK(st.st_mode))
+            kind += " -> " + LinkText(path);
+        items[name.toStdString()] = kind;
+        if (S_ISDIR(st.st_mode)) {
+            for (const auto& [below, what] : Describe(path))
+                items[name.toStdString() + "/" + below] = what;
+        }
+    }
+    return items;
+}
+
+// What cp -R makes of `source` as `target`.
+void CopyWithCp(const QString& source, const QString& target)
+{
+    ASSERT_EQ(QProcess::execute("cp", {"-R", "--", source, target}), 0);
+}
+
+void Chmod(const QString& path, mode_t mode)
+{
+    ASSERT_EQ(::chmod(Native(path).constData(), mode), 0) << path.toStdString();
+}
+
+// A tree of every kind, in awkward modes and names.
+void MakeSource(const testsupport::TempDir& dir)
+{
+    dir.writeFile("src/plain.txt", "plain");
+    dir.writeFile("src/with blank \"$q`", "awkward");
+    dir.writeFile("src/.hidden", "hidden");
+    dir.writeFile("src/sub/deeper/leaf", "leaf");
+    dir.makeDir("src/empty");
+    for (const auto& [name, mode] : std::map<QString, mode_t>{
+             {"f0644", 0644}, {"f4755", 04755}, {"f2755", 02755}, {"f1755", 01755}, {"f0600", 0600}, {"f0000", 0},
+             {"f0777", 0777}}) {
+        dir.writeFile("src/modes/" + name, name.toUtf8());
+        Chmod(dir.filePath("src/modes/" + name), mode);
+    }
+    for (const auto& [name, mode] :
+         std::map<QString, mode_t>{{"d0500", 0500}, {"d2775", 02775}, {"d1777", 01777}, {"d0311", 0311}}) {
+        dir.writeFile("src/modes/" + name + "/in", "in");
+        Chmod(dir.filePath("src/modes/" + name), mode);
+    }
+    ASSERT_TRUE(QFile::link("plain.txt", dir.filePath("src/relative link")));
+    ASSERT_TRUE(QFile::link(dir.filePath("nowhere"), dir.filePath("src/dangling")));
+    ASSERT_TRUE(QFile::link(dir.filePath("src/sub"), dir.filePath("src/folder link")));
+    ASSERT_EQ(::mkfifo(Native(dir.filePath("src/fifo")).constData(), 0640), 0);
+}
+
+} // namespace
+
+// The copy is the one cp -R makes: names, bytes, links as links, FIFOs made
+// anew, every mode as cp gives it (no -p), a folder copied into a folder of
+// the same name merging into it.
+TEST(TreeCopy, MakesWhatCpMakes)
+{
+    testsupport::TempDir dir;
+    MakeSource(dir);
+    const HeldItem source = Held(dir.filePath("src"));
+
+    CopyWithCp(dir.filePath("src"), dir.filePath("by cp"));
+    ASSERT_TRUE(CopyItem(source, Held(dir.path()), "by walk", {}));
+    EXPECT_EQ(Describe(dir.filePath("by walk")), Describe(dir.filePath("by cp")));
+
+    // Again into the copies themselves: merged into what is there.
+    dir.writeFile("by cp/own", "own");
+    dir.writeFile("by walk/own", "own");
+    CopyWithCp(dir.filePath("src/."), dir.filePath("by cp"));
+    ASSERT_TRUE(CopyItem(source, Held(dir.path()), "by walk", {}));
+    EXPECT_EQ(Describe(dir.filePath("by walk")), Describe(dir.filePath("by cp")));
+    EXPECT_EQ(ReadBytes(dir.filePath("by walk/own")), "own");
+
+    // A file alone, and a link and a FIFO at the top.
+    for (const char* name : {"plain.txt", "relative link", "fifo"}) {
+        SCOPED_TRACE(name);
+        const HeldItem item = Held(dir.filePath(QString("src/") + name));
+        ASSERT_TRUE(CopyItem(item, Held(dir.filePath("by walk/sub")), name, {}));
+        const struct stat copied = Lstat(dir.filePath(QString("by walk/sub/") + name));
+        EXPECT_EQ(copied.st_mode, Lstat(dir.filePath(QString("by cp/") + name)).st_mode);
+    }
+}
+
+// A large file with holes keeps them, as cp leaves them.
+TEST(TreeCopy, HolesStayHoles)
+{
+    testsupport::TempDir dir;
+    const QString sparse = dir.writeFile("src/sparse", "head");
+    {
+        QFile file(sparse);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.resize(qint64(1) << 30));
+        ASSERT_TRUE(file.seek((qint64(1) << 30) - 4));
+        ASSERT_EQ(file.write("tail"), 4);
+    }
+    ASSERT_TRUE(CopyItem(Held(dir.filePath("src")), Held(dir.path()), "copy", {}));
+    const struct stat copied = Lstat(dir.filePath("copy/sparse"));
+    EXPECT_EQ(copied.st_size, qint64(1) << 30);
+    EXPECT_LT(copied.st_blocks, 2048); // far less than the 2,097,152 blocks of a full GiB
+    QFile file(dir.filePath("copy/sparse"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.read(4), "head");
+    ASSERT_TRUE(file.seek((qint64(1) << 30) - 4));
+    EXPECT_EQ(file.read(4), "tail");
+}
+
+// What stands at a name the copy writes: a user's file is written into and
+// keeps its owner, group and permission bits (set-id bits dropped); a link,
+// a FIFO and a file with other hard links are replaced, never written
+// through, and a replaced file's owner, group and mode go to the new one; a
+// folder in a file's place, or a file in a folder's, stays, and the copy
+// says it was not whole, having copied all the rest.
+TEST(TreeCopy, WhatStandsAtANameIsWrittenIntoOrReplaced)
+{
+    uid_t nobody = 0;
+    gid_t nogroup = 0;
+    ASSERT_TRUE(testsupport::AsUnprivilegedUser::Ids(nobody, nogroup));
+    testsupport::TempDir dir;
+    for (const char* name : {"own", "setid", "linked", "lnk", "fifo", "folder here", "plain", "file here/x"})
+        dir.writeFile(QString("src/") + name, "new");
+    dir.writeFile("src/sub/inner", "new");
+    dir.writeFile("secret", "secret");
+    dir.writeFile("other secret", "other secret");
+
+    const QString to = dir.filePath("to/src/");
+    dir.writeFile("to/src/own", "old bytes, longer than the new");
+    dir.writeFile("to/src/setid", "old");
+    ASSERT_EQ(::link(Native(dir.filePath("other secret")), Native(to + "linked")), 0);
+    ASSERT_TRUE(QFile::link(dir.filePath("secret"), to + "lnk"));
+    ASSERT_EQ(::mkfifo(Native(to + "fifo").constData(), 0666), 0);
+    dir.writeFile("to/src/folder here/mine", "mine");
+    dir.writeFile("to/src/file here", "a file where a folder goes");
+    dir.writeFile("to/src/sub/theirs", "theirs");
+    for (const auto& [name, mode] :
+         std::map<const char*, mode_t>{{"own", 0600}, {"setid", 04750}, {"other secret", 0640}}) {
+        const QString path = QString(name) == "other secret" ? dir.filePath(name) : to + name;
+        ASSERT_EQ(::chown(Native(path).constData(), nobody, nogroup), 0);
+        Chmod(path, mode);
+    }
+    const ino_t ownInode = Lstat(to + "own").st_ino;
+
+    EXPECT_FALSE(CopyItem(Held(dir.filePath("src")), Held(dir.filePath("to")), "src", {}));
+
+    struct Expect {
+        const char* name;
+        uid_t uid;
+        mode_t mode;
+    };
+    for (const Expect& e : {Expect{"own", nobody, 0600}, Expect{"setid", nobody, 0750},
+                            Expect{"linked", nobody, 0640}, Expect{"lnk", 0, 0644}, Expect{"fifo", 0, 0644},
+                            Expect{"plain", 0, 0644}, Expect{"sub/inner", 0, 0644}}) {
+        SCOPED_TRACE(e.name);
+        const struct stat st = Lstat(to + e.name);
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+        EXPECT_EQ(st.st_nlink, 1u);
+        EXPECT_EQ(ReadBytes(to + e.name), "new");
+        EXPECT_EQ(st.st_uid, e.uid);
+        // Modes of new files come through the umask.
+        const mode_t umask = ::umask(022);
+        ::umask(umask);
+        EXPECT_EQ(st.st_mode & 07777, e.uid ? e.mode : e.mode & ~umask);
+    }
+    EXPECT_EQ(Lstat(to + "own").st_ino, ownInode);
+    EXPECT_EQ(ReadBytes(dir.filePath("secret")), "secret");
+    EXPECT_EQ(ReadBytes(dir.filePath("other secret")), "other secret");
+    EXPECT_EQ(ReadBytes(to + "folder here/mine"), "mine");
+    EXPECT_EQ(ReadBytes(to + "file here"), "a file where a folder goes");
+    EXPECT_EQ(ReadBytes(to + "sub/theirs"), "theirs");
+}
+
+// Copies that cp refuses: a folder into itself or a folder inside it, a
+// file onto itself; nothing is written.
+TEST(TreeCopy, NeverIntoItselfNorOntoItself)
+{
+    testsupport::TempDir dir;
+    dir.writeFile("src/inner/f", "f");
+    const auto before = Describe(dir.path());
+    EXPECT_FALSE(CopyItem(Held(dir.filePath("src")), Held(dir.filePath("src")), "src", {}));
+    EXPECT_FALSE(CopyItem(Held(dir.filePath("src")), Held(dir.filePath("src/inner")), "src", {}));
+    EXPECT_FALSE(CopyItem(Held(dir.filePath("src/inner/f")), Held(dir.filePath("src/inner")), "f", {}));
+    EXPECT_EQ(Describe(dir.path()), before);
+}
+
+namespace {
+
+// The process's limit on open descriptors held lower for a scope.
+class DescriptorLimit {
+public:
+    explicit DescriptorLimit(rlim_t limit)
+    {
+        EXPECT_EQ(::getrlimit(RLIMIT_NOFILE, &saved_), 0);
+        struct rlimit lowered = saved_;
+        lowered.rlim_cur = std::min(limit, saved_.rlim_max);
+        EXPECT_EQ(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
+    }
+    ~DescriptorLimit() { ::setrlimit(RLIMIT_NOFILE, &saved_); }
+
+private:
+    struct rlimit saved_ {};
+};
+
+} // namespace
+
+// A thousand levels whose deepest path is some 16,000 bytes long are copied,
+// moved within a file system and removed whole, under a limit of 256 open
+// descriptors: the walk holds the same few descriptors at any depth.
+TEST(TreeCopy, DeepTreesPastThePathLimit)
+{
+    constexpr int kDepth = 1000;
+    testsupport::TempDir dir;
+    ASSERT_TRUE(testsupport::MakeDeepTree(dir.filePath("deep"), kDepth));
+    ASSERT_EQ(testsupport::DeepLevels(dir.filePath("deep")), kDepth);
+
+    DescriptorLimit limit(256);
+    EXPECT_TRUE(CopyItem(Held(dir.filePath("deep")), Held(dir.path()), "copy", {}));
+    EXPECT_EQ(testsupport::DeepLevels(dir.filePath("copy")), kDepth);
+    const HeldItem top = Held(dir.path());
+    EXPECT_TRUE(MoveItem(top, "copy", Held(dir.filePath("copy")).Identity(), top, "moved"));
+    EXPECT_EQ(testsupport::DeepLevels(dir.filePath("moved")), kDepth);
+    for (const char* name : {"deep", "moved"}) {
+        EXPECT_TRUE(RemoveItem(top, name, Held(dir.filePath(name)).Identity()));
+        EXPECT_FALSE(QFileInfo::exists(dir.filePath(name)));
+    }
+}
+
+namespace {
+
+// A temporary folder on another file system than the tests' own, when the
+// machine has one (a tmpfs at /dev/shm).
+std::unique_ptr<QTemporaryDir> OtherFileSystem(const QString& than)
+{
+    struct stat here {}, there {};
+    if (::stat("/dev/shm", &there) != 0 || ::stat(Native(than).constData(), &here) != 0 || here.st_dev == there.st_dev)
+        return nullptr;
+    auto dir = std::make_unique<QTemporaryDir>("/dev/shm/pellucine-test-XXXXXX");
+    return dir->isValid() ? std::move(dir) : nullptr;
+}
+
+} // namespace
+
+// A move replaces what stands at the name as a rename does, never going
+// into a folder standing there; across file systems a folder is copied
+// whole with its attributes and only then removed.
+TEST(TreeCopy, MovesAsARename)
+{
+    testsupport::TempDir dir;
+    dir.writeFile("m.txt", "moved");
+    dir.writeFile("keep", "replaced");
+    dir.writeFile("into/m.txt", "stays");
+    const HeldItem top = Held(dir.path());
+    ASSERT_TRUE(MoveItem(top, "m.txt", Held(dir.filePath("m.txt")).Identity(), top, "keep"));
+    EXPECT_EQ(ReadBytes(dir.filePath("keep")), "moved");
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("m.txt")));
+    // A file onto a folder's name, or an item that is no longer the one asked for.
+    EXPECT_FALSE(MoveItem(top, "keep", Held(dir.filePath("keep")).Identity(), top, "into"));
+    EXPECT_FALSE(MoveItem(top, "keep", Held(dir.filePath("into")).Identity(), top, "elsewhere"));
+    EXPECT_EQ(ReadBytes(dir.filePath("keep")), "moved");
+
+    const std::unique_ptr<QTemporaryDir> other = OtherFileSystem(dir.path());
+    if (!other)
+        GTEST_SKIP() << "no second file system here";
+    dir.writeFile("tree/sub/f", "f");
+    dir.writeFile("tree/g", "g");
+    ASSERT_TRUE(QFile::link("g", dir.filePath("tree/to g")));
+    Chmod(dir.filePath("tree/sub"), 0701);
+    Chmod(dir.filePath("tree/g"), 04751);
+    const auto tree = Describe(dir.filePath("tree"));
+    const struct stat times = Lstat(dir.filePath("tree/sub/f"));
+    const HeldItem there = Held(other->path());
+    ASSERT_TRUE(MoveItem(top, "tree", Held(dir.filePath("tree")).Identity(), there, "tree"));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("tree")));
+    EXPECT_EQ(Describe(other->path() + "/tree"), tree);
+    EXPECT_EQ(Lstat(other->path() + "/tree/sub/f").st_mtim.tv_sec, times.st_mtim.tv_sec);
+    // A file across, onto a file of that name.
+    dir.writeFile("across", "across");
+    QFile(other->path() + "/across").open(QIODevice::WriteOnly);
+    ASSERT_TRUE(MoveItem(top, "across", Held(dir.filePath("across")).Identity(), there, "across"));
+    EXPECT_EQ(ReadBytes(other->path() + "/across"), "across");
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("across")));
+}

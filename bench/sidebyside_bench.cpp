@@ -11,7 +11,7 @@
 // DIR is an empty scratch folder: every file is made there, deterministically,
 // and nothing outside it is written. --only keeps the workloads whose name
 // holds one of the words: listing, search, archive, hex formatter, ascii,
-// hexa, 4gib, sheet, delete, start-up; the folder delete of 100,000 files
+// hexa, 4gib, sheet, delete, copy, start-up; the folder delete of 100,000 files
 // runs only when "delete-large" is named. Start-up is timed only with
 // --program and --display (an X server such as Xvfb): from the program's
 // start to its start window showing its painted content.
@@ -1341,6 +1341,52 @@ void FolderDelete(const Options& o, const QString& root, const QString& label, c
     Report(gTable.back());
 }
 
+// The command menu's "copy" of a folder into an empty folder, confirmation
+// answered "OUI", beside `cp -R` of the same tree to the same place. The tree
+// is made once; each side's copy is removed (untimed) before the next.
+void FolderCopy(const Options& o, const QString& root, const QString& label, const TreeShape& shape, int rounds,
+                double goal)
+{
+    const QString top = root + QStringLiteral("/copied");
+    const QString into = root + QStringLiteral("/copies/");
+    const QString copy = into + QStringLiteral("copied");
+    QDir(top).removeRecursively();
+    MakeTree(top, shape);
+    QDir().mkpath(into);
+    WindowPrincipale& w = Window();
+    w.LocalisationWindowPrincipale(); // the command menu's rows
+    const auto clear = [&] {
+        RunProcess({QStringLiteral("rm"), QStringLiteral("-rf"), copy}, QString(), Output::Pipe);
+    };
+    const auto whole = [&](QString& error, const QString& side) {
+        if (QFileInfo::exists(copy + QStringLiteral("/dossier 9/sous-dossier 0/fichier 0.txt")))
+            return true;
+        error = side + QStringLiteral(" left the copy short");
+        return false;
+    };
+    const Measured m = Interleave(
+        rounds, [&](int) { clear(); },
+        [&](QString& error) -> std::optional<double> {
+            w.Ctl<fw::EditField>(QStringLiteral("EditFieldElementChoisiSource")).SetText(top + '/');
+            w.Ctl<fw::EditField>(QStringLiteral("EditFieldElementChoisidestination")).SetText(into);
+            Confirmer yes;
+            const std::optional<double> t = Timed([&] {
+                w.Ctl<fw::BevelButton>(QStringLiteral("BevelButton1")).ChooseRow(6); // copy
+                Shown(w.Ctl<fw::EditField>(QStringLiteral("EditFieldterminal")));
+            });
+            return t && whole(error, QStringLiteral("Pellucine")) ? t : std::nullopt;
+        },
+        [&](QString& error) -> std::optional<double> {
+            const std::optional<double> t
+                = RunProcess({QStringLiteral("cp"), QStringLiteral("-R"), top, copy}, QString(), Output::Pipe);
+            return t && whole(error, QStringLiteral("cp -R")) ? t : std::nullopt;
+        });
+    clear();
+    QDir(top).removeRecursively();
+    gTable.push_back({label, QStringLiteral("`cp -R` of the same tree"), m, goal, QStringLiteral("≤ %1").arg(goal)});
+    Report(gTable.back());
+}
+
 // ---- start-up under an X server -----------------------------------------------
 
 // One connection to the X server for every round: the server resets when its
@@ -1583,6 +1629,9 @@ int main(int argc, char** argv)
     if (Wanted(o, QStringLiteral("delete")))
         FolderDelete(o, data, QStringLiteral("folder delete: 2,000 files in 100 folders"), {10, 9, 20}, {1, 9, 20},
                      o.rounds, 1.5);
+    if (Wanted(o, QStringLiteral("copy")))
+        FolderCopy(o, data, QStringLiteral("folder copy: 100,000 files in 1,000 folders"), {10, 99, 100}, o.rounds,
+                   1.5);
     // Minutes a side: only when asked for by name, one round after a small
     // warm-up.
     if (o.only.contains(QStringLiteral("delete-large")))

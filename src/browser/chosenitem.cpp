@@ -75,17 +75,22 @@ std::optional<platform::ItemIdentity> IdentityOf(const HeldItem& item)
 
 ChosenRecord ChosenItem::Record() const
 {
-    return ChosenRecord{path_,          held_,          followName_,         folder_.Identity(), IdentityOf(item_),
-                        item_.IsLink(), item_.IsFile(), IdentityOf(target_)};
+    return ChosenRecord{path_,          held_,          followName_,       folder_.Identity(), IdentityOf(item_),
+                        item_.IsLink(), item_.IsFile(), item_.IsFolder(), IdentityOf(target_)};
 }
 
 ChosenItem ChosenItem::Again(const ChosenRecord& record)
 {
     ChosenItem chosen = Hold(record.path, record.followName);
+    // Of the same kind: an item's number may be given again to what is made
+    // in its place once it is gone.
+    const HeldItem& item = chosen.item_;
+    const bool sameKind = item.IsLink() == record.itemIsLink && item.IsFile() == record.itemIsFile
+        && item.IsFolder() == record.itemIsFolder;
     // Still a lone regular file where one was: what the user chose, saved anew.
-    const bool savedAnew = record.itemIsFile && chosen.item_.IsFile() && chosen.item_.Links() == 1;
-    chosen.held_ = record.held && chosen.held_ && chosen.folder_.Identity() == record.folder
-        && (savedAnew || (IdentityOf(chosen.item_) == record.item && IdentityOf(chosen.target_) == record.target));
+    const bool savedAnew = record.itemIsFile && item.IsFile() && item.Links() == 1;
+    chosen.held_ = record.held && chosen.held_ && chosen.folder_.Identity() == record.folder && sameKind
+        && (savedAnew || (IdentityOf(item) == record.item && IdentityOf(chosen.target_) == record.target));
     chosen.chosen_ = true;
     return chosen;
 }

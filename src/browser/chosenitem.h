@@ -40,6 +40,7 @@ struct ChosenRecord {
     std::optional<platform::ItemIdentity> item;
     bool itemIsLink = false;
     bool itemIsFile = false; // a regular file
+    bool itemIsFolder = false;
     std::optional<platform::ItemIdentity> target;
 };
 

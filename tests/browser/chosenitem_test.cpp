@@ -9,6 +9,8 @@
 
 #include <functional>
 
+#include <unistd.h>
+
 using browser::ChosenItem;
 using browser::RowOrigin;
 using browser::ShownAs;
@@ -166,6 +168,68 @@ TEST_F(ChosenItemTest, ARowHoldsWhatItsListingShowed)
     EXPECT_TRUE(ChosenItem::ListedFolder(dir.filePath("a") + "/", listed).Held());
     SwapFolder(dir);
     EXPECT_FALSE(ChosenItem::ListedFolder(dir.filePath("a") + "/", listed).Held());
+}
+
+// An editor saves a file by writing a new one and renaming it over the
+// name: the row the user clicked is still their choice, and the command
+// acts on what now stands there. Only a lone regular file in place of a
+// regular file counts; any other change of kind, a file with another name
+// elsewhere, or a folder above swapped, leaves the choice lost.
+TEST_F(ChosenItemTest, AFileSavedAnewIsStillTheChoice)
+{
+    const auto saveAnew = [](const testsupport::TempDir& d) {
+        d.writeFile("a/f.new", "saved");
+        ASSERT_EQ(::rename(QFile::encodeName(d.filePath("a/f.new")).constData(),
+                           QFile::encodeName(d.filePath("a/f")).constData()),
+                  0);
+    };
+    const auto saveWithTwoNames = [](const testsupport::TempDir& d) {
+        d.writeFile("a/f.new", "saved");
+        ASSERT_EQ(::link(QFile::encodeName(d.filePath("a/f.new")).constData(),
+                         QFile::encodeName(d.filePath("elsewhere")).constData()),
+                  0);
+        ASSERT_EQ(::rename(QFile::encodeName(d.filePath("a/f.new")).constData(),
+                           QFile::encodeName(d.filePath("a/f")).constData()),
+                  0);
+    };
+    const auto becomesFolder = [](const testsupport::TempDir& d) {
+        ASSERT_TRUE(QFile::remove(d.filePath("a/f")));
+        d.makeDir("a/f");
+    };
+    const auto folderAnew = [](const testsupport::TempDir& d) {
+        ASSERT_TRUE(QDir().rename(d.filePath("a/sub"), d.filePath("a/sub.old")));
+        d.makeDir("a/sub");
+    };
+    struct Case {
+        const char* label;
+        QString row;
+        ShownAs shown;
+        std::function<void(const testsupport::TempDir&)> after;
+        bool held;
+    };
+    const Case cases[] = {
+        {"saved anew", "f", ShownAs::Other, saveAnew, true},
+        {"replaced by another lone file", "f", ShownAs::Other, ReplaceFile, true},
+        {"saved with a second name", "f", ShownAs::Other, saveWithTwoNames, false},
+        {"a link in its place", "f", ShownAs::Other, FileBecomesLink, false},
+        {"a folder in its place", "f", ShownAs::Other, becomesFolder, false},
+        {"its folder swapped", "f", ShownAs::Other, SwapFolder, false},
+        {"a folder made anew", "sub/", ShownAs::Folder, folderAnew, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        testsupport::TempDir fresh;
+        MakeFixture(fresh);
+        const RowOrigin origin{IdentityOf(fresh.filePath("a")), c.shown};
+        const browser::ChosenRecord record = ChosenItem::FromRow(fresh.filePath("a") + "/", c.row, origin).Record();
+        c.after(fresh);
+        const ChosenItem again = ChosenItem::Again(record);
+        EXPECT_EQ(again.Held(), c.held);
+        if (c.held) {
+            EXPECT_TRUE(again.StillAtPath());
+            EXPECT_EQ(again.Item().Identity(), IdentityOf(fresh.filePath("a/f")));
+        }
+    }
 }
 
 } // namespace

@@ -6,11 +6,15 @@
 #include "browser/panestest.h"
 #include "commands/attacktrees.h"
 #include "commands/menutest.h"
+#include "support/unprivileged.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+
+#include <algorithm>
+#include <memory>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -219,4 +223,89 @@ TEST_F(AttackTest, AChoiceKeepsNothingOpenOnceMade)
             open << fd.symLinkTarget();
     }
     EXPECT_TRUE(open.isEmpty()) << open.join(' ').toStdString();
+}
+
+// An editor saves the file whose row the user clicked by writing a new file
+// and renaming it over the name: the copy takes the new bytes. Copied as the
+// administrator onto a user's own file, the file stays the user's, with its
+// mode, and is the same file written anew.
+TEST_F(AttackTest, ACopyTakesAFileSavedSinceItsClickAndLeavesAUsersFileTheirs)
+{
+    uid_t nobody = 0;
+    gid_t nogroup = 0;
+    ASSERT_TRUE(testsupport::AsUnprivilegedUser::Ids(nobody, nogroup));
+    OpenIn("english");
+    testsupport::TempDir dir;
+    dir.writeFile("mine/notes.txt", "first");
+    const QString theirs = dir.writeFile("theirs/notes.txt", "their older and longer notes");
+    ASSERT_EQ(::chown(Native(theirs).constData(), nobody, nogroup), 0);
+    ASSERT_EQ(::chmod(Native(theirs).constData(), 0600), 0);
+    struct stat before {};
+    ASSERT_EQ(::stat(Native(theirs).constData(), &before), 0);
+
+    ChooseInPane(Source(), dir.path(), "mine/notes.txt");
+    ChooseInPane(Destination(), dir.path(), "theirs/");
+    dir.writeFile("mine/.notes.txt.swp", "saved by the editor");
+    ASSERT_EQ(::rename(Native(dir.filePath("mine/.notes.txt.swp")).constData(),
+                       Native(dir.filePath("mine/notes.txt")).constData()),
+              0);
+    {
+        ConfirmationAnswers answers(Answer::Oui);
+        Choose(6);
+        EXPECT_EQ(answers.questions.size(), 1);
+    }
+    EXPECT_TRUE(Messages().messages.isEmpty()) << Messages().messages.join('|').toStdString();
+    EXPECT_EQ(ReadBytes(theirs), "saved by the editor");
+    struct stat after {};
+    ASSERT_EQ(::stat(Native(theirs).constData(), &after), 0);
+    EXPECT_EQ(after.st_uid, nobody);
+    EXPECT_EQ(after.st_gid, nogroup);
+    EXPECT_EQ(after.st_mode & 07777, 0600u);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+}
+
+// Through the windows, with the other user's rename loop running from the
+// answer on: a folder copied into their folder, whose landing folder they
+// keep swapping for a link to a decoy, and a file moved onto a name of
+// theirs that they keep swapping the same way. Nothing lands in the decoy
+// and nothing is read from it, round after round.
+TEST_F(AttackTest, RacedCopiesAndMovesLandOnlyWhereChosen)
+{
+    struct Case {
+        const char* label;
+        int row;
+        const char* source;
+        const char* destination;
+        const char* loopName;
+        int rounds;
+    };
+    const Case cases[] = {
+        {"folder copy into theirs", 6, "mine/mtree/", "shared/inbox/", "shared/inbox/mtree", 3},
+        {"move onto a name of theirs", 5, "mine/m.txt", "shared/inbox/keep", "shared/inbox/keep", 10},
+    };
+    OpenIn("english");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        for (int round = 0; round < c.rounds; ++round) {
+            testsupport::TempDir dir;
+            attacktrees::Make(dir);
+            // Enough to copy for the loop to swap many times meanwhile.
+            for (int i = 0; i < 300; ++i)
+                dir.writeFile(QString("mine/mtree/many/%1.txt").arg(i), "mine");
+            const auto decoy = Snapshot(dir.filePath("decoy"));
+            ChooseInPane(Source(), dir.path(), c.source);
+            ChooseInPane(Destination(), dir.path(), c.destination);
+            {
+                std::unique_ptr<attacktrees::RenameLoop> loop;
+                ConfirmationAnswers answers(Answer::Oui, [&] {
+                    loop = std::make_unique<attacktrees::RenameLoop>(dir.filePath(c.loopName), dir.filePath("decoy"));
+                });
+                Choose(c.row);
+                EXPECT_EQ(answers.questions.size(), 1);
+            }
+            EXPECT_EQ(Snapshot(dir.filePath("decoy")), decoy) << "round " << round;
+            const auto mine = Snapshot(dir.filePath("mine"));
+            EXPECT_FALSE(std::any_of(mine.begin(), mine.end(), [](const QByteArray& b) { return b == "decoy"; }));
+        }
+    }
 }

@@ -5,6 +5,7 @@
 #include "dialogs/windowconfirmation.h"
 #include "framework/outputbound.h"
 #include "platform/dialect.h"
+#include "support/deeptree.h"
 #include "support/hangbound.h"
 #include "support/peakmemory.h"
 #include "support/processes.h"
@@ -362,6 +363,31 @@ TEST_F(CommandMenuTest, DeleteFolderRemovesTheTreeButNothingOutside)
     EXPECT_EQ(Terminal(), "Le dossier  " + tree + "/ a été effacé avec succès. \nIl est trop tard pour pleurer. ");
     EXPECT_EQ(Source().ListCount(), rows); // no list is refreshed
     EXPECT_TRUE(Messages().messages.isEmpty());
+}
+
+// A tree 300 levels deep whose deepest path (some 4,800 bytes) is longer
+// than any path the system takes: copied whole, and then deleted whole, each
+// with its report and no message.
+TEST_F(CommandMenuTest, ATreePastThePathLimitIsCopiedAndDeletedWhole)
+{
+    constexpr int kDepth = 300;
+    testsupport::TempDir dir;
+    ASSERT_TRUE(testsupport::MakeDeepTree(dir.filePath("deep"), kDepth));
+    const QString dest = dir.makeDir("dest") + "/";
+    OpenIn("english");
+    ConfirmationAnswers answers(Answer::Oui);
+
+    Paths(dir.filePath("deep") + "/", dest);
+    Choose(6);
+    EXPECT_EQ(testsupport::DeepLevels(dest + "deep"), kDepth);
+    EXPECT_EQ(Terminal(), "The file/folder " + dir.filePath("deep") + "/ has been copied sucessfull . to \n\n" + dest);
+
+    Paths(dir.filePath("deep") + "/");
+    Choose(4);
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("deep")));
+    EXPECT_EQ(Terminal(), "The folder " + dir.filePath("deep") + "/ has been deleted sucessfully.\nIt's too late to cry.");
+    EXPECT_TRUE(Messages().messages.isEmpty()) << Messages().messages.join('|').toStdString();
+    EXPECT_EQ(answers.questions.size(), 2);
 }
 
 // A sub-folder swapped for a link to another folder right after its listing

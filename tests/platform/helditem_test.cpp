@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -104,6 +105,30 @@ TEST(HeldItem, LentDescriptorsReachTheHeldFolder)
     sh.Lend({});
     sh.Execute("[ -e " + fw::ShellQuote(platform::LentPath(0)) + " ]");
     EXPECT_NE(sh.ErrorCode(), 0);
+}
+
+// An entry of a held folder looked at without following a link is the link,
+// whatever its name ends with (a folder's row ends in "/"); followed, it is
+// what the link leads to. Opened as a folder, a link is never gone through.
+TEST(HeldItem, AnEntryNotFollowedIsTheLinkItself)
+{
+    testsupport::TempDir dir;
+    dir.makeDir("in/real");
+    ASSERT_TRUE(QFile::link(dir.filePath("in/real"), dir.filePath("in/lnk")));
+    const platform::HeldItem in = platform::HeldItem::AtPath(Native(dir.filePath("in")), true);
+    for (const char* name : {"lnk", "lnk/", "lnk//"}) {
+        SCOPED_TRACE(name);
+        const auto itself = in.EntryStat(name, false);
+        ASSERT_TRUE(itself.has_value());
+        EXPECT_TRUE(S_ISLNK(itself->st_mode));
+        const auto followed = in.EntryStat(name, true);
+        ASSERT_TRUE(followed.has_value());
+        EXPECT_TRUE(S_ISDIR(followed->st_mode));
+    }
+    EXPECT_FALSE(platform::HeldItem::OpenFolder(in.Fd(), "lnk").Holds());
+    const platform::HeldItem real = platform::HeldItem::OpenFolder(in.Fd(), "real");
+    ASSERT_TRUE(real.IsFolder());
+    EXPECT_FALSE(platform::HeldItem::OpenFolder(in.Fd(), "real", in.Identity()).Holds());
 }
 
 } // namespace

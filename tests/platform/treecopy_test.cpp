@@ -336,6 +336,18 @@ TEST(TreeCopy, MovesAsARename)
     const auto tree = Describe(dir.filePath("tree"));
     const struct stat times = Lstat(dir.filePath("tree/sub/f"));
     const HeldItem there = Held(other->path());
+    // Stopped, or onto a folder that is not empty: the source stays whole.
+    const std::atomic<bool> stopped{true};
+    EXPECT_FALSE(MoveItem(top, "tree", Held(dir.filePath("tree")).Identity(), there, "tree", &stopped));
+    EXPECT_EQ(Describe(dir.filePath("tree")), tree);
+    QDir(other->path() + "/tree").removeRecursively(); // what the stopped copy had made
+    ASSERT_TRUE(QDir().mkpath(other->path() + "/tree"));
+    QFile theirs(other->path() + "/tree/theirs");
+    ASSERT_TRUE(theirs.open(QIODevice::WriteOnly));
+    theirs.close();
+    EXPECT_FALSE(MoveItem(top, "tree", Held(dir.filePath("tree")).Identity(), there, "tree"));
+    EXPECT_EQ(Describe(dir.filePath("tree")), tree);
+    QDir(other->path() + "/tree").removeRecursively();
     ASSERT_TRUE(MoveItem(top, "tree", Held(dir.filePath("tree")).Identity(), there, "tree"));
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("tree")));
     EXPECT_EQ(Describe(other->path() + "/tree"), tree);

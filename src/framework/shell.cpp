@@ -151,8 +151,11 @@ ReadEnd ReadAvailable(int fd, QByteArray& into, Kept& kept, qint64 limit)
 // stays apart.
 class Shell::Session {
 public:
-    static std::unique_ptr<Session> Start(const std::vector<int>& lent)
+    static std::unique_ptr<Session> Start(const std::vector<Fd>& lent)
     {
+        // A copy that could not be made lends nothing in its place.
+        if (std::any_of(lent.begin(), lent.end(), [](const Fd& fd) { return !fd.valid(); }))
+            return nullptr;
         auto s = std::make_unique<Session>();
         int pair[2];
         if (::socketpair(AF_UNIX, SOCK_STREAM, 0, pair) != 0)
@@ -170,7 +173,7 @@ public:
 #endif
         std::vector<ChildFd> fds{{0, theirInput.get(), 0}, {1, outW.get(), 0}, {2, errW.get(), 0}, {3, statusW.get(), 0}};
         for (size_t i = 0; i < lent.size(); ++i)
-            fds.push_back({platform::kFirstLentDescriptor + int(i), lent[i], 0});
+            fds.push_back({platform::kFirstLentDescriptor + int(i), lent[i].get(), 0});
         s->pid_ = SpawnShell({QByteArrayLiteral("sh"), QByteArrayLiteral("-s")}, fds, false);
         if (s->pid_ <= 0)
             return nullptr;
@@ -431,9 +434,12 @@ void Shell::ExecuteOpener(const QString& line, const QString& item)
     ReapLater(opener);
 }
 
-void Shell::Lend(std::vector<int> descriptors)
+void Shell::Lend(const std::vector<int>& descriptors)
 {
-    lent_ = std::move(descriptors);
+    std::vector<Fd> copies;
+    for (const int fd : descriptors)
+        copies.emplace_back(::fcntl(fd, F_DUPFD_CLOEXEC, 0));
+    lent_ = std::move(copies);
     relent_ = true;
 }
 

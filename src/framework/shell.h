@@ -3,6 +3,8 @@
 // One shell process facility: a new object per action, which may run several
 // command lines in turn, all in one shell process of its own.
 
+#include "platform/process.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -35,12 +37,13 @@ public:
     // closing a window stops it (see runningcommand.h).
     void Execute(const QString& line);
 
-    // Lends the object's shell, and so every command of its lines, these
-    // descriptors (held by the caller until the lines have run), at the
-    // places platform::LentPath names: a line then reaches an item through
-    // them, whatever has become of its path. A shell already started is
-    // replaced at the next line, so it never holds descriptors lent before.
-    void Lend(std::vector<int> descriptors);
+    // Lends the object's shell, and so every command of its lines, what these
+    // descriptors stand for, at the places platform::LentPath names: a line
+    // then reaches an item through them, whatever has become of its path. The
+    // object lends copies of its own, kept until the next Lend or its end, so
+    // the caller may close its descriptors at once. A shell already started
+    // is replaced at the next line, so it never holds descriptors lent before.
+    void Lend(const std::vector<int>& descriptors);
 
     // Runs the line of the system's opener handing `item` to its application,
     // and returns when the opener has ended (its status: a missing item, no
@@ -90,7 +93,7 @@ private:
     // ErrorCode 2, for a line holding a NUL character.
     bool Begin(const QString& line, QByteArray& bytes);
     std::unique_ptr<Session> session_;
-    std::vector<int> lent_;
+    std::vector<platform::UniqueFd> lent_;
     bool relent_ = false; // the running shell holds other descriptors
     QByteArray output_;
     QByteArray errors_;

@@ -5,6 +5,7 @@
 #include "framework/quote.h"
 #include "framework/runningcommand.h"
 #include "platform/dialect.h"
+#include "platform/helditem.h"
 #include "support/hangbound.h"
 #include "support/processes.h"
 #include "support/tempdir.h"
@@ -14,6 +15,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -26,6 +28,7 @@
 #include <functional>
 #include <optional>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -548,6 +551,61 @@ TEST(Shell, OpenerWaitEndsAfterTwoSecondsAndPassesOnlyThreeDescriptors)
     ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(sleeping)).endsWith("/sleep"); }, testsupport::kHangMs));
     EXPECT_EQ(testsupport::OpenDescriptors(sleeping), (std::vector<int>{0, 1, 2}));
     ::kill(sleeping, SIGKILL);
+}
+
+} // namespace
+
+namespace {
+
+int OpenFolder(const QString& path)
+{
+    return ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+// What the object lends is its own: the caller may close its descriptor at
+// once, and one that something else opens later under the same number is not
+// lent in its place, neither to the object's first shell nor to a shell that
+// replaces it. The object's copies go when they are replaced, or with it.
+TEST(Shell, LentDescriptorsStayTheOnesLent)
+{
+    testsupport::TempDir dir;
+    const QString held = QFileInfo(dir.makeDir("held")).canonicalFilePath();
+    const QString other = QFileInfo(dir.makeDir("other")).canonicalFilePath();
+    const QString line = "cd -P " + ShellQuote(platform::LentPath(0)) + " && pwd";
+    Shell().Execute("true"); // whatever a first shell leaves open for good
+    const std::vector<int> before = testsupport::OpenDescriptors(::getpid());
+    {
+        Shell shell;
+        const int fd = OpenFolder(held);
+        ASSERT_GE(fd, 0);
+        shell.Lend({fd});
+        ::close(fd);
+        // Something else opens a descriptor, which takes that very number.
+        const int reused = OpenFolder(other);
+        ASSERT_GE(reused, 0);
+        if (reused != fd) {
+            ASSERT_EQ(::dup3(reused, fd, O_CLOEXEC), fd);
+            ::close(reused);
+        }
+        shell.Execute(line);
+        EXPECT_EQ(shell.Result(), held + "\n") << shell.ErrorText().toStdString();
+        shell.Execute("exit 3"); // the next line has a new shell
+        shell.Execute(line);
+        EXPECT_EQ(shell.Result(), held + "\n") << shell.ErrorText().toStdString();
+        ::close(fd);
+
+        const std::vector<int> lending = testsupport::OpenDescriptors(::getpid());
+        shell.Lend({});
+        EXPECT_EQ(testsupport::OpenDescriptors(::getpid()).size() + 1, lending.size()) << "the copy outlived its lending";
+        shell.Execute(line);
+        EXPECT_NE(shell.ErrorCode(), 0);
+
+        const int again = OpenFolder(held);
+        ASSERT_GE(again, 0);
+        shell.Lend({again});
+        ::close(again);
+    }
+    EXPECT_EQ(testsupport::OpenDescriptors(::getpid()), before) << "a copy outlived the object";
 }
 
 } // namespace

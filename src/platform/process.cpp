@@ -1,11 +1,12 @@
 #include "platform/process.h"
 
-#include <QtGlobal>
+#include <QCoreApplication>
+#include <QPointer>
+#include <QTimer>
 
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
-#include <thread>
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -119,12 +120,55 @@ int StatusOf(int waitStatus)
     return -1;
 }
 
+namespace {
+
+constexpr int kReapEveryMs = 250;
+
+// Every child left running, looked at on the event loop now and then; a
+// thread blocked in waitpid would wait for one child only.
+class Reaper : public QObject {
+public:
+    Reaper()
+    {
+        timer_.setInterval(kReapEveryMs);
+        QObject::connect(&timer_, &QTimer::timeout, this, [this] { ReapEnded(); });
+    }
+
+    void Add(pid_t pid)
+    {
+        children_.push_back(pid);
+        timer_.start();
+    }
+
+private:
+    void ReapEnded()
+    {
+        children_.erase(std::remove_if(children_.begin(), children_.end(),
+                                       [](pid_t pid) {
+                                           int status = 0;
+                                           return WaitFor(pid, &status, WNOHANG) != 0;
+                                       }),
+                        children_.end());
+        if (children_.empty())
+            timer_.stop();
+    }
+
+    std::vector<pid_t> children_;
+    QTimer timer_;
+};
+
+} // namespace
+
 void ReapLater(pid_t pid)
 {
-    std::thread([pid] {
-        int status = 0;
-        WaitFor(pid, &status, 0);
-    }).detach();
+    // Made with the application, and gone with it: the children it still
+    // holds are then the system's to reap.
+    static QPointer<Reaper> reaper;
+    if (!reaper) {
+        reaper = new Reaper;
+        reaper->setParent(QCoreApplication::instance());
+    }
+    reaper->Add(pid);
 }
 
 } // namespace platform

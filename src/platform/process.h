@@ -65,7 +65,9 @@ pid_t SpawnShell(const std::vector<QByteArray>& args, const std::vector<ChildFd>
 pid_t WaitFor(pid_t pid, int* status, int options);
 // The status a shell reports for a child that ended this way.
 int StatusOf(int waitStatus);
-// A child left running is reaped whenever it ends.
+// A child left running is reaped soon after it ends, by the application's
+// event loop, one reaper for every such child; call it on the thread of
+// that loop.
 void ReapLater(pid_t pid);
 
 } // namespace platform

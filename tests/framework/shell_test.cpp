@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -606,6 +607,70 @@ TEST(Shell, LentDescriptorsStayTheOnesLent)
         ::close(again);
     }
     EXPECT_EQ(testsupport::OpenDescriptors(::getpid()), before) << "a copy outlived the object";
+}
+
+} // namespace
+
+namespace {
+
+int ThreadsOfThisProcess()
+{
+    return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+}
+
+// The process numbers written one a line into a file.
+std::vector<pid_t> PidsIn(const QString& path)
+{
+    std::vector<pid_t> pids;
+    for (const QByteArray& line : testsupport::ReadBytes(path).split('\n')) {
+        if (line.toLongLong() > 0)
+            pids.push_back(pid_t(line.toLongLong()));
+    }
+    return pids;
+}
+
+// Openers that wait for their applications (as xdg-open without a desktop
+// environment) outlive the wait, ten of them: all are reaped by one reaper,
+// not a thread each, as soon as they end, and none stays a zombie.
+TEST(Shell, OpenersLeftRunningHaveOneReaper)
+{
+    testsupport::TempDir dir;
+    const QString app = dir.writeFile("app", "#!/bin/sh\nsleep 600 &\necho $! >> \"$(dirname \"$0\")/started\"\nwait\n");
+    const QString opener = dir.writeFile("bin/" + platform::OpenCommand(),
+                                         "#!/bin/sh\necho $$ >> \"$(dirname \"$0\")/../openers\"\n"
+                                         "\"$(dirname \"$0\")/../app\" \"$1\"\n");
+    for (const QString& script : {app, opener})
+        QFile::setPermissions(script, QFile::permissions(script) | QFileDevice::ExeOwner);
+    const QString started = dir.filePath("started");
+    const QString openers = dir.filePath("openers");
+    testsupport::Rescue rescue(testsupport::kHangSeconds);
+    const auto endEverything = qScopeGuard([&] {
+        for (const pid_t pid : PidsIn(started))
+            ::kill(pid, SIGKILL);
+    });
+
+    constexpr int kOpened = 10;
+    const int threadsBefore = ThreadsOfThisProcess();
+    for (int i = 0; i < kOpened; ++i) {
+        const QString item = dir.writeFile(QStringLiteral("item %1").arg(i), "x");
+        Shell shell;
+        shell.ExecuteOpener(ShellQuote(opener) + " " + ShellQuote(item), item);
+        ASSERT_EQ(shell.ErrorCode(), 0);
+    }
+    EXPECT_LE(ThreadsOfThisProcess(), threadsBefore + 1) << "a thread for each opener left running";
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return PidsIn(started).size() == size_t(kOpened); }, testsupport::kHangMs));
+    const std::vector<pid_t> waiting = PidsIn(openers);
+    ASSERT_EQ(waiting.size(), size_t(kOpened));
+    for (const pid_t pid : waiting)
+        EXPECT_EQ(::kill(pid, 0), 0) << "an opener ended before its application";
+    for (const pid_t pid : PidsIn(started))
+        ::kill(pid, SIGTERM);
+    for (const pid_t pid : waiting) {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(QStringLiteral("/proc/%1").arg(pid)); }, testsupport::kHangMs))
+            << "opener " << pid << " was not reaped";
+    }
+    EXPECT_FALSE(rescue.Fired());
 }
 
 } // namespace

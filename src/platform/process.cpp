@@ -7,8 +7,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -45,7 +47,8 @@ bool MakePipe(UniqueFd& readEnd, UniqueFd& writeEnd)
     return CloseOnExec(fds[0]) && CloseOnExec(fds[1]);
 }
 
-pid_t SpawnShell(const std::vector<QByteArray>& args, const std::vector<ChildFd>& fds, bool ownSession)
+pid_t SpawnShell(const std::vector<QByteArray>& args, const std::vector<ChildFd>& fds, bool ownSession,
+                 int startFolder)
 {
     std::vector<char*> argv;
     for (const QByteArray& a : args)
@@ -58,6 +61,14 @@ pid_t SpawnShell(const std::vector<QByteArray>& args, const std::vector<ChildFd>
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     bool ok = true;
+    // First, before any dup2 can reuse its number.
+    if (startFolder >= 0) {
+#ifdef __GLIBC__
+        ok = posix_spawn_file_actions_addfchdir_np(&actions, startFolder) == 0;
+#else
+        ok = false;
+#endif
+    }
     // Our descriptors are first moved above every target, so that no dup2
     // overwrites the source of another.
     std::vector<UniqueFd> moved;
@@ -100,6 +111,26 @@ pid_t SpawnShell(const std::vector<QByteArray>& args, const std::vector<ChildFd>
     posix_spawnattr_destroy(&attr);
     posix_spawn_file_actions_destroy(&actions);
     return ok ? pid : -1;
+}
+
+UniqueFd OpenHomeFolder()
+{
+    const auto hold = [](const char* path) {
+        return UniqueFd(path && path[0] == '/' ? ::open(path, O_PATH | O_DIRECTORY | O_CLOEXEC) : -1);
+    };
+    if (UniqueFd home = hold(::getenv("HOME")); home.valid())
+        return home;
+    long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(size_t(size > 0 ? size : 16384));
+    passwd entry {};
+    passwd* found = nullptr;
+    while (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == ERANGE && buffer.size() < (1u << 20))
+        buffer.resize(buffer.size() * 2);
+    if (found) {
+        if (UniqueFd home = hold(found->pw_dir); home.valid())
+            return home;
+    }
+    return hold("/");
 }
 
 pid_t WaitFor(pid_t pid, int* status, int options)

@@ -563,6 +563,36 @@ int OpenFolder(const QString& path)
     return ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 }
 
+// A shell told where to start starts in that very folder, held: renamed since,
+// it is still the one; each line starts there again, so does a shell that
+// replaces one that ended. No folder held: nothing runs, rather than running
+// in the program's working folder.
+TEST(Shell, StartsInTheFolderItIsGiven)
+{
+    testsupport::TempDir dir;
+    const QString given = dir.makeDir("given");
+    const QString moved = QFileInfo(dir.path()).canonicalFilePath() + "/moved";
+    const int fd = OpenFolder(given);
+    ASSERT_GE(fd, 0);
+    ASSERT_TRUE(QDir().rename(given, moved));
+    Shell shell;
+    shell.StartIn(platform::UniqueFd(fd));
+    shell.Execute("pwd; cd /");
+    EXPECT_EQ(shell.Result(), moved + "\n");
+    shell.Execute("pwd; exit 3");
+    EXPECT_EQ(shell.Result(), moved + "\n");
+    shell.Execute("pwd");
+    EXPECT_EQ(shell.Result(), moved + "\n");
+
+    const QString made = dir.filePath("made");
+    Shell none;
+    none.StartIn(platform::UniqueFd());
+    none.Execute("touch " + ShellQuote(made) + "; pwd");
+    EXPECT_EQ(none.ErrorCode(), 127);
+    EXPECT_EQ(none.Result(), "");
+    EXPECT_FALSE(QFile::exists(made));
+}
+
 // What the object lends is its own: the caller may close its descriptor at
 // once, and one that something else opens later under the same number is not
 // lent in its place, neither to the object's first shell nor to a shell that

@@ -71,7 +71,7 @@ void DoneWithKeptWork()
     bool marked = false;
     QTimer::singleShot(0, [&] {
         fw::WhenNoCommandRuns(&owner, "marker", [&] { marked = true; });
-        QFile(flag).open(QIODevice::WriteOnly);
+        (void)QFile(flag).open(QIODevice::WriteOnly);
     });
     fw::Shell shell;
     shell.Execute("until [ -e " + fw::ShellQuote(flag) + " ]; do sleep 0.01; done");

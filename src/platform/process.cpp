@@ -168,7 +168,8 @@ public:
     void Add(pid_t pid)
     {
         children_.push_back(pid);
-        timer_.start();
+        if (!timer_.isActive())
+            timer_.start();
     }
 
 private:

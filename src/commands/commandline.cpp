@@ -9,6 +9,7 @@
 #include "framework/editfield.h"
 #include "framework/shell.h"
 #include "framework/terminaltext.h"
+#include "platform/process.h"
 
 using namespace fw;
 
@@ -42,10 +43,12 @@ void ComposeGrepLine(WindowPrincipale& w)
 
 } // namespace
 
-// Runs the user's line as typed, in a shell of its own.
+// Runs the user's line as typed, in a shell of its own that starts where a
+// terminal would: in the home folder, never in the program's own folder.
 void WindowPrincipale::PushButton2_Action()
 {
     Shell sh;
+    sh.StartIn(platform::OpenHomeFolder());
     sh.Execute(Ctl<EditField>("EditFieldELigneDeCommande").Text());
     const int language = Traduction::FiveKeyField(Globals::LangueCompilation);
     Ctl<EditField>("EditFieldterminal")

@@ -116,9 +116,8 @@ void WAbout::Show(bool withCredits)
 
 void WAbout::SetupWindow()
 {
-    // The Mac build clears Carbon window attributes here (collapse box,
-    // toolbar button, metal look, no title bar); on Linux the window manager
-    // draws the frame and has none of them to clear.
+    // The window manager draws the frame and title bar, as for any window:
+    // the window fills in its texts and credits only.
     Ctl<StaticText>(QStringLiteral("StatAppName")).SetText(QStringLiteral("Pellucine"));
     Ctl<StaticText>(QStringLiteral("StatAppVersion")).SetText(Globals::VersionLogiciel);
     Ctl<StaticText>(QStringLiteral("StatAppCopyright")).SetText(AuthorLine());

@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QThread>
 #include <QTimer>
 #include <QWidget>
@@ -105,8 +106,14 @@ class Guard : public QObject {
     };
     struct Kept {
         QPointer<QObject> owner;
+        bool owned; // work without an owner is never dropped
         QByteArray key;
         std::function<void()> work;
+
+        bool Matches(const QObject* o, const char* k) const
+        {
+            return owned == (o != nullptr) && owner == o && key == k;
+        }
     };
 
 public:
@@ -157,15 +164,35 @@ public:
 
     bool AnyRunning() const { return !running_.empty(); }
 
+    // Kept in the place its key was first kept in, in place of the work kept
+    // there before.
     void Keep(QObject* owner, const char* key, std::function<void()> work)
     {
         for (Kept& kept : kept_) {
-            if (kept.owner == owner && kept.key == key) {
+            if (kept.Matches(owner, key)) {
                 kept.work = std::move(work);
                 return;
             }
         }
-        kept_.push_back({owner, key, std::move(work)});
+        kept_.push_back({owner, owner != nullptr, key, std::move(work)});
+    }
+
+    // Asked while no command runs: done now, once the work kept before it
+    // (left by a command that has just ended) is done, in its key's place
+    // among that work, so each key's work is done once, the last asked, in
+    // the order first asked. Asked by kept work being done, it is done now,
+    // and what was kept for its key is dropped, as already done.
+    void DoNow(QObject* owner, const char* key, std::function<void()> work)
+    {
+        if (!doingKept_ && !kept_.empty()) {
+            Keep(owner, key, std::move(work));
+            DoKeptWork();
+            return;
+        }
+        kept_.erase(std::remove_if(kept_.begin(), kept_.end(),
+                                   [&](const Kept& kept) { return kept.Matches(owner, key); }),
+                    kept_.end());
+        work();
     }
 
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -241,13 +268,13 @@ private:
         if (doingKept_)
             return;
         doingKept_ = true;
+        const auto done = qScopeGuard([this] { doingKept_ = false; });
         while (!kept_.empty() && running_.empty()) {
             Kept kept = std::move(kept_.front());
             kept_.erase(kept_.begin());
-            if (kept.owner)
+            if (kept.owner || !kept.owned)
                 kept.work();
         }
-        doingKept_ = false;
     }
 
     void ShowBusy()
@@ -347,11 +374,14 @@ bool CommandRunning()
 
 void WhenNoCommandRuns(QObject* owner, const char* key, std::function<void()> work)
 {
-    if (!CommandRunning()) {
+    if (!QCoreApplication::instance()) {
         work();
         return;
     }
-    TheGuard().Keep(owner, key, std::move(work));
+    if (CommandRunning())
+        TheGuard().Keep(owner, key, std::move(work));
+    else
+        TheGuard().DoNow(owner, key, std::move(work));
 }
 
 } // namespace fw

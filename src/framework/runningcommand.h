@@ -58,7 +58,11 @@ bool CommandRunning();
 // menu-enabling event as a window becomes active): done now while no
 // command runs. While one runs, nothing else may start one, so the work is
 // kept and done once the commands have ended, once per `owner` and `key`
-// (the work kept last), and not at all once `owner` is gone.
+// (the work kept last), in the order first asked, and not at all once
+// `owner` is gone. Asked while no command runs but work is still kept (a
+// command has just ended), it is done now, in its key's place among that
+// work, which is done first; asked by kept work being done, it is done at
+// once. Either way the work kept for its key is not done after it.
 void WhenNoCommandRuns(QObject* owner, const char* key, std::function<void()> work);
 
 } // namespace fw

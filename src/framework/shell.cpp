@@ -151,8 +151,13 @@ ReadEnd ReadAvailable(int fd, QByteArray& into, Kept& kept, qint64 limit)
 // stays apart.
 class Shell::Session {
 public:
-    static std::unique_ptr<Session> Start(const std::vector<int>& lent)
+    static std::unique_ptr<Session> Start(const std::vector<Fd>& lent, const std::optional<Fd>& startFolder)
     {
+        // A copy that could not be made lends nothing in its place, and a
+        // folder that could not be held is not replaced by the working folder.
+        if (std::any_of(lent.begin(), lent.end(), [](const Fd& fd) { return !fd.valid(); })
+            || (startFolder && !startFolder->valid()))
+            return nullptr;
         auto s = std::make_unique<Session>();
         int pair[2];
         if (::socketpair(AF_UNIX, SOCK_STREAM, 0, pair) != 0)
@@ -170,8 +175,9 @@ public:
 #endif
         std::vector<ChildFd> fds{{0, theirInput.get(), 0}, {1, outW.get(), 0}, {2, errW.get(), 0}, {3, statusW.get(), 0}};
         for (size_t i = 0; i < lent.size(); ++i)
-            fds.push_back({platform::kFirstLentDescriptor + int(i), lent[i], 0});
-        s->pid_ = SpawnShell({QByteArrayLiteral("sh"), QByteArrayLiteral("-s")}, fds, false);
+            fds.push_back({platform::kFirstLentDescriptor + int(i), lent[i].get(), 0});
+        s->pid_ = SpawnShell({QByteArrayLiteral("sh"), QByteArrayLiteral("-s")}, fds, false,
+                             startFolder ? startFolder->get() : -1);
         if (s->pid_ <= 0)
             return nullptr;
         if (!s->Send(kSessionStart))
@@ -351,14 +357,14 @@ void Shell::Execute(const QString& line)
     if (!Begin(line, bytes))
         return;
     const QByteArray script = LineScript(bytes);
-    if (relent_) {
+    if (restart_) {
         session_.reset();
-        relent_ = false;
+        restart_ = false;
     }
     // A shell that has gone since its last line is replaced once.
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (!session_)
-            session_ = Session::Start(lent_);
+            session_ = Session::Start(lent_, startFolder_);
         if (!session_)
             break;
         session_->DropPendingOutput();
@@ -431,10 +437,19 @@ void Shell::ExecuteOpener(const QString& line, const QString& item)
     ReapLater(opener);
 }
 
-void Shell::Lend(std::vector<int> descriptors)
+void Shell::Lend(const std::vector<int>& descriptors)
 {
-    lent_ = std::move(descriptors);
-    relent_ = true;
+    std::vector<Fd> copies;
+    for (const int fd : descriptors)
+        copies.emplace_back(::fcntl(fd, F_DUPFD_CLOEXEC, 0));
+    lent_ = std::move(copies);
+    restart_ = true;
+}
+
+void Shell::StartIn(platform::UniqueFd folder)
+{
+    startFolder_ = std::move(folder);
+    restart_ = true;
 }
 
 QString Shell::Result() const

@@ -3,11 +3,14 @@
 // One shell process facility: a new object per action, which may run several
 // command lines in turn, all in one shell process of its own.
 
+#include "platform/process.h"
+
 #include <QByteArray>
 #include <QString>
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace fw {
@@ -27,20 +30,27 @@ public:
     // every signal at its default) runs its lines one after the other, as
     // lines of one script, each given as its exact bytes (see EncodeBytes),
     // with standard input from /dev/null, and each starting in the folder the
-    // shell started in. A line that ends the shell (exit) has a new one for
-    // the next line. A line holding a NUL character would reach the shell
-    // cut short, so it is not run (ErrorCode 2).
+    // shell started in: the program's working folder, unless StartIn says
+    // otherwise. A line that ends the shell (exit) has a new one for the next
+    // line. A line holding a NUL character would reach the shell cut short,
+    // so it is not run (ErrorCode 2).
     //
     // While it runs, windows repaint but take no user input; Ctrl+C or
     // closing a window stops it (see runningcommand.h).
     void Execute(const QString& line);
 
-    // Lends the object's shell, and so every command of its lines, these
-    // descriptors (held by the caller until the lines have run), at the
-    // places platform::LentPath names: a line then reaches an item through
-    // them, whatever has become of its path. A shell already started is
-    // replaced at the next line, so it never holds descriptors lent before.
-    void Lend(std::vector<int> descriptors);
+    // Lends the object's shell, and so every command of its lines, what these
+    // descriptors stand for, at the places platform::LentPath names: a line
+    // then reaches an item through them, whatever has become of its path. The
+    // object lends copies of its own, kept until the next Lend or its end, so
+    // the caller may close its descriptors at once. A shell already started
+    // is replaced at the next line, so it never holds descriptors lent before.
+    void Lend(const std::vector<int>& descriptors);
+
+    // Starts the object's shell, from its next line on, in `folder` (held)
+    // rather than in the program's working folder. With no folder held, no
+    // shell starts (ErrorCode 127).
+    void StartIn(platform::UniqueFd folder);
 
     // Runs the line of the system's opener handing `item` to its application,
     // and returns when the opener has ended (its status: a missing item, no
@@ -90,8 +100,9 @@ private:
     // ErrorCode 2, for a line holding a NUL character.
     bool Begin(const QString& line, QByteArray& bytes);
     std::unique_ptr<Session> session_;
-    std::vector<int> lent_;
-    bool relent_ = false; // the running shell holds other descriptors
+    std::vector<platform::UniqueFd> lent_;
+    std::optional<platform::UniqueFd> startFolder_;
+    bool restart_ = false; // the running shell holds other descriptors, or started elsewhere
     QByteArray output_;
     QByteArray errors_;
     int errorCode_ = 0;

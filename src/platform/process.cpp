@@ -1,13 +1,16 @@
 #include "platform/process.h"
 
-#include <QtGlobal>
+#include <QCoreApplication>
+#include <QPointer>
+#include <QTimer>
 
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
-#include <thread>
+#include <cstdlib>
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -44,7 +47,8 @@ bool MakePipe(UniqueFd& readEnd, UniqueFd& writeEnd)
     return CloseOnExec(fds[0]) && CloseOnExec(fds[1]);
 }
 
-pid_t SpawnShell(const std::vector<QByteArray>& args, const std::vector<ChildFd>& fds, bool ownSession)
+pid_t SpawnShell(const std::vector<QByteArray>& args, const std::vector<ChildFd>& fds, bool ownSession,
+                 int startFolder)
 {
     std::vector<char*> argv;
     for (const QByteArray& a : args)
@@ -57,6 +61,14 @@ pid_t SpawnShell(const std::vector<QByteArray>& args, const std::vector<ChildFd>
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     bool ok = true;
+    // First, before any dup2 can reuse its number.
+    if (startFolder >= 0) {
+#ifdef __GLIBC__
+        ok = posix_spawn_file_actions_addfchdir_np(&actions, startFolder) == 0;
+#else
+        ok = false;
+#endif
+    }
     // Our descriptors are first moved above every target, so that no dup2
     // overwrites the source of another.
     std::vector<UniqueFd> moved;
@@ -101,6 +113,26 @@ pid_t SpawnShell(const std::vector<QByteArray>& args, const std::vector<ChildFd>
     return ok ? pid : -1;
 }
 
+UniqueFd OpenHomeFolder()
+{
+    const auto hold = [](const char* path) {
+        return UniqueFd(path && path[0] == '/' ? ::open(path, O_PATH | O_DIRECTORY | O_CLOEXEC) : -1);
+    };
+    if (UniqueFd home = hold(::getenv("HOME")); home.valid())
+        return home;
+    long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(size_t(size > 0 ? size : 16384));
+    passwd entry {};
+    passwd* found = nullptr;
+    while (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == ERANGE && buffer.size() < (1u << 20))
+        buffer.resize(buffer.size() * 2);
+    if (found) {
+        if (UniqueFd home = hold(found->pw_dir); home.valid())
+            return home;
+    }
+    return hold("/");
+}
+
 pid_t WaitFor(pid_t pid, int* status, int options)
 {
     pid_t r;
@@ -119,12 +151,56 @@ int StatusOf(int waitStatus)
     return -1;
 }
 
+namespace {
+
+constexpr int kReapEveryMs = 250;
+
+// Every child left running, looked at on the event loop now and then; a
+// thread blocked in waitpid would wait for one child only.
+class Reaper : public QObject {
+public:
+    Reaper()
+    {
+        timer_.setInterval(kReapEveryMs);
+        QObject::connect(&timer_, &QTimer::timeout, this, [this] { ReapEnded(); });
+    }
+
+    void Add(pid_t pid)
+    {
+        children_.push_back(pid);
+        if (!timer_.isActive())
+            timer_.start();
+    }
+
+private:
+    void ReapEnded()
+    {
+        children_.erase(std::remove_if(children_.begin(), children_.end(),
+                                       [](pid_t pid) {
+                                           int status = 0;
+                                           return WaitFor(pid, &status, WNOHANG) != 0;
+                                       }),
+                        children_.end());
+        if (children_.empty())
+            timer_.stop();
+    }
+
+    std::vector<pid_t> children_;
+    QTimer timer_;
+};
+
+} // namespace
+
 void ReapLater(pid_t pid)
 {
-    std::thread([pid] {
-        int status = 0;
-        WaitFor(pid, &status, 0);
-    }).detach();
+    // Made with the application, and gone with it: the children it still
+    // holds are then the system's to reap.
+    static QPointer<Reaper> reaper;
+    if (!reaper) {
+        reaper = new Reaper;
+        reaper->setParent(QCoreApplication::instance());
+    }
+    reaper->Add(pid);
 }
 
 } // namespace platform

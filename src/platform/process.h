@@ -57,15 +57,24 @@ struct ChildFd {
 
 // Starts /bin/sh with `args` without copying this program (posix_spawn: a
 // vfork-style start), in a process group of its own (a session of its own
-// when asked), every signal at its default and none blocked. The child gets
+// when asked), every signal at its default and none blocked, in the folder
+// held as `startFolder` (-1: this program's working folder). The child gets
 // the descriptors of `fds` and no other. -1 when it could not start.
-pid_t SpawnShell(const std::vector<QByteArray>& args, const std::vector<ChildFd>& fds, bool ownSession);
+pid_t SpawnShell(const std::vector<QByteArray>& args, const std::vector<ChildFd>& fds, bool ownSession,
+                 int startFolder = -1);
+
+// The user's home folder, held, where a terminal opens: HOME when it is an
+// absolute path to a folder, else the home the password database gives, else
+// "/". Invalid only when not even "/" can be held.
+UniqueFd OpenHomeFolder();
 
 // waitpid, again after a signal.
 pid_t WaitFor(pid_t pid, int* status, int options);
 // The status a shell reports for a child that ended this way.
 int StatusOf(int waitStatus);
-// A child left running is reaped whenever it ends.
+// A child left running is reaped soon after it ends, by the application's
+// event loop, one reaper for every such child; call it on the thread of
+// that loop.
 void ReapLater(pid_t pid);
 
 } // namespace platform

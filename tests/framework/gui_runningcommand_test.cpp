@@ -3,13 +3,16 @@
 // start meanwhile waits until the command has ended, then runs once.
 
 #include "framework/dialogs.h"
+#include "framework/quote.h"
 #include "framework/runningcommand.h"
 #include "framework/shell.h"
 #include "gui_testwindow.h"
 #include "support/hangbound.h"
 #include "support/messageboxes.h"
+#include "support/tempdir.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -42,6 +45,39 @@ struct TypingWindow {
     QWidget window;
     QLineEdit* line = nullptr;
 };
+
+// A window of the program's own kind, and another one to give the
+// activation to, both shown.
+struct TwoWindows {
+    TwoWindows()
+    {
+        window.Build();
+        window.Show();
+        other.resize(100, 100);
+        other.show();
+    }
+    bool Exposed() { return QTest::qWaitForWindowExposed(&window) && QTest::qWaitForWindowExposed(&other); }
+    guitest::TestWindow window;
+    QWidget other;
+};
+
+// Waits until every piece of work kept so far has been done: a marker kept
+// during a command of its own comes after all of it.
+void DoneWithKeptWork()
+{
+    testsupport::TempDir dir;
+    const QString flag = dir.filePath("kept");
+    QObject owner;
+    bool marked = false;
+    QTimer::singleShot(0, [&] {
+        fw::WhenNoCommandRuns(&owner, "marker", [&] { marked = true; });
+        (void)QFile(flag).open(QIODevice::WriteOnly);
+    });
+    fw::Shell shell;
+    shell.Execute("until [ -e " + fw::ShellQuote(flag) + " ]; do sleep 0.01; done");
+    ASSERT_EQ(shell.ErrorCode(), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return marked; }, kHangMs));
+}
 
 } // namespace
 
@@ -95,14 +131,10 @@ TEST(WhileACommandRuns, AWindowShownMeanwhileTakesItsInputAndCloses)
 // command has ended, then come once, for the size the window has then.
 TEST(WhileACommandRuns, ResizedAndMenuEnablingWaitForTheCommandThenComeOnce)
 {
-    guitest::TestWindow window;
-    window.Build();
-    window.Show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    QWidget other;
-    other.resize(100, 100);
-    other.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+    TwoWindows shown;
+    ASSERT_TRUE(shown.Exposed());
+    guitest::TestWindow& window = shown.window;
+    QWidget& other = shown.other;
 
     bool running = false;
     struct Raised {
@@ -171,4 +203,80 @@ TEST(WhileACommandRuns, KeptWorkIsDoneOncePerKeyAfterTheCommand)
     ASSERT_TRUE(QTest::qWaitFor([&] { return done.size() == 3; }, kHangMs));
     QTest::qWait(50);
     EXPECT_EQ(done, (QStringList{"a now", "a last", "b"}));
+}
+
+// Work kept while a command ran is done once per key, the last work kept, in
+// the order first asked, and never after the same key's work has been done:
+// asked again once the command has ended (before the event loop has done
+// what was kept), or by kept work itself, it comes in that order, and the
+// work kept for its key is dropped.
+TEST(WhileACommandRuns, KeptWorkKeepsItsOrderAndNeverComesAfterTheSameWorkDone)
+{
+    struct Case {
+        const char* what;
+        const char* askedAfter; // once the command has ended, or nullptr
+        const char* askedByA;   // by the work kept for a, or nullptr
+        QStringList doneAtOnce; // as the request after the command returns
+        QStringList done;
+    };
+    const Case cases[] = {
+        {"a asked again", "a", nullptr, {"a now", "b kept"}, {"a now", "b kept"}},
+        {"b asked again", "b", nullptr, {"a kept", "b now"}, {"a kept", "b now"}},
+        {"c asked", "c", nullptr, {"a kept", "b kept", "c now"}, {"a kept", "b kept", "c now"}},
+        {"b asked by a", nullptr, "b", {}, {"a kept", "b by a"}},
+        {"c asked by a", nullptr, "c", {}, {"a kept", "c by a", "b kept"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QStringList done;
+        QObject owner;
+        const auto ask = [&](const char* key, const QString& how) {
+            fw::WhenNoCommandRuns(&owner, key, [&done, key, how] { done << QString::fromLatin1(key) + " " + how; });
+        };
+        QTimer::singleShot(0, [&] {
+            fw::WhenNoCommandRuns(&owner, "a", [&] {
+                done << "a kept";
+                if (c.askedByA)
+                    ask(c.askedByA, "by a");
+            });
+            ask("b", "kept");
+        });
+        fw::Shell shell;
+        shell.Execute(QStringLiteral("sleep 0.2"));
+        ASSERT_EQ(done, QStringList());
+        if (c.askedAfter) {
+            ask(c.askedAfter, "now");
+            EXPECT_EQ(done, c.doneAtOnce);
+        }
+        DoneWithKeptWork();
+        EXPECT_EQ(done, c.done);
+    }
+}
+
+// The window's own events through the same keeping: a Deactivate and a
+// Resized kept while a command ran, then a size set in code by the handler
+// that ran it (so Resized is asked at once). The Deactivate comes first, as
+// it was asked first, and Resized once, for the size set last.
+TEST(WhileACommandRuns, KeptWindowEventsComeOnceInTheOrderFirstAsked)
+{
+    TwoWindows shown;
+    ASSERT_TRUE(shown.Exposed());
+    guitest::TestWindow& window = shown.window;
+    QWidget& other = shown.other;
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    QStringList raised;
+    window.Resized = [&] { raised << QStringLiteral("Resized %1").arg(window.Width()); };
+    window.Deactivate = [&] { raised << QStringLiteral("Deactivate"); };
+    QTimer::singleShot(0, [&] { other.activateWindow(); });
+    QTimer::singleShot(100, [&] { window.SetWidth(450); });
+    fw::Shell shell;
+    shell.Execute(QStringLiteral("sleep 0.4"));
+    ASSERT_EQ(shell.ErrorCode(), 0);
+    ASSERT_EQ(raised, QStringList());
+    window.SetWidth(480);
+    EXPECT_EQ(raised, (QStringList{"Deactivate", "Resized 480"}));
+    DoneWithKeptWork();
+    EXPECT_EQ(raised, (QStringList{"Deactivate", "Resized 480"}));
 }

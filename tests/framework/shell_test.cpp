@@ -5,6 +5,7 @@
 #include "framework/quote.h"
 #include "framework/runningcommand.h"
 #include "platform/dialect.h"
+#include "platform/helditem.h"
 #include "support/hangbound.h"
 #include "support/processes.h"
 #include "support/tempdir.h"
@@ -14,8 +15,10 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -26,6 +29,7 @@
 #include <functional>
 #include <optional>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -548,6 +552,155 @@ TEST(Shell, OpenerWaitEndsAfterTwoSecondsAndPassesOnlyThreeDescriptors)
     ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(sleeping)).endsWith("/sleep"); }, testsupport::kHangMs));
     EXPECT_EQ(testsupport::OpenDescriptors(sleeping), (std::vector<int>{0, 1, 2}));
     ::kill(sleeping, SIGKILL);
+}
+
+} // namespace
+
+namespace {
+
+int OpenFolder(const QString& path)
+{
+    return ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+// A shell told where to start starts in that very folder, held: renamed since,
+// it is still the one; each line starts there again, so does a shell that
+// replaces one that ended. No folder held: nothing runs, rather than running
+// in the program's working folder.
+TEST(Shell, StartsInTheFolderItIsGiven)
+{
+    testsupport::TempDir dir;
+    const QString given = dir.makeDir("given");
+    const QString moved = QFileInfo(dir.path()).canonicalFilePath() + "/moved";
+    const int fd = OpenFolder(given);
+    ASSERT_GE(fd, 0);
+    ASSERT_TRUE(QDir().rename(given, moved));
+    Shell shell;
+    shell.StartIn(platform::UniqueFd(fd));
+    shell.Execute("pwd; cd /");
+    EXPECT_EQ(shell.Result(), moved + "\n");
+    shell.Execute("pwd; exit 3");
+    EXPECT_EQ(shell.Result(), moved + "\n");
+    shell.Execute("pwd");
+    EXPECT_EQ(shell.Result(), moved + "\n");
+
+    const QString made = dir.filePath("made");
+    Shell none;
+    none.StartIn(platform::UniqueFd());
+    none.Execute("touch " + ShellQuote(made) + "; pwd");
+    EXPECT_EQ(none.ErrorCode(), 127);
+    EXPECT_EQ(none.Result(), "");
+    EXPECT_FALSE(QFile::exists(made));
+}
+
+// What the object lends is its own: the caller may close its descriptor at
+// once, and one that something else opens later under the same number is not
+// lent in its place, neither to the object's first shell nor to a shell that
+// replaces it. The object's copies go when they are replaced, or with it.
+TEST(Shell, LentDescriptorsStayTheOnesLent)
+{
+    testsupport::TempDir dir;
+    const QString held = QFileInfo(dir.makeDir("held")).canonicalFilePath();
+    const QString other = QFileInfo(dir.makeDir("other")).canonicalFilePath();
+    const QString line = "cd -P " + ShellQuote(platform::LentPath(0)) + " && pwd";
+    Shell().Execute("true"); // whatever a first shell leaves open for good
+    const std::vector<int> before = testsupport::OpenDescriptors(::getpid());
+    {
+        Shell shell;
+        const int fd = OpenFolder(held);
+        ASSERT_GE(fd, 0);
+        shell.Lend({fd});
+        ::close(fd);
+        // Something else opens a descriptor, which takes that very number.
+        const int reused = OpenFolder(other);
+        ASSERT_GE(reused, 0);
+        if (reused != fd) {
+            ASSERT_EQ(::dup3(reused, fd, O_CLOEXEC), fd);
+            ::close(reused);
+        }
+        shell.Execute(line);
+        EXPECT_EQ(shell.Result(), held + "\n") << shell.ErrorText().toStdString();
+        shell.Execute("exit 3"); // the next line has a new shell
+        shell.Execute(line);
+        EXPECT_EQ(shell.Result(), held + "\n") << shell.ErrorText().toStdString();
+        ::close(fd);
+
+        const std::vector<int> lending = testsupport::OpenDescriptors(::getpid());
+        shell.Lend({});
+        EXPECT_EQ(testsupport::OpenDescriptors(::getpid()).size() + 1, lending.size()) << "the copy outlived its lending";
+        shell.Execute(line);
+        EXPECT_NE(shell.ErrorCode(), 0);
+
+        const int again = OpenFolder(held);
+        ASSERT_GE(again, 0);
+        shell.Lend({again});
+        ::close(again);
+    }
+    EXPECT_EQ(testsupport::OpenDescriptors(::getpid()), before) << "a copy outlived the object";
+}
+
+} // namespace
+
+namespace {
+
+int ThreadsOfThisProcess()
+{
+    return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+}
+
+// The process numbers written one a line into a file.
+std::vector<pid_t> PidsIn(const QString& path)
+{
+    std::vector<pid_t> pids;
+    for (const QByteArray& line : testsupport::ReadBytes(path).split('\n')) {
+        if (line.toLongLong() > 0)
+            pids.push_back(pid_t(line.toLongLong()));
+    }
+    return pids;
+}
+
+// Openers that wait for their applications (as xdg-open without a desktop
+// environment) outlive the wait, ten of them: all are reaped by one reaper,
+// not a thread each, as soon as they end, and none stays a zombie.
+TEST(Shell, OpenersLeftRunningHaveOneReaper)
+{
+    testsupport::TempDir dir;
+    const QString app = dir.writeFile("app", "#!/bin/sh\nsleep 600 &\necho $! >> \"$(dirname \"$0\")/started\"\nwait\n");
+    const QString opener = dir.writeFile("bin/" + platform::OpenCommand(),
+                                         "#!/bin/sh\necho $$ >> \"$(dirname \"$0\")/../openers\"\n"
+                                         "\"$(dirname \"$0\")/../app\" \"$1\"\n");
+    for (const QString& script : {app, opener})
+        QFile::setPermissions(script, QFile::permissions(script) | QFileDevice::ExeOwner);
+    const QString started = dir.filePath("started");
+    const QString openers = dir.filePath("openers");
+    testsupport::Rescue rescue(testsupport::kHangSeconds);
+    const auto endEverything = qScopeGuard([&] {
+        for (const pid_t pid : PidsIn(started))
+            ::kill(pid, SIGKILL);
+    });
+
+    constexpr int kOpened = 10;
+    const int threadsBefore = ThreadsOfThisProcess();
+    for (int i = 0; i < kOpened; ++i) {
+        const QString item = dir.writeFile(QStringLiteral("item %1").arg(i), "x");
+        Shell shell;
+        shell.ExecuteOpener(ShellQuote(opener) + " " + ShellQuote(item), item);
+        ASSERT_EQ(shell.ErrorCode(), 0);
+    }
+    EXPECT_LE(ThreadsOfThisProcess(), threadsBefore + 1) << "a thread for each opener left running";
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return PidsIn(started).size() == size_t(kOpened); }, testsupport::kHangMs));
+    const std::vector<pid_t> waiting = PidsIn(openers);
+    ASSERT_EQ(waiting.size(), size_t(kOpened));
+    for (const pid_t pid : waiting)
+        EXPECT_EQ(::kill(pid, 0), 0) << "an opener ended before its application";
+    for (const pid_t pid : PidsIn(started))
+        ::kill(pid, SIGTERM);
+    for (const pid_t pid : waiting) {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(QStringLiteral("/proc/%1").arg(pid)); }, testsupport::kHangMs))
+            << "opener " << pid << " was not reaped";
+    }
+    EXPECT_FALSE(rescue.Fired());
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QFileInfo>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
@@ -64,7 +65,8 @@ TEST_F(CommandLineTest, ExecuteRunsTheLineAndShowsOutputAndErrors)
     EXPECT_EQ(count.readAll(), "x\nx\n");
     SetCommandLine("printf '%s|%s' \"$X\" \"$(pwd)\"");
     Execute();
-    EXPECT_EQ(Field("EditFieldterminal").Text(), "|" + QDir::currentPath());
+    // It starts in the home folder, as a terminal does.
+    EXPECT_EQ(Field("EditFieldterminal").Text(), "|" + QFileInfo(QDir::homePath()).canonicalFilePath());
 
     // An empty line runs too, and empties the pane.
     Field("EditFieldterminal").SetText("old");

@@ -498,6 +498,8 @@ TEST(ContactSheetDecode, TheFirstBytesTellWhatADecodingHolds)
 // The budget: decodings that fit together run together; asks are served in
 // turn, so one that would fit waits behind one that does not; one larger
 // than the whole budget waits until nothing else is held and runs alone.
+// Each thread notes, inside its hold, when it got in and what was held then;
+// the checks come once both have ended.
 TEST(ContactSheetDecode, TheBudgetBoundsWhatIsHeldAtOnce)
 {
     contactsheet::DecodeBudget budget(100);
@@ -505,34 +507,37 @@ TEST(ContactSheetDecode, TheBudgetBoundsWhatIsHeldAtOnce)
     std::optional<contactsheet::DecodeBudget::Hold> b(std::in_place, budget, 60);
     EXPECT_EQ(budget.Held(), 90);
 
-    std::atomic<bool> bigHeld{false}, bigDone{false}, smallHeld{false}, smallAfterBig{false};
-    std::thread big([&] {
-        {
-            const contactsheet::DecodeBudget::Hold hold(budget, 1000);
-            bigHeld = true;
-            EXPECT_EQ(budget.Held(), 100);
-        }
-        bigDone = true;
+    struct Entry {
+        int order = -1;
+        std::int64_t held = -1;
+    };
+    std::atomic<int> entered{0};
+    Entry big, small;
+    std::thread bigThread([&] {
+        const contactsheet::DecodeBudget::Hold hold(budget, 1000);
+        big = {entered++, budget.Held()};
     });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return budget.Waiting() == 1; }, 20000));
-    std::thread small([&] {
+    const bool bigWaits = QTest::qWaitFor([&] { return budget.Waiting() == 1; }, testsupport::kHangMs);
+    std::thread smallThread([&] {
         const contactsheet::DecodeBudget::Hold hold(budget, 5);
-        smallAfterBig = bigDone.load();
-        smallHeld = true;
+        small = {entered++, budget.Held()};
     });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return budget.Waiting() == 2; }, 20000));
-    // 5 more would fit beside 90, but the small one comes after the big one.
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_FALSE(smallHeld);
+    const bool bothWait = QTest::qWaitFor([&] { return budget.Waiting() == 2; }, testsupport::kHangMs);
     a.reset();
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_FALSE(bigHeld);
-    EXPECT_FALSE(smallHeld);
     b.reset();
-    big.join();
-    small.join();
-    EXPECT_TRUE(bigHeld);
-    EXPECT_TRUE(smallAfterBig);
+    bigThread.join();
+    smallThread.join();
+
+    EXPECT_TRUE(bigWaits);
+    EXPECT_TRUE(bothWait);
+    // The big one got in first, alone: a and b had gone, and it held the
+    // whole budget.
+    EXPECT_EQ(big.order, 0);
+    EXPECT_EQ(big.held, 100);
+    // 5 would have fitted beside 90, but the small one came after the big
+    // one: it got in alone too.
+    EXPECT_EQ(small.order, 1);
+    EXPECT_EQ(small.held, 5);
     EXPECT_EQ(budget.Held(), 0);
     EXPECT_EQ(budget.PeakHeld(), 100);
 }

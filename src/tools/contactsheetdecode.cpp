@@ -2,6 +2,7 @@
 
 #include "app/fitting.h"
 #include "platform/files.h"
+#include "tools/contactsheetgrid.h"
 #include "tools/contactsheetpng.h"
 
 #include <QBuffer>
@@ -135,13 +136,15 @@ std::int64_t DecodeCost(const QByteArray& head, QSize full, QSize drawn)
 {
     if (!full.isValid() || full.isEmpty())
         return kMost; // unknown: alone
-    const std::int64_t result = Pixels(drawn) * 4;
+    // A header may claim any size: every sum and product saturates, so a
+    // huge picture costs the most.
+    const std::int64_t result = MulClamped(Pixels(drawn), 4);
     if (const std::optional<PngHeader> png = PngHeaderOf(head)) {
         // Read a row at a time: the result, a row and the sums of a row.
         if (!png->interlaced && Reduces(full, drawn))
-            return result + std::int64_t(full.width()) * 4 + std::int64_t(drawn.width()) * 64;
+            return AddClamped(result, AddClamped(MulClamped(full.width(), 4), MulClamped(drawn.width(), 64)));
         // Whole, in the file's depth, then made 32-bit to be scaled.
-        return Pixels(full) * (png->bitDepth == 16 ? 8 + 4 : 4 + 4) + result;
+        return AddClamped(MulClamped(Pixels(full), png->bitDepth == 16 ? 8 + 4 : 4 + 4), result);
     }
     if (const std::optional<JpegFrame> jpeg = JpegFrameOf(head)) {
         // The decoder scales by n/8 on its own, n the least that keeps the
@@ -151,12 +154,14 @@ std::int64_t DecodeCost(const QByteArray& head, QSize full, QSize drawn)
             const double f = std::min(double(full.width()) / drawn.width(), double(full.height()) / drawn.height());
             eighths = std::clamp(int(std::ceil(8 / f)), 1, 8);
         }
-        const QSize decoded((full.width() * eighths + 7) / 8, (full.height() * eighths + 7) / 8);
-        const std::int64_t coefficients = jpeg->progressive ? Pixels(full) * jpeg->components * 2 : 0;
-        return Pixels(decoded) * 4 + coefficients + result;
+        const auto reduced = [eighths](int length) { return (std::int64_t(length) * eighths + 7) / 8; };
+        const std::int64_t decoded = MulClamped(reduced(full.width()), reduced(full.height()));
+        const std::int64_t coefficients
+            = jpeg->progressive ? MulClamped(MulClamped(Pixels(full), jpeg->components), 2) : 0;
+        return AddClamped(AddClamped(MulClamped(decoded, 4), coefficients), result);
     }
     // Whole, then converted to be scaled.
-    return Pixels(full) * 8 + result;
+    return AddClamped(MulClamped(Pixels(full), 8), result);
 }
 
 QImage DecodeForThumbnail(QIODevice& device, int size, DecodeBudget& budget)

@@ -542,6 +542,58 @@ TEST(ContactSheetDecode, TheBudgetBoundsWhatIsHeldAtOnce)
     EXPECT_EQ(budget.PeakHeld(), 100);
 }
 
+// A PNG header of any size, as a file may claim: what its decoding is taken
+// to hold saturates, so a huge picture costs the most and decodes alone; it
+// never wraps to a small or negative cost.
+TEST(ContactSheetDecode, AHugeHeaderCostsTheMost)
+{
+    const auto header = [](quint32 width, quint32 height, char depth, char interlace) {
+        QByteArray bytes("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
+        for (const quint32 v : {width, height})
+            for (int shift = 24; shift >= 0; shift -= 8)
+                bytes += char((v >> shift) & 0xFF);
+        bytes += depth;
+        bytes += char(2); // colour
+        bytes += QByteArray(2, '\0');
+        bytes += interlace;
+        return bytes + QByteArray(4, '\0'); // the chunk's check, unread
+    };
+    constexpr quint32 kLargest = 0x7FFFFFFF;
+    const QSize largest{int(kLargest), int(kLargest)};
+    const std::int64_t most = std::numeric_limits<std::int64_t>::max();
+    struct Case {
+        const char* what;
+        QByteArray head;
+        QSize full;
+        bool atItsOwnSize; // else at the size drawn
+        std::int64_t least;
+    };
+    const Case cases[] = {
+        {"interlaced, 8 bits", header(kLargest, kLargest, 8, 1), largest, false, most},
+        {"interlaced, 16 bits", header(kLargest, kLargest, 16, 1), largest, false, most},
+        {"not reduced, 16 bits", header(kLargest, kLargest, 16, 0), largest, true, most},
+        {"a format the header does not tell", QByteArray(), largest, false, most},
+        {"read a row at a time: a row of 8 GB", header(kLargest, 1, 8, 0), QSize(int(kLargest), 1), false,
+         std::int64_t(kLargest) * 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(c.head.isEmpty(), !contactsheet::PngHeaderOf(c.head));
+        for (const int size : {1, 128, 384}) {
+            const QSize drawn = c.atItsOwnSize ? c.full : contactsheet::FittedSize(c.full, size);
+            EXPECT_GE(contactsheet::DecodeCost(c.head, c.full, drawn), c.least) << size;
+        }
+    }
+    // Such a cost takes the whole budget: nothing else is held beside it.
+    contactsheet::DecodeBudget budget(100);
+    {
+        const contactsheet::DecodeBudget::Hold hold(
+            budget, contactsheet::DecodeCost(header(kLargest, kLargest, 16, 1), largest, QSize(128, 128)));
+        EXPECT_EQ(budget.Held(), 100);
+    }
+    EXPECT_EQ(budget.Held(), 0);
+}
+
 // Counts the queue's calls and brings them to the event thread, as the sheet does.
 struct ReadyCounter {
     QObject receiver;

@@ -82,18 +82,38 @@ DecodeBudget& DecodeBudget::Shared()
     return budget;
 }
 
-std::int64_t DecodeBudget::take(std::int64_t bytes)
+std::optional<std::int64_t> DecodeBudget::take(std::int64_t bytes, const std::atomic<bool>* stop)
 {
     bytes = std::clamp<std::int64_t>(bytes, 0, bytes_);
     std::unique_lock<std::mutex> lock(mutex_);
     const std::uint64_t turn = nextTurn_++;
-    changed_.wait(lock, [&] { return serving_ == turn && held_ + bytes <= bytes_; });
+    const auto stopped = [stop] { return stop && stop->load(); };
+    changed_.wait(lock, [&] { return stopped() || (serving_ == turn && held_ + bytes <= bytes_); });
+    if (stopped()) {
+        // Its place goes to the asks behind it.
+        if (serving_ == turn)
+            nextTurn();
+        else
+            left_.insert(turn);
+        changed_.notify_all();
+        return std::nullopt;
+    }
     held_ += bytes;
     peak_ = std::max(peak_, held_);
-    ++serving_;
+    ++grants_;
+    nextTurn();
     // The next in turn may fit beside this one.
     changed_.notify_all();
     return bytes;
+}
+
+void DecodeBudget::nextTurn()
+{
+    ++serving_;
+    while (!left_.empty() && *left_.begin() == serving_) {
+        left_.erase(left_.begin());
+        ++serving_;
+    }
 }
 
 void DecodeBudget::give(std::int64_t bytes)
@@ -102,6 +122,14 @@ void DecodeBudget::give(std::int64_t bytes)
         std::lock_guard<std::mutex> lock(mutex_);
         held_ -= bytes;
     }
+    changed_.notify_all();
+}
+
+void DecodeBudget::Wake()
+{
+    // Under the lock: an ask that has not yet seen its stop set is either
+    // before its wait, and sees it there, or in it, and is woken.
+    std::lock_guard<std::mutex> lock(mutex_);
     changed_.notify_all();
 }
 
@@ -120,14 +148,27 @@ std::int64_t DecodeBudget::PeakHeld() const
 std::uint64_t DecodeBudget::Waiting() const
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    return nextTurn_ - serving_;
+    return nextTurn_ - serving_ - left_.size();
 }
 
-DecodeBudget::Hold::Hold(DecodeBudget& budget, std::int64_t bytes) : budget_(budget), held_(budget.take(bytes)) {}
+std::uint64_t DecodeBudget::Grants() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return grants_;
+}
+
+DecodeBudget::Hold::Hold(DecodeBudget& budget, std::int64_t bytes, const std::atomic<bool>* stop) : budget_(budget)
+{
+    if (const std::optional<std::int64_t> taken = budget.take(bytes, stop)) {
+        held_ = *taken;
+        granted_ = true;
+    }
+}
 
 DecodeBudget::Hold::~Hold()
 {
-    budget_.give(held_);
+    if (granted_)
+        budget_.give(held_);
 }
 
 // ---- decoding ----------------------------------------------------------------------
@@ -140,9 +181,13 @@ std::int64_t DecodeCost(const QByteArray& head, QSize full, QSize drawn)
     // huge picture costs the most.
     const std::int64_t result = MulClamped(Pixels(drawn), 4);
     if (const std::optional<PngHeader> png = PngHeaderOf(head)) {
-        // Read a row at a time: the result, a row and the sums of a row.
-        if (!png->interlaced && Reduces(full, drawn))
-            return AddClamped(result, AddClamped(MulClamped(full.width(), 4), MulClamped(drawn.width(), 64)));
+        if (Reduces(full, drawn)) {
+            // Read a row at a time: the result, a row and the sums of a row;
+            // an interlaced one whole first, 32-bit.
+            const std::int64_t rows
+                = AddClamped(result, AddClamped(MulClamped(full.width(), 4), MulClamped(drawn.width(), 64)));
+            return png->interlaced ? AddClamped(MulClamped(Pixels(full), 4), rows) : rows;
+        }
         // Whole, in the file's depth, then made 32-bit to be scaled.
         return AddClamped(MulClamped(Pixels(full), png->bitDepth == 16 ? 8 + 4 : 4 + 4), result);
     }
@@ -164,19 +209,21 @@ std::int64_t DecodeCost(const QByteArray& head, QSize full, QSize drawn)
     return AddClamped(MulClamped(Pixels(full), 8), result);
 }
 
-QImage DecodeForThumbnail(QIODevice& device, int size, DecodeBudget& budget)
+namespace {
+
+QImage Decode(QIODevice& device, int size, DecodeBudget& budget, const std::atomic<bool>* stop)
 {
-    if (size < 1)
-        return QImage();
     // Looked at before anything reads: the image reader moves the device.
     const QByteArray head = device.peek(kHeadBytes);
-    // Any PNG read a row at a time: the image reader does so only for 8-bit
-    // colour, and reads palettes, grey and 16 bits whole.
-    if (const std::optional<PngHeader> png = PngHeaderOf(head); png && !png->interlaced) {
+    // Any PNG read a row at a time, interlaced ones too: the image reader
+    // reads palettes, grey and 16 bits whole, and goes on with a decoding no
+    // longer wanted for as long as a chunk of the file lasts (much of an
+    // interlaced picture); here it stops at the next row.
+    if (const std::optional<PngHeader> png = PngHeaderOf(head)) {
         const QSize drawn = FittedSize(png->size, size);
         if (Reduces(png->size, drawn)) {
-            const DecodeBudget::Hold hold(budget, DecodeCost(head, png->size, drawn));
-            return DecodePngReduced(device, drawn);
+            const DecodeBudget::Hold hold(budget, DecodeCost(head, png->size, drawn), stop);
+            return hold.Granted() ? DecodePngReduced(device, drawn, stop) : QImage();
         }
     }
     QImageReader reader(&device);
@@ -191,13 +238,25 @@ QImage DecodeForThumbnail(QIODevice& device, int size, DecodeBudget& budget)
         reader.setScaledSize(drawn);
     else
         drawn = full;
-    const DecodeBudget::Hold hold(budget, DecodeCost(head, full, drawn));
-    return reader.read();
+    const DecodeBudget::Hold hold(budget, DecodeCost(head, full, drawn), stop);
+    return hold.Granted() ? reader.read() : QImage();
 }
 
-QImage DecodeForThumbnail(int folderFd, const QByteArray& name, bool followLink, int size, DecodeBudget& budget)
+} // namespace
+
+QImage DecodeForThumbnail(QIODevice& device, int size, DecodeBudget& budget, const std::atomic<bool>* stop)
 {
-    if (name.isEmpty() || size < 1)
+    if (size < 1 || (stop && *stop))
+        return QImage();
+    QImage image = Decode(device, size, budget, stop);
+    // A decoding no longer wanted gives no picture, whatever came of it.
+    return stop && *stop ? QImage() : image;
+}
+
+QImage DecodeForThumbnail(int folderFd, const QByteArray& name, bool followLink, int size, DecodeBudget& budget,
+                          const std::atomic<bool>* stop)
+{
+    if (name.isEmpty() || size < 1 || (stop && *stop))
         return QImage();
     // Held first and opened only when it is a regular file: a FIFO is never
     // waited on, a device never opened, a link taken only when it was listed.
@@ -227,12 +286,12 @@ QImage DecodeForThumbnail(int folderFd, const QByteArray& name, bool followLink,
         QBuffer buffer(&bytes);
         if (!buffer.open(QIODevice::ReadOnly))
             return QImage();
-        return DecodeForThumbnail(buffer, size, budget);
+        return DecodeForThumbnail(buffer, size, budget, stop);
     }
     QFile device;
     if (!device.open(file.fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
         return QImage();
-    return DecodeForThumbnail(device, size, budget);
+    return DecodeForThumbnail(device, size, budget, stop);
 }
 
 // ---- the queue -------------------------------------------------------------------
@@ -355,6 +414,8 @@ void DecodeQueue::Abandon()
         // Once this returns no worker calls it: it runs only under the lock.
         ready.swap(ready_);
     }
+    // The decodings waiting for their turn leave the queue.
+    budget_.Wake();
 }
 
 std::size_t DecodeQueue::Unfinished() const
@@ -379,7 +440,7 @@ void DecodeQueue::work()
         }
         QImage image;
         if (folder_)
-            image = DecodeForThumbnail(folder_->Fd(), job.name, job.followLink, size_, budget_);
+            image = DecodeForThumbnail(folder_->Fd(), job.name, job.followLink, size_, budget_, &abandoned_);
         std::lock_guard<std::mutex> lock(mutex_);
         --decoding_;
         if (abandoned_)

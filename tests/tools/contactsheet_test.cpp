@@ -10,6 +10,7 @@
 #include "tools/contactsheetpng.h"
 #include "tools/contactsheetrows.h"
 #include "support/hangbound.h"
+#include "support/interlacedpng.h"
 
 #include "support/openwatch.h"
 
@@ -24,8 +25,6 @@
 #include <QTest>
 #include <QTimer>
 #include <QTransform>
-
-#include <png.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -347,36 +346,7 @@ TEST(ContactSheetDecode, EveryKindOfPictureDecodesWithoutItsFullSizePixels)
     }
 }
 
-// libpng jumps back here on a fault: nothing with a destructor in between.
-bool WriteInterlacedRows(png_structp png, png_infop info, FILE* file, const QImage& rgb)
-{
-    if (setjmp(png_jmpbuf(png)))
-        return false;
-    png_init_io(png, file);
-    png_set_IHDR(png, info, png_uint_32(rgb.width()), png_uint_32(rgb.height()), 8, PNG_COLOR_TYPE_RGB,
-                 PNG_INTERLACE_ADAM7, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    const int passes = png_set_interlace_handling(png);
-    for (int pass = 0; pass < passes; ++pass)
-        for (int y = 0; y < rgb.height(); ++y)
-            png_write_row(png, rgb.constScanLine(y));
-    png_write_end(png, nullptr);
-    return true;
-}
-
-// An interlaced PNG of an opaque picture: the image writer makes none.
-bool WriteInterlacedPng(const QByteArray& path, const QImage& picture)
-{
-    const QImage rgb = picture.convertToFormat(QImage::Format_RGB888);
-    FILE* file = std::fopen(path.constData(), "wb");
-    if (!file)
-        return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    const bool written = info && WriteInterlacedRows(png, info, file, rgb);
-    png_destroy_write_struct(&png, info ? &info : nullptr);
-    return std::fclose(file) == 0 && written;
-}
+using testsupport::WriteInterlacedPng;
 
 // An interlaced PNG cannot be read a row at a time: it is read whole and
 // still comes at its drawn size, each quadrant in its own colour.
@@ -542,6 +512,74 @@ TEST(ContactSheetDecode, TheBudgetBoundsWhatIsHeldAtOnce)
     EXPECT_EQ(budget.PeakHeld(), 100);
 }
 
+// An ask whose decoding is no longer wanted leaves the queue once woken,
+// wherever it stands in it, and those behind it move up: in the middle of
+// the queue, then at its front.
+TEST(ContactSheetDecode, AnAskGivenUpLeavesTheQueueToThoseBehindIt)
+{
+    contactsheet::DecodeBudget budget(100);
+    struct Ask {
+        std::int64_t bytes;
+        bool givesUp;
+        std::atomic<bool> stop{false};
+        bool granted = false;
+        int order = -1;
+    };
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::int64_t, bool>> asks; // bytes, gives up
+    };
+    const Case cases[] = {
+        {"in the middle", {{20, false}, {20, true}, {20, false}}},
+        {"at the front", {{50, true}, {20, false}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::uint64_t grantsBefore = budget.Grants();
+        std::optional<contactsheet::DecodeBudget::Hold> whole(std::in_place, budget, 100);
+        std::deque<Ask> asks;
+        std::vector<std::thread> threads;
+        std::atomic<int> entered{0};
+        bool queued = true;
+        for (const auto& [bytes, givesUp] : c.asks) {
+            Ask& ask = asks.emplace_back();
+            ask.bytes = bytes;
+            ask.givesUp = givesUp;
+            threads.emplace_back([&budget, &ask, &entered] {
+                const contactsheet::DecodeBudget::Hold hold(budget, ask.bytes, &ask.stop);
+                ask.granted = hold.Granted();
+                if (ask.granted)
+                    ask.order = entered++;
+            });
+            // One after the other, in this order.
+            queued = queued
+                && QTest::qWaitFor([&] { return budget.Waiting() == asks.size(); }, testsupport::kHangMs);
+        }
+        for (Ask& ask : asks)
+            ask.stop = ask.givesUp;
+        budget.Wake();
+        const std::uint64_t staying = std::uint64_t(std::count_if(asks.begin(), asks.end(), [](const Ask& a) {
+            return !a.givesUp;
+        }));
+        // Gone while the budget is still full.
+        const bool left = QTest::qWaitFor([&] { return budget.Waiting() == staying; }, testsupport::kHangMs);
+        whole.reset();
+        for (std::thread& t : threads)
+            t.join();
+
+        EXPECT_TRUE(queued);
+        EXPECT_TRUE(left);
+        int order = 0;
+        for (const Ask& ask : asks) {
+            EXPECT_EQ(ask.granted, !ask.givesUp);
+            EXPECT_EQ(ask.order, ask.givesUp ? -1 : order++);
+        }
+        EXPECT_EQ(budget.Grants() - grantsBefore, 1 + staying);
+        EXPECT_EQ(budget.Waiting(), 0u);
+        EXPECT_EQ(budget.Held(), 0);
+    }
+}
+
 // A PNG header of any size, as a file may claim: what its decoding is taken
 // to hold saturates, so a huge picture costs the most and decodes alone; it
 // never wraps to a small or negative cost.
@@ -700,6 +738,116 @@ TEST(ContactSheetDecode, AnAbandonedQueueReportsNothingMore)
     }
     // The last worker lets go of the queue as it leaves.
     EXPECT_TRUE(QTest::qWaitFor([&] { return gone.expired(); }, testsupport::kHangMs));
+}
+
+// Pictures waiting for the budget when their queue is abandoned leave the
+// budget's queue at once, while it is still full, and none of them is ever
+// decoded.
+TEST(ContactSheetDecode, AnAbandonedQueueStartsNoDecoding)
+{
+    testsupport::TempDir dir;
+    std::vector<contactsheet::DecodeQueue::Job> jobs;
+    for (int i = 0; i < 16; ++i) {
+        const QString name = QString("p%1.png").arg(i);
+        WritePng(dir, name, 400, 300, Qt::red);
+        jobs.push_back({0, i, QFile::encodeName(name)});
+    }
+    contactsheet::DecodeBudget budget(std::int64_t(1) << 30);
+    std::optional<contactsheet::DecodeBudget::Hold> whole(std::in_place, budget, budget.Bytes());
+    ReadyCounter ready;
+    const auto folder = std::make_shared<const platform::HeldItem>(platform::HeldItem::AtPath(QFile::encodeName(dir.path()), true));
+    const auto queue = contactsheet::DecodeQueue::Make(folder, 64, ready.Ready(), budget);
+    queue->Add(jobs);
+    const bool waited = QTest::qWaitFor([&] { return budget.Waiting() > 0; }, testsupport::kHangMs);
+    queue->Abandon();
+    const bool left = QTest::qWaitFor([&] { return budget.Waiting() == 0; }, testsupport::kHangMs);
+    whole.reset();
+    EXPECT_TRUE(waited);
+    EXPECT_TRUE(left);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return queue->Unfinished() == 0; }, testsupport::kHangMs));
+    // Only the test's own hold was ever granted.
+    EXPECT_EQ(budget.Grants(), 1u);
+    EXPECT_EQ(budget.PeakHeld(), budget.Bytes());
+    EXPECT_EQ(ready.calls.load(), 0);
+    EXPECT_TRUE(queue->Take().empty());
+}
+
+// A picture as noise: every byte of it has to be read.
+QImage Noise(int w, int h, quint32 seed)
+{
+    QImage img(w, h, QImage::Format_RGB32);
+    quint32 v = seed;
+    for (int y = 0; y < h; ++y) {
+        QRgb* line = reinterpret_cast<QRgb*>(img.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            v = v * 1664525u + 1013904223u;
+            line[x] = qRgb(int(v >> 24), int((v >> 16) & 0xFF), int((v >> 8) & 0xFF));
+        }
+    }
+    return img;
+}
+
+// Bytes that set `stop` once they have been read as far as `stopAt`.
+class StoppingBuffer : public QBuffer {
+public:
+    StoppingBuffer(QByteArray* bytes, std::atomic<bool>& stop, qint64 stopAt)
+        : QBuffer(bytes), stop_(stop), stopAt_(stopAt)
+    {
+    }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override
+    {
+        const qint64 read = QBuffer::readData(data, maxSize);
+        if (pos() + std::max<qint64>(read, 0) >= stopAt_)
+            stop_ = true;
+        return read;
+    }
+
+private:
+    std::atomic<bool>& stop_;
+    const qint64 stopAt_;
+};
+
+// A PNG being decoded when its picture is no longer wanted stops at its next
+// row, interlaced or not: the rest of the file is never read, no picture
+// comes, and the budget is given back. Left alone, the same bytes give the
+// picture.
+TEST(ContactSheetDecode, APngBeingDecodedStopsAtItsNextRow)
+{
+    testsupport::TempDir dir;
+    const QImage noise = Noise(1200, 900, 7);
+    const QString interlaced = dir.filePath("interlaced.png");
+    ASSERT_TRUE(WriteInterlacedPng(QFile::encodeName(interlaced), noise));
+    ASSERT_TRUE(noise.save(dir.filePath("rows.png"), "PNG"));
+    for (const char* name : {"interlaced.png", "rows.png"}) {
+        SCOPED_TRACE(name);
+        QFile file(dir.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        QByteArray bytes = file.readAll();
+        ASSERT_GT(bytes.size(), 1024 * 1024);
+        contactsheet::DecodeBudget budget(std::int64_t(1) << 30);
+        for (const bool stopped : {false, true}) {
+            SCOPED_TRACE(stopped);
+            // Past what is looked at before the decoding starts.
+            const qint64 stopAt = stopped ? bytes.size() / 3 : bytes.size() + 1;
+            std::atomic<bool> stop{false};
+            StoppingBuffer buffer(&bytes, stop, stopAt);
+            ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
+            const QImage thumbnail = contactsheet::DecodeForThumbnail(buffer, 100, budget, &stop);
+            EXPECT_EQ(budget.Held(), 0);
+            if (!stopped) {
+                EXPECT_EQ(thumbnail.size(), QSize(100, 75));
+                continue;
+            }
+            EXPECT_TRUE(stop);
+            EXPECT_TRUE(thumbnail.isNull());
+            // Read no further than the read that set it.
+            EXPECT_LT(buffer.pos(), stopAt + 64 * 1024);
+            EXPECT_LT(buffer.pos(), bytes.size());
+        }
+        EXPECT_EQ(budget.Grants(), 2u);
+    }
 }
 
 // ---- the sheet in the real main window --------------------------------------
@@ -1310,6 +1458,42 @@ TEST_F(ContactSheetTest, ARebuildStartedDuringAnotherWins)
     for (int i : {0, 5, 19})
         EXPECT_TRUE(SameColour(img.pixel(CellRect(i, columns, 32).topLeft() + QPoint(16, 16)), PictureColour(i).rgb()))
             << i;
+}
+
+// Another folder chosen while the sheet's pictures wait for the decoding
+// budget: they leave its queue at once, while it is still full, none of them
+// is decoded afterwards, and the new sheet is drawn whole.
+TEST_F(ContactSheetTest, AnAbandonedSheetDecodesNothingMore)
+{
+    testsupport::TempDir pictures, notes;
+    for (int i = 0; i < 12; ++i)
+        WritePng(pictures, QString("p%1.png").arg(i, 2, 10, QChar('0')), 400, 300, Qt::red);
+    for (int i = 0; i < 3; ++i)
+        notes.writeFile(QString("n%1.txt").arg(i), "not a picture\n");
+    contactsheet::DecodeBudget& budget = contactsheet::DecodeBudget::Shared();
+    std::optional<contactsheet::DecodeBudget::Hold> whole(std::in_place, budget, budget.Bytes());
+    const std::uint64_t grants = budget.Grants();
+
+    WindowPrincipale& w = OpenOnSheet(pictures.path() + "/");
+    const bool built = fw::testing::PressButton(&w, "BevelButton13");
+    const bool waited = QTest::qWaitFor([&] { return budget.Waiting() > 0; }, testsupport::kHangMs);
+    C<fw::EditField>("EditFieldElementChoisiSource").SetText(notes.path() + "/");
+    const bool rebuilt = fw::testing::PressButton(&w, "BevelButton13");
+    const bool left = QTest::qWaitFor([&] { return budget.Waiting() == 0; }, testsupport::kHangMs);
+    whole.reset();
+    EXPECT_TRUE(built);
+    EXPECT_TRUE(waited);
+    EXPECT_TRUE(rebuilt);
+    EXPECT_TRUE(left);
+
+    const QImage img = Shown();
+    const int columns = w.NbPhotosLargeur;
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(ShowsCaption(img, CellRect(i, columns, 128).topLeft(), 128,
+                                 CaptionBand(QString("n%1.txt").arg(i), 128)))
+            << i;
+    EXPECT_EQ(budget.Grants(), grants);
+    EXPECT_EQ(budget.Waiting(), 0u);
 }
 
 // ---- folders of any size ---------------------------------------------------

@@ -328,17 +328,15 @@ QThreadPool& Pool()
 
 } // namespace
 
-std::shared_ptr<DecodeQueue> DecodeQueue::Make(std::shared_ptr<const platform::HeldItem> folder, int size,
-                                               std::function<void()> ready, DecodeBudget& budget)
+std::shared_ptr<DecodeQueue> DecodeQueue::Make(int size, std::function<void()> ready, DecodeBudget& budget)
 {
-    std::shared_ptr<DecodeQueue> queue(new DecodeQueue(std::move(folder), size, std::move(ready), budget));
+    std::shared_ptr<DecodeQueue> queue(new DecodeQueue(size, std::move(ready), budget));
     queue->self_ = queue;
     return queue;
 }
 
-DecodeQueue::DecodeQueue(std::shared_ptr<const platform::HeldItem> folder, int size, std::function<void()> ready,
-                         DecodeBudget& budget)
-    : folder_(std::move(folder)), size_(size), budget_(budget), ready_(std::move(ready))
+DecodeQueue::DecodeQueue(int size, std::function<void()> ready, DecodeBudget& budget)
+    : size_(size), budget_(budget), ready_(std::move(ready))
 {
 }
 
@@ -406,10 +404,12 @@ std::vector<DecodeQueue::Done> DecodeQueue::Take()
 void DecodeQueue::Abandon()
 {
     std::function<void()> ready;
+    // Let go once the lock is given back, with the folders they hold.
+    std::deque<Job> dropped;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         abandoned_ = true;
-        waiting_.clear();
+        dropped.swap(waiting_);
         done_.clear();
         // Once this returns no worker calls it: it runs only under the lock.
         ready.swap(ready_);
@@ -439,8 +439,10 @@ void DecodeQueue::work()
             ++decoding_;
         }
         QImage image;
-        if (folder_)
-            image = DecodeForThumbnail(folder_->Fd(), job.name, job.followLink, size_, budget_, &abandoned_);
+        if (job.folder)
+            image = DecodeForThumbnail(job.folder->Fd(), job.name, job.followLink, size_, budget_, &abandoned_);
+        // The folder is let go as soon as its pictures are read.
+        job.folder.reset();
         std::lock_guard<std::mutex> lock(mutex_);
         --decoding_;
         if (abandoned_)

@@ -128,6 +128,8 @@ public:
         int cell = 0;
         QByteArray name;         // exact bytes of the entry's name in the folder
         bool followLink = false; // the entry was listed as a link
+        // The folder the name is read in, held open until the job is done.
+        std::shared_ptr<const platform::HeldItem> folder;
     };
     struct Done {
         std::int64_t row = 0;
@@ -137,8 +139,7 @@ public:
 
     // `ready` runs on a worker thread once something is done, and not again
     // until Take has been called; it must only post to the event thread.
-    static std::shared_ptr<DecodeQueue> Make(std::shared_ptr<const platform::HeldItem> folder, int size,
-                                             std::function<void()> ready,
+    static std::shared_ptr<DecodeQueue> Make(int size, std::function<void()> ready,
                                              DecodeBudget& budget = DecodeBudget::Shared());
     ~DecodeQueue();
     DecodeQueue(const DecodeQueue&) = delete;
@@ -156,12 +157,10 @@ public:
     std::size_t Unfinished() const;
 
 private:
-    DecodeQueue(std::shared_ptr<const platform::HeldItem> folder, int size, std::function<void()> ready,
-                DecodeBudget& budget);
+    DecodeQueue(int size, std::function<void()> ready, DecodeBudget& budget);
     void startWorkers();
     void work();
 
-    const std::shared_ptr<const platform::HeldItem> folder_;
     const int size_;
     DecodeBudget& budget_;
     mutable std::mutex mutex_;

@@ -13,6 +13,7 @@
 #include "support/interlacedpng.h"
 
 #include "support/openwatch.h"
+#include "support/processes.h"
 
 #include <QBuffer>
 #include <QElapsedTimer>
@@ -645,12 +646,18 @@ struct ReadyCounter {
     }
 };
 
+// A folder held open, as the sheet hands it to the decodings.
+std::shared_ptr<const platform::HeldItem> HeldFolder(const QString& path)
+{
+    return std::make_shared<const platform::HeldItem>(platform::HeldItem::AtPath(QFile::encodeName(path), true));
+}
+
 TEST(ContactSheetDecode, EveryCellGetsItsOwnPictureBack)
 {
     testsupport::TempDir dir;
     ReadyCounter ready;
-    const auto queue
-        = contactsheet::DecodeQueue::Make(std::make_shared<const platform::HeldItem>(platform::HeldItem::AtPath(QFile::encodeName(dir.path()), true)), 32, ready.Ready());
+    const auto folder = HeldFolder(dir.path());
+    const auto queue = contactsheet::DecodeQueue::Make(32, ready.Ready());
     std::vector<contactsheet::DecodeQueue::Job> jobs;
     std::map<std::pair<std::int64_t, int>, QColor> colours;
     for (int i = 0; i < 60; ++i) {
@@ -664,7 +671,7 @@ TEST(ContactSheetDecode, EveryCellGetsItsOwnPictureBack)
             dir.writeFile(name, "text");
         else
             WritePng(dir, name, 80, 60, c);
-        jobs.push_back({row, cell, QFile::encodeName(name)});
+        jobs.push_back({row, cell, QFile::encodeName(name), false, folder});
     }
     queue->Add(jobs);
     std::map<std::pair<std::int64_t, int>, QImage> got;
@@ -695,7 +702,7 @@ TEST(ContactSheetDecode, KeepOrdersTheWaitingJobsByRankAndDropsTheRest)
     std::deque<contactsheet::DecodeQueue::Job> jobs;
     for (std::int64_t row = 0; row < 6; ++row)
         for (int cell = 0; cell < 3; ++cell)
-            jobs.push_back({row, cell, QByteArray("x")});
+            jobs.push_back({row, cell, QByteArray("x"), false, nullptr});
     const std::map<std::int64_t, int> rank{{4, 0}, {1, 1}, {5, 2}};
     contactsheet::KeepRanked(jobs, [&](std::int64_t row) {
         const auto it = rank.find(row);
@@ -718,12 +725,12 @@ TEST(ContactSheetDecode, AnAbandonedQueueReportsNothingMore)
     ReadyCounter ready;
     std::weak_ptr<contactsheet::DecodeQueue> gone;
     {
-        const auto queue = contactsheet::DecodeQueue::Make(
-            std::make_shared<const platform::HeldItem>(platform::HeldItem::AtPath(QFile::encodeName(dir.path()), true)), 64, ready.Ready());
+        const auto folder = HeldFolder(dir.path());
+        const auto queue = contactsheet::DecodeQueue::Make(64, ready.Ready());
         gone = queue;
         std::vector<contactsheet::DecodeQueue::Job> jobs;
         for (int i = 0; i < 2000; ++i)
-            jobs.push_back({i / 10, i % 10, QByteArray("p.png")});
+            jobs.push_back({i / 10, i % 10, QByteArray("p.png"), false, folder});
         queue->Add(jobs);
         ASSERT_TRUE(QTest::qWaitFor([&] { return ready.calls.load() > 0; }, testsupport::kHangMs));
         queue->Abandon();
@@ -733,7 +740,7 @@ TEST(ContactSheetDecode, AnAbandonedQueueReportsNothingMore)
         ASSERT_TRUE(QTest::qWaitFor([&] { return queue->Unfinished() == 0; }, testsupport::kHangMs));
         EXPECT_TRUE(queue->Take().empty());
         EXPECT_EQ(ready.calls.load(), calls);
-        queue->Add({{0, 0, QByteArray("p.png")}});
+        queue->Add({{0, 0, QByteArray("p.png"), false, folder}});
         EXPECT_EQ(queue->Unfinished(), 0u);
     }
     // The last worker lets go of the queue as it leaves.
@@ -747,16 +754,16 @@ TEST(ContactSheetDecode, AnAbandonedQueueStartsNoDecoding)
 {
     testsupport::TempDir dir;
     std::vector<contactsheet::DecodeQueue::Job> jobs;
+    const auto folder = HeldFolder(dir.path());
     for (int i = 0; i < 16; ++i) {
         const QString name = QString("p%1.png").arg(i);
         WritePng(dir, name, 400, 300, Qt::red);
-        jobs.push_back({0, i, QFile::encodeName(name)});
+        jobs.push_back({0, i, QFile::encodeName(name), false, folder});
     }
     contactsheet::DecodeBudget budget(std::int64_t(1) << 30);
     std::optional<contactsheet::DecodeBudget::Hold> whole(std::in_place, budget, budget.Bytes());
     ReadyCounter ready;
-    const auto folder = std::make_shared<const platform::HeldItem>(platform::HeldItem::AtPath(QFile::encodeName(dir.path()), true));
-    const auto queue = contactsheet::DecodeQueue::Make(folder, 64, ready.Ready(), budget);
+    const auto queue = contactsheet::DecodeQueue::Make(64, ready.Ready(), budget);
     queue->Add(jobs);
     const bool waited = QTest::qWaitFor([&] { return budget.Waiting() > 0; }, testsupport::kHangMs);
     queue->Abandon();
@@ -1494,6 +1501,76 @@ TEST_F(ContactSheetTest, AnAbandonedSheetDecodesNothingMore)
             << i;
     EXPECT_EQ(budget.Grants(), grants);
     EXPECT_EQ(budget.Waiting(), 0u);
+}
+
+// Whether this process holds a descriptor open on the item `item` describes.
+bool HeldOpen(const struct stat& item)
+{
+    for (const int fd : testsupport::OpenDescriptors(::getpid())) {
+        struct stat open {};
+        if (::fstat(fd, &open) == 0 && open.st_dev == item.st_dev && open.st_ino == item.st_ino)
+            return true;
+    }
+    return false;
+}
+
+struct stat StatOf(const QString& path)
+{
+    struct stat st {};
+    EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0) << path.toStdString();
+    return st;
+}
+
+// The sheet holds its folder open only while it reads it (a volume shown
+// can be unmounted): rows that come into sight later are read from the
+// folder opened again at its path, and only while it is the folder listed.
+// Another folder put at that path gives no further cells.
+TEST_F(ContactSheetTest, TheFolderIsHeldOnlyWhileItsRowsAreRead)
+{
+    testsupport::TempDir outer;
+    outer.makeDir("pics");
+    outer.makeDir("other");
+    constexpr int kPictures = 200;
+    const QByteArray red = PngBytes(8, 8, Qt::red), blue = PngBytes(8, 8, Qt::blue);
+    WriteFiles(outer.filePath("pics"), QStringLiteral("p%1.png"), kPictures, [&](int) -> const QByteArray& { return red; });
+    WriteFiles(outer.filePath("other"), QStringLiteral("p%1.png"), kPictures, [&](int) -> const QByteArray& { return blue; });
+    const struct stat pics = StatOf(outer.filePath("pics"));
+    const struct stat other = StatOf(outer.filePath("other"));
+
+    WindowPrincipale& w = OpenOnSheet(outer.filePath("pics") + "/");
+    ASSERT_TRUE(fw::testing::PressButton(&w, "BevelButton13"));
+    const int columns = w.NbPhotosLargeur;
+    const int cell = 128 + kBand;
+    // Rows far below the first screen and the screen after it.
+    ASSERT_GT(Bar().Maximum(), 4 * Canvas().Height());
+    const auto redAt = [&](const QImage& shown, int index, int value) {
+        const QPoint centre((index % columns) * 128 + 64, (index / columns) * cell - value + 64);
+        return SameColour(shown.pixel(centre), qRgb(255, 0, 0));
+    };
+    EXPECT_TRUE(redAt(Shown(), 0, 0));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !HeldOpen(pics); }, testsupport::kHangMs))
+        << "the folder shown is held open";
+
+    // Rows of the middle: read from the folder opened again, then let go.
+    const int middle = Bar().Maximum() / 2;
+    const int middleEntry = (middle / cell + 1) * columns;
+    EXPECT_TRUE(redAt(ShownAt(middle), middleEntry, middle));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !HeldOpen(pics); }, testsupport::kHangMs));
+
+    // Another folder now stands at the path: the last rows stay blank,
+    // without its pictures or captions.
+    ASSERT_EQ(::rename(QFile::encodeName(outer.filePath("pics")).constData(),
+                       QFile::encodeName(outer.filePath("pics.old")).constData()),
+              0);
+    ASSERT_EQ(::rename(QFile::encodeName(outer.filePath("other")).constData(),
+                       QFile::encodeName(outer.filePath("pics")).constData()),
+              0);
+    const int end = Bar().Maximum();
+    const QImage last = ShownAt(end);
+    const int lastRowTop = ((kPictures - 1) / columns) * cell - end;
+    EXPECT_TRUE(AllWhite(last, QRect(0, lastRowTop, columns * 128, cell)));
+    EXPECT_FALSE(HeldOpen(pics));
+    EXPECT_FALSE(HeldOpen(other));
 }
 
 // ---- folders of any size ---------------------------------------------------

@@ -515,7 +515,8 @@ TEST(ContactSheetDecode, TheBudgetBoundsWhatIsHeldAtOnce)
 
 // An ask whose decoding is no longer wanted leaves the queue once woken,
 // wherever it stands in it, and those behind it move up: in the middle of
-// the queue, then at its front.
+// the queue, then at its front. The asks that stay do not fit together, so
+// each notes, inside its hold, when it got in.
 TEST(ContactSheetDecode, AnAskGivenUpLeavesTheQueueToThoseBehindIt)
 {
     contactsheet::DecodeBudget budget(100);
@@ -531,7 +532,7 @@ TEST(ContactSheetDecode, AnAskGivenUpLeavesTheQueueToThoseBehindIt)
         std::vector<std::pair<std::int64_t, bool>> asks; // bytes, gives up
     };
     const Case cases[] = {
-        {"in the middle", {{20, false}, {20, true}, {20, false}}},
+        {"in the middle", {{60, false}, {20, true}, {60, false}}},
         {"at the front", {{50, true}, {20, false}}},
     };
     for (const Case& c : cases) {

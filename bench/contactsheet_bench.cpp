@@ -92,17 +92,19 @@ void BM_SheetDecoder(benchmark::State& state)
 {
     const int size = int(state.range(0));
     const auto& files = Pictures(state.range(1) != 0);
-    const auto folder = contactsheet::HeldFolder::Open(QFile::encodeName(QFileInfo(QFile::decodeName(files[0])).absolutePath()));
+    const auto folder = std::make_shared<const platform::HeldItem>(
+        platform::HeldItem::AtPath(QFile::encodeName(QFileInfo(QFile::decodeName(files[0])).absolutePath()), true));
     for (auto _ : state) {
         std::mutex mutex;
         std::condition_variable ready;
-        const auto queue = contactsheet::DecodeQueue::Make(folder, size, [&] {
+        const auto queue = contactsheet::DecodeQueue::Make(size, [&] {
             std::lock_guard<std::mutex> lock(mutex);
             ready.notify_one();
         });
         std::vector<contactsheet::DecodeQueue::Job> jobs;
         for (size_t i = 0; i < files.size(); ++i)
-            jobs.push_back({std::int64_t(i / 8), int(i % 8), QFile::encodeName(QFileInfo(QFile::decodeName(files[i])).fileName())});
+            jobs.push_back({std::int64_t(i / 8), int(i % 8),
+                            QFile::encodeName(QFileInfo(QFile::decodeName(files[i])).fileName()), false, folder});
         queue->Add(std::move(jobs));
         size_t got = 0;
         while (got < files.size()) {

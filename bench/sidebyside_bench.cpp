@@ -11,8 +11,8 @@
 // DIR is an empty scratch folder: every file is made there, deterministically,
 // and nothing outside it is written. --only keeps the workloads whose name
 // holds one of the words: listing, search, archive, hex formatter, ascii,
-// hexa, 4gib, sheet, delete, copy, start-up; the folder delete of 100,000 files
-// runs only when "delete-large" is named. Start-up is timed only with
+// hexa, 4gib, sheet, abandoned, delete, copy, start-up; the folder delete of
+// 100,000 files runs only when "delete-large" is named. Start-up is timed only with
 // --program and --display (an X server such as Xvfb): from the program's
 // start to its start window showing its painted content.
 
@@ -35,9 +35,11 @@
 #include "mainwindow/windowprincipale.h"
 #include "platform/helditem.h"
 #include "tools/byteview.h"
+#include "tools/contactsheetdecode.h"
 #include "tools/contactsheetrows.h"
 
 // Header only, shared with the tests.
+#include "../tests/support/interlacedpng.h"
 #include "../tests/support/peakmemory.h"
 
 #include <QKeyEvent>
@@ -426,6 +428,32 @@ QString MakeLargePngs(const QString& root, int count)
             break;
         }
         img.save(dir + QStringLiteral("/picture-%1.png").arg(n, 3, 10, QChar('0')), "PNG");
+    }
+    return dir + '/';
+}
+
+// `count` interlaced PNG pictures of 5000 x 4000 (the image writer makes
+// none): a decoder reads each whole, and a sheet decodes each alone.
+QString MakeInterlacedPngs(const QString& root, int count)
+{
+    const QString dir = root + QStringLiteral("/interlaced-pngs");
+    QDir().mkpath(dir);
+    for (int n = 0; n < count; ++n) {
+        QImage rgb(5000, 4000, QImage::Format_RGB888);
+        const int hue = (n * 37) % 360;
+        for (int y = 0; y < rgb.height(); ++y) {
+            uchar* line = rgb.scanLine(y);
+            for (int x = 0; x < rgb.width(); ++x) {
+                line[3 * x] = uchar(x * 255 / rgb.width());
+                line[3 * x + 1] = uchar(y * 255 / rgb.height());
+                line[3 * x + 2] = uchar(hue * 255 / 360);
+            }
+        }
+        const QByteArray path = QFile::encodeName(dir + QStringLiteral("/interlaced-%1.png").arg(n, 2, 10, QChar('0')));
+        if (!testsupport::WriteInterlacedPng(path, rgb)) {
+            std::fprintf(stderr, "cannot write %s\n", path.constData());
+            std::exit(1);
+        }
     }
     return dir + '/';
 }
@@ -1249,6 +1277,89 @@ void LargePngSheet(const Options& o, const QString& pngs, const QString& empty, 
     gMemory.push_back({label + QStringLiteral(", then an empty folder: memory kept"), keptMb, 100});
 }
 
+// Lets the event loop run until no picture decoding holds or waits for the
+// decoding budget, for a quarter of a second in a row: what an earlier sheet
+// left running does not weigh on the next measure.
+void DecodingsSettled()
+{
+    const contactsheet::DecodeBudget& budget = contactsheet::DecodeBudget::Shared();
+    const Clock::time_point start = Clock::now();
+    Clock::time_point quiet = Clock::now();
+    while (SecondsSince(quiet) < 0.25 && SecondsSince(start) < 60) {
+        if (budget.Held() > 0 || budget.Waiting() > 0)
+            quiet = Clock::now();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+}
+
+// The size button "128" on `folder`: the seconds from the press to the new
+// sheet's first rows drawn and shown.
+std::optional<double> FirstRowsAfterPress(WindowPrincipale& w, const QString& folder, QString& error)
+{
+    CanvasAvecImage& canvas = SheetPage(w, folder);
+    bool drawn = false;
+    const Clock::time_point start = Clock::now();
+    w.BevelButton13_Action();
+    contactsheet::Sheet* sheet = canvas.ImageFond.get();
+    if (!sheet || sheet->entries() == 0) {
+        error = QStringLiteral("no sheet of the photos");
+        return std::nullopt;
+    }
+    // The window's own drawing of the rows, watched.
+    sheet->RowsDrawn = [&drawn, show = sheet->RowsDrawn] {
+        drawn = true;
+        if (show)
+            show();
+    };
+    while (!drawn) {
+        if (SecondsSince(start) > 60) {
+            error = QStringLiteral("no row was drawn within a minute");
+            return std::nullopt;
+        }
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
+    Shown(canvas);
+    return SecondsSince(start);
+}
+
+// A folder of large interlaced PNGs shown at 128 and left after 30 ms for a
+// folder of photos: the time from the press on the photos to their sheet's
+// first rows drawn, beside the same press with no sheet left before it.
+void AbandonedContactSheet(const Options& o, const QString& interlaced, int abandoned, const QString& photos,
+                           int count)
+{
+    WindowPrincipale& w = Window();
+    CanvasAvecImage& canvas = SheetPage(w, photos);
+    const auto noSheet = [&](int) {
+        canvas.ImageFond.reset();
+        DecodingsSettled();
+    };
+    Measured m = Interleave(
+        o.rounds, noSheet,
+        [&](QString& error) -> std::optional<double> {
+            SheetPage(w, interlaced);
+            w.BevelButton13_Action();
+            if (!canvas.ImageFond || canvas.ImageFond->entries() != abandoned) {
+                error = QStringLiteral("no sheet of the interlaced pictures");
+                return std::nullopt;
+            }
+            // Its decodings under way and waiting for the budget.
+            const Clock::time_point shown = Clock::now();
+            while (SecondsSince(shown) < 0.03)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            return FirstRowsAfterPress(w, photos, error);
+        },
+        [&](QString& error) { return FirstRowsAfterPress(w, photos, error); });
+    gTable.push_back({QStringLiteral("contact sheet of %1 JPEG photos at 128 after one of %2 interlaced PNGs "
+                                     "5000 × 4000 left after 30 ms: first rows drawn")
+                          .arg(count)
+                          .arg(abandoned),
+                      QStringLiteral("the same with no sheet left before it"), m, 1.2, QStringLiteral("≤ 1.2")});
+    Report(gTable.back());
+    canvas.ImageFond.reset();
+    DecodingsSettled();
+}
+
 // Presses "OUI" as soon as the confirmation window shows, and then stops
 // looking, so as not to wake the program a thousand times a second while it
 // works.
@@ -1596,9 +1707,16 @@ int main(int argc, char** argv)
             sparse.resize(qint64(4) << 30); // sparse: no data written
     }
     constexpr int kPhotos = 200;
-    const QString photos = Wanted(o, QStringLiteral("sheet")) ? MakePhotos(data, kPhotos) : QString();
+    const bool sheetsWanted = Wanted(o, QStringLiteral("sheet"));
+    const bool abandonedWanted = Wanted(o, QStringLiteral("abandoned sheet"));
+    const QString madePhotos = sheetsWanted || abandonedWanted ? MakePhotos(data, kPhotos) : QString();
+    const QString photos = sheetsWanted ? madePhotos : QString();
     constexpr int kManyPhotos = 100000;
     const QString manyPhotos = photos.isEmpty() ? QString() : MakeManyPhotos(data, photos, kManyPhotos);
+    constexpr int kInterlaced = 16;
+    const QString interlaced = abandonedWanted ? MakeInterlacedPngs(data, kInterlaced) : QString();
+    constexpr int kFewPhotos = 48;
+    const QString fewPhotos = abandonedWanted ? MakeManyPhotos(data, madePhotos, kFewPhotos) : QString();
     constexpr int kArchiveFolders = 1000;
     const QString archiveTree = Wanted(o, QStringLiteral("archive writer"))
         ? MakeArchiveTree(data, kArchiveFolders, 999)
@@ -1642,6 +1760,8 @@ int main(int argc, char** argv)
         HugeContactSheet(o, manyPhotos, kManyPhotos);
     if (!largePngs.isEmpty())
         LargePngSheet(o, largePngs, emptyFolder, kLargePngs);
+    if (!interlaced.isEmpty())
+        AbandonedContactSheet(o, interlaced, kInterlaced, fewPhotos, kFewPhotos);
     for (const auto& [size, folder] : listings) {
         UseAppFolder(app);
         Listing(o, folder, size.n,

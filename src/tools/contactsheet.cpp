@@ -166,7 +166,8 @@ std::shared_ptr<contactsheet::Sheet> WindowPrincipale::Affichage_Planche_Contact
 
     const QString source = Ctl<EditField>(QStringLiteral("EditFieldElementChoisiSource")).Text();
     // Held from before its listing on: every entry is looked at and read
-    // inside the folder listed, whatever becomes of its path meanwhile.
+    // inside the folder listed, whatever becomes of its path meanwhile. The
+    // sheet lets it go once its first rows are drawn.
     std::shared_ptr<const platform::HeldItem> folder;
     if (!source.isEmpty()) {
         auto held = std::make_shared<platform::HeldItem>(platform::HeldItem::AtPath(EncodeBytes(source), true));
@@ -198,23 +199,25 @@ std::shared_ptr<contactsheet::Sheet> WindowPrincipale::Affichage_Planche_Contact
     contactsheet::CellSource cells;
     // The entries that get a cell drawn, by the folder lists' icon rule; the
     // others keep their blank cell.
-    cells.entryOf = [this, entries, source, folder](std::int64_t index) -> std::optional<contactsheet::CellEntry> {
+    cells.entryOf = [this, entries, source](std::int64_t index,
+                                            const platform::HeldItem& folder) -> std::optional<contactsheet::CellEntry> {
         const browser::ListingRow& row = (*entries)[size_t(index)];
         if (!browser::RowWantsIcon(row.text))
             return std::nullopt;
         FolderItemPtr item = GetFolderItem(UnixPathToMacPath(source + row.text), 0);
         const QByteArray name = EncodeBytes(row.text);
         // It exists: something stands at its name, a dangling link too.
-        if (!item || !item->Visible() || !ModeIn(folder.get(), name, false))
+        if (!item || !item->Visible() || !ModeIn(&folder, name, false))
             return std::nullopt;
         // Shown as a link ("@"): what it leads to may be read. Anything else
         // that has become a link since is never followed.
         const bool listedAsLink = row.mode && S_ISLNK(*row.mode);
-        return contactsheet::CellEntry{std::move(item), name, listedAsLink, ModeIn(folder.get(), name, listedAsLink)};
+        return contactsheet::CellEntry{std::move(item), name, listedAsLink, ModeIn(&folder, name, listedAsLink)};
     };
     cells.drawCell = [this, painter](Graphics& g, const contactsheet::CellEntry& entry, const QImage& decoded, int x,
                                      int y) { painter->Draw(*this, g, entry, decoded, x, y); };
-    return std::make_shared<contactsheet::Sheet>(grid, n, textSize, folder, std::move(cells));
+    return std::make_shared<contactsheet::Sheet>(grid, n, textSize, std::move(folder), EncodeBytes(source),
+                                                 std::move(cells));
 }
 
 void WindowPrincipale::InitialisationlistBoxPlancheContact()

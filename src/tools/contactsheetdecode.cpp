@@ -2,6 +2,7 @@
 
 #include "app/fitting.h"
 #include "platform/files.h"
+#include "tools/contactsheetgrid.h"
 #include "tools/contactsheetpng.h"
 
 #include <QBuffer>
@@ -81,18 +82,38 @@ DecodeBudget& DecodeBudget::Shared()
     return budget;
 }
 
-std::int64_t DecodeBudget::take(std::int64_t bytes)
+std::optional<std::int64_t> DecodeBudget::take(std::int64_t bytes, const std::atomic<bool>* stop)
 {
     bytes = std::clamp<std::int64_t>(bytes, 0, bytes_);
     std::unique_lock<std::mutex> lock(mutex_);
     const std::uint64_t turn = nextTurn_++;
-    changed_.wait(lock, [&] { return serving_ == turn && held_ + bytes <= bytes_; });
+    const auto stopped = [stop] { return stop && stop->load(); };
+    changed_.wait(lock, [&] { return stopped() || (serving_ == turn && held_ + bytes <= bytes_); });
+    if (stopped()) {
+        // Its place goes to the asks behind it.
+        if (serving_ == turn)
+            nextTurn();
+        else
+            left_.insert(turn);
+        changed_.notify_all();
+        return std::nullopt;
+    }
     held_ += bytes;
     peak_ = std::max(peak_, held_);
-    ++serving_;
+    ++grants_;
+    nextTurn();
     // The next in turn may fit beside this one.
     changed_.notify_all();
     return bytes;
+}
+
+void DecodeBudget::nextTurn()
+{
+    ++serving_;
+    while (!left_.empty() && *left_.begin() == serving_) {
+        left_.erase(left_.begin());
+        ++serving_;
+    }
 }
 
 void DecodeBudget::give(std::int64_t bytes)
@@ -101,6 +122,14 @@ void DecodeBudget::give(std::int64_t bytes)
         std::lock_guard<std::mutex> lock(mutex_);
         held_ -= bytes;
     }
+    changed_.notify_all();
+}
+
+void DecodeBudget::Wake()
+{
+    // Under the lock: an ask that has not yet seen its stop set is either
+    // before its wait, and sees it there, or in it, and is woken.
+    std::lock_guard<std::mutex> lock(mutex_);
     changed_.notify_all();
 }
 
@@ -119,14 +148,27 @@ std::int64_t DecodeBudget::PeakHeld() const
 std::uint64_t DecodeBudget::Waiting() const
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    return nextTurn_ - serving_;
+    return nextTurn_ - serving_ - left_.size();
 }
 
-DecodeBudget::Hold::Hold(DecodeBudget& budget, std::int64_t bytes) : budget_(budget), held_(budget.take(bytes)) {}
+std::uint64_t DecodeBudget::Grants() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return grants_;
+}
+
+DecodeBudget::Hold::Hold(DecodeBudget& budget, std::int64_t bytes, const std::atomic<bool>* stop) : budget_(budget)
+{
+    if (const std::optional<std::int64_t> taken = budget.take(bytes, stop)) {
+        held_ = *taken;
+        granted_ = true;
+    }
+}
 
 DecodeBudget::Hold::~Hold()
 {
-    budget_.give(held_);
+    if (granted_)
+        budget_.give(held_);
 }
 
 // ---- decoding ----------------------------------------------------------------------
@@ -135,13 +177,19 @@ std::int64_t DecodeCost(const QByteArray& head, QSize full, QSize drawn)
 {
     if (!full.isValid() || full.isEmpty())
         return kMost; // unknown: alone
-    const std::int64_t result = Pixels(drawn) * 4;
+    // A header may claim any size: every sum and product saturates, so a
+    // huge picture costs the most.
+    const std::int64_t result = MulClamped(Pixels(drawn), 4);
     if (const std::optional<PngHeader> png = PngHeaderOf(head)) {
-        // Read a row at a time: the result, a row and the sums of a row.
-        if (!png->interlaced && Reduces(full, drawn))
-            return result + std::int64_t(full.width()) * 4 + std::int64_t(drawn.width()) * 64;
+        if (Reduces(full, drawn)) {
+            // Read a row at a time: the result, a row and the sums of a row;
+            // an interlaced one whole first, 32-bit.
+            const std::int64_t rows
+                = AddClamped(result, AddClamped(MulClamped(full.width(), 4), MulClamped(drawn.width(), 64)));
+            return png->interlaced ? AddClamped(MulClamped(Pixels(full), 4), rows) : rows;
+        }
         // Whole, in the file's depth, then made 32-bit to be scaled.
-        return Pixels(full) * (png->bitDepth == 16 ? 8 + 4 : 4 + 4) + result;
+        return AddClamped(MulClamped(Pixels(full), png->bitDepth == 16 ? 8 + 4 : 4 + 4), result);
     }
     if (const std::optional<JpegFrame> jpeg = JpegFrameOf(head)) {
         // The decoder scales by n/8 on its own, n the least that keeps the
@@ -151,27 +199,31 @@ std::int64_t DecodeCost(const QByteArray& head, QSize full, QSize drawn)
             const double f = std::min(double(full.width()) / drawn.width(), double(full.height()) / drawn.height());
             eighths = std::clamp(int(std::ceil(8 / f)), 1, 8);
         }
-        const QSize decoded((full.width() * eighths + 7) / 8, (full.height() * eighths + 7) / 8);
-        const std::int64_t coefficients = jpeg->progressive ? Pixels(full) * jpeg->components * 2 : 0;
-        return Pixels(decoded) * 4 + coefficients + result;
+        const auto reduced = [eighths](int length) { return (std::int64_t(length) * eighths + 7) / 8; };
+        const std::int64_t decoded = MulClamped(reduced(full.width()), reduced(full.height()));
+        const std::int64_t coefficients
+            = jpeg->progressive ? MulClamped(MulClamped(Pixels(full), jpeg->components), 2) : 0;
+        return AddClamped(AddClamped(MulClamped(decoded, 4), coefficients), result);
     }
     // Whole, then converted to be scaled.
-    return Pixels(full) * 8 + result;
+    return AddClamped(MulClamped(Pixels(full), 8), result);
 }
 
-QImage DecodeForThumbnail(QIODevice& device, int size, DecodeBudget& budget)
+namespace {
+
+QImage Decode(QIODevice& device, int size, DecodeBudget& budget, const std::atomic<bool>* stop)
 {
-    if (size < 1)
-        return QImage();
     // Looked at before anything reads: the image reader moves the device.
     const QByteArray head = device.peek(kHeadBytes);
-    // Any PNG read a row at a time: the image reader does so only for 8-bit
-    // colour, and reads palettes, grey and 16 bits whole.
-    if (const std::optional<PngHeader> png = PngHeaderOf(head); png && !png->interlaced) {
+    // Any PNG read a row at a time, interlaced ones too: the image reader
+    // reads palettes, grey and 16 bits whole, and goes on with a decoding no
+    // longer wanted for as long as a chunk of the file lasts (much of an
+    // interlaced picture); here it stops at the next row.
+    if (const std::optional<PngHeader> png = PngHeaderOf(head)) {
         const QSize drawn = FittedSize(png->size, size);
         if (Reduces(png->size, drawn)) {
-            const DecodeBudget::Hold hold(budget, DecodeCost(head, png->size, drawn));
-            return DecodePngReduced(device, drawn);
+            const DecodeBudget::Hold hold(budget, DecodeCost(head, png->size, drawn), stop);
+            return hold.Granted() ? DecodePngReduced(device, drawn, stop) : QImage();
         }
     }
     QImageReader reader(&device);
@@ -186,13 +238,25 @@ QImage DecodeForThumbnail(QIODevice& device, int size, DecodeBudget& budget)
         reader.setScaledSize(drawn);
     else
         drawn = full;
-    const DecodeBudget::Hold hold(budget, DecodeCost(head, full, drawn));
-    return reader.read();
+    const DecodeBudget::Hold hold(budget, DecodeCost(head, full, drawn), stop);
+    return hold.Granted() ? reader.read() : QImage();
 }
 
-QImage DecodeForThumbnail(int folderFd, const QByteArray& name, bool followLink, int size, DecodeBudget& budget)
+} // namespace
+
+QImage DecodeForThumbnail(QIODevice& device, int size, DecodeBudget& budget, const std::atomic<bool>* stop)
 {
-    if (name.isEmpty() || size < 1)
+    if (size < 1 || (stop && *stop))
+        return QImage();
+    QImage image = Decode(device, size, budget, stop);
+    // A decoding no longer wanted gives no picture, whatever came of it.
+    return stop && *stop ? QImage() : image;
+}
+
+QImage DecodeForThumbnail(int folderFd, const QByteArray& name, bool followLink, int size, DecodeBudget& budget,
+                          const std::atomic<bool>* stop)
+{
+    if (name.isEmpty() || size < 1 || (stop && *stop))
         return QImage();
     // Held first and opened only when it is a regular file: a FIFO is never
     // waited on, a device never opened, a link taken only when it was listed.
@@ -222,12 +286,12 @@ QImage DecodeForThumbnail(int folderFd, const QByteArray& name, bool followLink,
         QBuffer buffer(&bytes);
         if (!buffer.open(QIODevice::ReadOnly))
             return QImage();
-        return DecodeForThumbnail(buffer, size, budget);
+        return DecodeForThumbnail(buffer, size, budget, stop);
     }
     QFile device;
     if (!device.open(file.fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
         return QImage();
-    return DecodeForThumbnail(device, size, budget);
+    return DecodeForThumbnail(device, size, budget, stop);
 }
 
 // ---- the queue -------------------------------------------------------------------
@@ -264,17 +328,15 @@ QThreadPool& Pool()
 
 } // namespace
 
-std::shared_ptr<DecodeQueue> DecodeQueue::Make(std::shared_ptr<const platform::HeldItem> folder, int size,
-                                               std::function<void()> ready, DecodeBudget& budget)
+std::shared_ptr<DecodeQueue> DecodeQueue::Make(int size, std::function<void()> ready, DecodeBudget& budget)
 {
-    std::shared_ptr<DecodeQueue> queue(new DecodeQueue(std::move(folder), size, std::move(ready), budget));
+    std::shared_ptr<DecodeQueue> queue(new DecodeQueue(size, std::move(ready), budget));
     queue->self_ = queue;
     return queue;
 }
 
-DecodeQueue::DecodeQueue(std::shared_ptr<const platform::HeldItem> folder, int size, std::function<void()> ready,
-                         DecodeBudget& budget)
-    : folder_(std::move(folder)), size_(size), budget_(budget), ready_(std::move(ready))
+DecodeQueue::DecodeQueue(int size, std::function<void()> ready, DecodeBudget& budget)
+    : size_(size), budget_(budget), ready_(std::move(ready))
 {
 }
 
@@ -342,14 +404,18 @@ std::vector<DecodeQueue::Done> DecodeQueue::Take()
 void DecodeQueue::Abandon()
 {
     std::function<void()> ready;
+    // Let go once the lock is given back, with the folders they hold.
+    std::deque<Job> dropped;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         abandoned_ = true;
-        waiting_.clear();
+        dropped.swap(waiting_);
         done_.clear();
         // Once this returns no worker calls it: it runs only under the lock.
         ready.swap(ready_);
     }
+    // The decodings waiting for their turn leave the queue.
+    budget_.Wake();
 }
 
 std::size_t DecodeQueue::Unfinished() const
@@ -373,8 +439,10 @@ void DecodeQueue::work()
             ++decoding_;
         }
         QImage image;
-        if (folder_)
-            image = DecodeForThumbnail(folder_->Fd(), job.name, job.followLink, size_, budget_);
+        if (job.folder)
+            image = DecodeForThumbnail(job.folder->Fd(), job.name, job.followLink, size_, budget_, &abandoned_);
+        // The folder is let go as soon as its pictures are read.
+        job.folder.reset();
         std::lock_guard<std::mutex> lock(mutex_);
         --decoding_;
         if (abandoned_)

@@ -16,6 +16,7 @@
 #include <QImage>
 #include <QSize>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -23,6 +24,8 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <set>
 #include <vector>
 
 class QIODevice;
@@ -38,7 +41,8 @@ QSize FittedSize(QSize picture, int size);
 // Bytes that the decodings of every sheet may hold at once. A decoding
 // asks for what it will hold before it starts and waits until that fits;
 // asks are served in turn. One that asks for more than the whole budget
-// waits until nothing else is held and then decodes alone.
+// waits until nothing else is held and then decodes alone. An ask whose
+// decoding is no longer wanted leaves the queue, and those behind it move up.
 class DecodeBudget {
 public:
     explicit DecodeBudget(std::int64_t bytes);
@@ -47,15 +51,23 @@ public:
 
     class Hold {
     public:
-        Hold(DecodeBudget& budget, std::int64_t bytes);
+        // Waits for its turn and for room, unless `stop` is set first (and
+        // Wake called): it then holds nothing.
+        Hold(DecodeBudget& budget, std::int64_t bytes, const std::atomic<bool>* stop = nullptr);
         ~Hold();
         Hold(const Hold&) = delete;
         Hold& operator=(const Hold&) = delete;
 
+        bool Granted() const { return granted_; }
+
     private:
         DecodeBudget& budget_;
-        std::int64_t held_;
+        std::int64_t held_ = 0;
+        bool granted_ = false;
     };
+
+    // Wakes the asks waiting: those whose `stop` is set leave.
+    void Wake();
 
     std::int64_t Bytes() const { return bytes_; }
     std::int64_t Held() const;
@@ -63,18 +75,24 @@ public:
     std::int64_t PeakHeld() const;
     // Asks waiting for their turn or for room.
     std::uint64_t Waiting() const;
+    // Asks granted so far: decodings started.
+    std::uint64_t Grants() const;
 
 private:
-    std::int64_t take(std::int64_t bytes);
+    std::optional<std::int64_t> take(std::int64_t bytes, const std::atomic<bool>* stop);
     void give(std::int64_t bytes);
+    // Moves the turn on past the asks that have left.
+    void nextTurn();
 
     const std::int64_t bytes_;
     mutable std::mutex mutex_;
     std::condition_variable changed_;
     std::int64_t held_ = 0;
     std::int64_t peak_ = 0;
+    std::uint64_t grants_ = 0;
     std::uint64_t nextTurn_ = 0;
     std::uint64_t serving_ = 0;
+    std::set<std::uint64_t> left_; // turns not yet served whose asks have left
 };
 
 // What a picture's decoding holds at its peak, in bytes: `head` the file's
@@ -86,19 +104,23 @@ std::int64_t DecodeCost(const QByteArray& head, QSize full, QSize drawn);
 // for a path), decoded no larger than it is drawn in a size x size square,
 // within `budget`. The entry is opened only when it is a regular file (a
 // device or FIFO is never opened), through a final link only when
-// `followLink`. A null image when it is anything else or no picture. Safe on
-// any thread.
+// `followLink`. A null image when it is anything else or no picture, or once
+// `stop` is set: a decoding waiting for the budget then leaves the queue (the
+// budget must be woken), a PNG being read stops at its next row, and any
+// other picture is read to its end and dropped. Safe on any thread.
 QImage DecodeForThumbnail(int folderFd, const QByteArray& name, bool followLink, int size,
-                          DecodeBudget& budget = DecodeBudget::Shared());
+                          DecodeBudget& budget = DecodeBudget::Shared(), const std::atomic<bool>* stop = nullptr);
 
 // The same from bytes already open, positioned at the picture's start.
-QImage DecodeForThumbnail(QIODevice& device, int size, DecodeBudget& budget = DecodeBudget::Shared());
+QImage DecodeForThumbnail(QIODevice& device, int size, DecodeBudget& budget = DecodeBudget::Shared(),
+                          const std::atomic<bool>* stop = nullptr);
 
 // Pictures of the sheet's cells decoded on worker threads, the most wanted
 // first. The sheet adds the cells of the rows it wants, keeps only the rows
 // it still wants as the view moves, and takes what is done on the event
-// thread. Abandoning it ends the work: a picture being decoded is finished and
-// dropped, nothing more is decoded or reported, and nobody waits for a worker.
+// thread. Abandoning it ends the work: nothing more is decoded or reported, a
+// decoding waiting for the budget leaves the queue, a PNG being read stops at
+// its next row, and nobody waits for a worker.
 class DecodeQueue {
 public:
     struct Job {
@@ -106,6 +128,8 @@ public:
         int cell = 0;
         QByteArray name;         // exact bytes of the entry's name in the folder
         bool followLink = false; // the entry was listed as a link
+        // The folder the name is read in, held open until the job is done.
+        std::shared_ptr<const platform::HeldItem> folder;
     };
     struct Done {
         std::int64_t row = 0;
@@ -115,8 +139,7 @@ public:
 
     // `ready` runs on a worker thread once something is done, and not again
     // until Take has been called; it must only post to the event thread.
-    static std::shared_ptr<DecodeQueue> Make(std::shared_ptr<const platform::HeldItem> folder, int size,
-                                             std::function<void()> ready,
+    static std::shared_ptr<DecodeQueue> Make(int size, std::function<void()> ready,
                                              DecodeBudget& budget = DecodeBudget::Shared());
     ~DecodeQueue();
     DecodeQueue(const DecodeQueue&) = delete;
@@ -134,12 +157,10 @@ public:
     std::size_t Unfinished() const;
 
 private:
-    DecodeQueue(std::shared_ptr<const platform::HeldItem> folder, int size, std::function<void()> ready,
-                DecodeBudget& budget);
+    DecodeQueue(int size, std::function<void()> ready, DecodeBudget& budget);
     void startWorkers();
     void work();
 
-    const std::shared_ptr<const platform::HeldItem> folder_;
     const int size_;
     DecodeBudget& budget_;
     mutable std::mutex mutex_;
@@ -149,7 +170,8 @@ private:
     int workers_ = 0;
     int decoding_ = 0;
     bool told_ = false;
-    bool abandoned_ = false;
+    // Set under the lock; read without it by the decodings under way.
+    std::atomic<bool> abandoned_{false};
     std::weak_ptr<DecodeQueue> self_;
 };
 

@@ -4,6 +4,7 @@
 
 #include <png.h>
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -155,7 +156,7 @@ struct Layout {
     png_uint_32 width = 0;
     png_uint_32 height = 0;
     bool alpha = false;
-    bool interlaced = false;
+    int passes = 1; // 7 for an interlaced picture
 };
 
 // Reads up to the pixels and asks libpng for rows of QRgb: 8 bits a channel
@@ -169,10 +170,9 @@ bool Start(png_structp png, png_infop info, Layout* layout)
     int colourType = 0;
     int interlace = 0;
     png_get_IHDR(png, info, &layout->width, &layout->height, &bitDepth, &colourType, &interlace, nullptr, nullptr);
-    layout->interlaced = interlace != PNG_INTERLACE_NONE;
     layout->alpha = (colourType & PNG_COLOR_MASK_ALPHA) || png_get_valid(png, info, PNG_INFO_tRNS);
-    if (layout->interlaced)
-        return true;
+    if (interlace != PNG_INTERLACE_NONE)
+        layout->passes = png_set_interlace_handling(png);
     png_set_expand(png);
 #ifdef PNG_READ_SCALE_16_TO_8_SUPPORTED
     png_set_scale_16(png);
@@ -194,13 +194,37 @@ bool Start(png_structp png, png_infop info, Layout* layout)
     return png_get_rowbytes(png, info) == size_t(layout->width) * 4;
 }
 
-bool ReadRows(png_structp png, png_uint_32 rows, png_bytep row, Reducer* reducer)
+bool Stopped(const std::atomic<bool>* stop)
+{
+    return stop && stop->load();
+}
+
+bool ReadRows(png_structp png, png_uint_32 rows, png_bytep row, Reducer* reducer, const std::atomic<bool>* stop)
 {
     if (setjmp(png_jmpbuf(png)))
         return false;
     for (png_uint_32 y = 0; y < rows; ++y) {
+        if (Stopped(stop))
+            return false;
         png_read_row(png, row, nullptr);
         reducer->Add(reinterpret_cast<const QRgb*>(row));
+    }
+    return true;
+}
+
+// An interlaced picture's passes, each putting its pixels in place in the
+// whole picture's rows (`bytesPerRow` apart from `rows`).
+bool ReadPasses(png_structp png, int passes, png_uint_32 height, png_bytep rows, size_t bytesPerRow,
+                const std::atomic<bool>* stop)
+{
+    if (setjmp(png_jmpbuf(png)))
+        return false;
+    for (int pass = 0; pass < passes; ++pass) {
+        for (png_uint_32 y = 0; y < height; ++y) {
+            if (Stopped(stop))
+                return false;
+            png_read_row(png, rows + size_t(y) * bytesPerRow, nullptr);
+        }
     }
     return true;
 }
@@ -280,7 +304,7 @@ std::optional<JpegFrame> JpegFrameOf(const QByteArray& head)
     return unknown;
 }
 
-QImage DecodePngReduced(QIODevice& device, QSize drawn)
+QImage DecodePngReduced(QIODevice& device, QSize drawn, const std::atomic<bool>* stop)
 {
     if (drawn.isEmpty())
         return QImage();
@@ -293,7 +317,7 @@ QImage DecodePngReduced(QIODevice& device, QSize drawn)
     png_set_option(read.png, PNG_MAXIMUM_INFLATE_WINDOW, PNG_OPTION_ON);
 #endif
     Layout layout;
-    if (!Start(read.png, read.info, &layout) || layout.interlaced)
+    if (!Start(read.png, read.info, &layout))
         return QImage();
     const QSize in(int(layout.width), int(layout.height));
     if (drawn.width() > in.width() || drawn.height() > in.height())
@@ -301,10 +325,26 @@ QImage DecodePngReduced(QIODevice& device, QSize drawn)
     QImage out(drawn, layout.alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
     if (out.isNull())
         return QImage();
-    std::vector<QRgb> row(layout.width);
     Reducer reducer(in, out, layout.alpha);
-    if (!ReadRows(read.png, layout.height, reinterpret_cast<png_bytep>(row.data()), &reducer))
-        return QImage();
+    if (layout.passes == 1) {
+        std::vector<QRgb> row(layout.width);
+        if (!ReadRows(read.png, layout.height, reinterpret_cast<png_bytep>(row.data()), &reducer, stop))
+            return QImage();
+    } else {
+        // Each pass spreads its pixels over the whole picture: it is read
+        // whole first, then reduced.
+        QImage whole(in, QImage::Format_ARGB32);
+        if (whole.isNull())
+            return QImage();
+        const size_t bytesPerRow = size_t(whole.bytesPerLine());
+        if (!ReadPasses(read.png, layout.passes, layout.height, whole.bits(), bytesPerRow, stop))
+            return QImage();
+        for (int y = 0; y < in.height(); ++y) {
+            if (Stopped(stop))
+                return QImage();
+            reducer.Add(reinterpret_cast<const QRgb*>(whole.constScanLine(y)));
+        }
+    }
     // As the image reader gives a picture with transparency.
     if (layout.alpha)
         out.convertTo(QImage::Format_ARGB32);

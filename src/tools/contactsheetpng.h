@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QSize>
 
+#include <atomic>
 #include <optional>
 
 class QIODevice;
@@ -34,11 +35,12 @@ struct JpegFrame {
 // costliest kind (progressive, four components).
 std::optional<JpegFrame> JpegFrameOf(const QByteArray& head);
 
-// The non-interlaced PNG picture at the device's position reduced to
-// `drawn` (no larger than the picture): each pixel is the mean of the part of
-// the picture it covers, weighed by opacity. Holds the result and a few rows,
-// never the whole picture. A null image for an interlaced picture or one that
-// cannot be read to its last row.
-QImage DecodePngReduced(QIODevice& device, QSize drawn);
+// The PNG picture at the device's position reduced to `drawn` (no larger
+// than the picture): each pixel is the mean of the part of the picture it
+// covers, weighed by opacity. Holds the result and a few rows, never the
+// whole picture, unless it is interlaced: that one is read whole first, 32
+// bits a pixel. A null image for one that cannot be read to its last row, or
+// once `stop` is set (looked at before each row).
+QImage DecodePngReduced(QIODevice& device, QSize drawn, const std::atomic<bool>* stop = nullptr);
 
 } // namespace contactsheet

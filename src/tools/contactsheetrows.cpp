@@ -22,12 +22,17 @@ constexpr qint64 kSliceMs = 15;
 } // namespace
 
 Sheet::Sheet(const Grid& grid, std::int64_t entries, int textSize, std::shared_ptr<const platform::HeldItem> folder,
-             CellSource source)
-    : grid_(grid), entries_(std::max<std::int64_t>(0, entries)), textSize_(textSize), source_(std::move(source))
+             QByteArray path, CellSource source)
+    : grid_(grid), entries_(std::max<std::int64_t>(0, entries)), textSize_(textSize), source_(std::move(source)),
+      path_(std::move(path))
 {
+    if (folder && folder->IsFolder()) {
+        identity_ = folder->Identity();
+        folder_ = std::move(folder);
+    }
     // Runs on a worker, under the queue's lock, which the destructor takes
     // before the receiver goes: the receiver is alive whenever this posts.
-    queue_ = DecodeQueue::Make(std::move(folder), grid_.size, [this] {
+    queue_ = DecodeQueue::Make(grid_.size, [this] {
         QMetaObject::invokeMethod(&receiver_, [this] { pump(); }, Qt::QueuedConnection);
     });
 }
@@ -123,6 +128,8 @@ void Sheet::want(std::int64_t top, std::int64_t height)
     });
     if (undrawn)
         post();
+    else
+        letFolderGoWhenIdle();
 }
 
 void Sheet::post()
@@ -170,6 +177,8 @@ void Sheet::pump()
     queue_->Add(std::move(jobs));
     if (more)
         post();
+    else
+        letFolderGoWhenIdle();
     if (drewInSight && RowsDrawn)
         RowsDrawn();
 }
@@ -178,18 +187,40 @@ void Sheet::prepare(std::int64_t row, Row& r, std::vector<DecodeQueue::Job>& job
 {
     const RowEntries entries = EntriesOfRow(grid_, row, entries_);
     r.cells.resize(size_t(entries.count));
+    // Without the folder listed, the row's cells stay blank.
+    const std::shared_ptr<const platform::HeldItem>& folder = entries.count > 0 ? heldFolder() : folder_;
+    if (!folder || !source_.entryOf)
+        return;
     for (int i = 0; i < entries.count; ++i) {
         Cell& cell = r.cells[size_t(i)];
-        if (source_.entryOf)
-            cell.entry = source_.entryOf(entries.first + i);
+        cell.entry = source_.entryOf(entries.first + i, *folder);
         // Only a regular file may hold a picture: whatever else stands at the
         // name shows its icon without being opened.
         if (!cell.entry || !cell.entry->mode || !S_ISREG(*cell.entry->mode))
             continue;
         cell.waiting = true;
         ++r.waiting;
-        jobs.push_back({row, i, cell.entry->name, cell.entry->followLink});
+        jobs.push_back({row, i, cell.entry->name, cell.entry->followLink, folder});
     }
+}
+
+const std::shared_ptr<const platform::HeldItem>& Sheet::heldFolder()
+{
+    if (!folder_ && identity_) {
+        // Whatever stands at the path now is read only if it is the folder
+        // listed.
+        auto reopened = std::make_shared<const platform::HeldItem>(platform::HeldItem::AtPath(path_, true));
+        if (reopened->IsFolder() && reopened->Identity() == *identity_)
+            folder_ = std::move(reopened);
+    }
+    return folder_;
+}
+
+void Sheet::letFolderGoWhenIdle()
+{
+    // A decoding under way holds it itself until it is done.
+    if (std::none_of(rows_.begin(), rows_.end(), [](const auto& r) { return r.second.waiting > 0; }))
+        folder_.reset();
 }
 
 void Sheet::draw(Row& r)

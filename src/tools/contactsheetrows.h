@@ -10,7 +10,11 @@
 // event thread, in slices, so the window goes on painting and taking input.
 //
 // Only a regular file is read for its picture, and only inside the folder
-// held open since the listing.
+// listed: held open from the listing until the first rows are drawn, and
+// afterwards only while rows are read, each time opened again by its path and
+// checked to be the folder listed. Nothing is kept open while the sheet just
+// shows (a volume shown can be unmounted); a folder no longer the one listed
+// gives no further cells.
 //
 // Destroying a sheet abandons it: decoding stops and nothing more is drawn.
 
@@ -48,9 +52,9 @@ struct CellEntry {
 
 // What the window supplies; both run on the event thread.
 struct CellSource {
-    // Entry `index` when it gets a cell drawn, else none (its cell stays
-    // blank).
-    std::function<std::optional<CellEntry>(std::int64_t index)> entryOf;
+    // Entry `index`, looked at in `folder` (the folder listed, held open),
+    // when it gets a cell drawn, else none (its cell stays blank).
+    std::function<std::optional<CellEntry>(std::int64_t index, const platform::HeldItem& folder)> entryOf;
     // Draws the cell of `entry` with its top-left corner at (x, y) of a row,
     // from its picture decoded at the drawn size (null when it is none).
     std::function<void(fw::Graphics& g, const CellEntry& entry, const QImage& decoded, int x, int y)> drawCell;
@@ -58,10 +62,11 @@ struct CellSource {
 
 class Sheet {
 public:
-    // The pictures are read from `folder`, the folder listed (none: no
-    // picture is read).
+    // The entries are those of `folder`, the folder listed and held open
+    // (none: no cell is drawn), opened again by `path` when it has been let
+    // go.
     Sheet(const Grid& grid, std::int64_t entries, int textSize, std::shared_ptr<const platform::HeldItem> folder,
-          CellSource source);
+          QByteArray path, CellSource source);
     ~Sheet();
     Sheet(const Sheet&) = delete;
     Sheet& operator=(const Sheet&) = delete;
@@ -105,11 +110,18 @@ private:
     void pump();
     void prepare(std::int64_t row, Row& r, std::vector<DecodeQueue::Job>& jobs);
     void draw(Row& r);
+    // The folder listed, held open; none when it is no longer at its path.
+    const std::shared_ptr<const platform::HeldItem>& heldFolder();
+    // Lets the folder go once no row is being read.
+    void letFolderGoWhenIdle();
 
     const Grid grid_;
     const std::int64_t entries_;
     const int textSize_;
     CellSource source_;
+    const QByteArray path_;
+    std::optional<platform::ItemIdentity> identity_; // of the folder listed
+    std::shared_ptr<const platform::HeldItem> folder_;
 
     RowSpan inSight_;
     std::vector<std::int64_t> wanted_; // rows in sight, then below, then above

@@ -72,6 +72,12 @@ Rescue::Rescue(int seconds, std::function<std::vector<pid_t>()> more)
     });
 }
 
+bool Rescue::Fired() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return fired_;
+}
+
 Rescue::~Rescue()
 {
     {

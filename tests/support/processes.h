@@ -10,7 +10,6 @@
 
 #include <sys/types.h>
 
-#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -29,14 +28,15 @@ public:
     Rescue(const Rescue&) = delete;
     Rescue& operator=(const Rescue&) = delete;
 
-    // Whether it had to kill anything.
-    bool Fired() const { return fired_; }
+    // Whether it had to kill anything. Read under the lock its kills are
+    // made under: a command that ended by its kill is always counted.
+    bool Fired() const;
 
 private:
-    std::mutex mutex_;
+    mutable std::mutex mutex_;
     std::condition_variable wake_;
     bool done_ = false;
-    std::atomic<bool> fired_{false};
+    bool fired_ = false;
     std::thread thread_;
 };
 

@@ -10,8 +10,10 @@
 #include "tools/contactsheetpng.h"
 #include "tools/contactsheetrows.h"
 #include "support/hangbound.h"
+#include "support/interlacedpng.h"
 
 #include "support/openwatch.h"
+#include "support/processes.h"
 
 #include <QBuffer>
 #include <QElapsedTimer>
@@ -24,8 +26,6 @@
 #include <QTest>
 #include <QTimer>
 #include <QTransform>
-
-#include <png.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -347,36 +347,7 @@ TEST(ContactSheetDecode, EveryKindOfPictureDecodesWithoutItsFullSizePixels)
     }
 }
 
-// libpng jumps back here on a fault: nothing with a destructor in between.
-bool WriteInterlacedRows(png_structp png, png_infop info, FILE* file, const QImage& rgb)
-{
-    if (setjmp(png_jmpbuf(png)))
-        return false;
-    png_init_io(png, file);
-    png_set_IHDR(png, info, png_uint_32(rgb.width()), png_uint_32(rgb.height()), 8, PNG_COLOR_TYPE_RGB,
-                 PNG_INTERLACE_ADAM7, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    const int passes = png_set_interlace_handling(png);
-    for (int pass = 0; pass < passes; ++pass)
-        for (int y = 0; y < rgb.height(); ++y)
-            png_write_row(png, rgb.constScanLine(y));
-    png_write_end(png, nullptr);
-    return true;
-}
-
-// An interlaced PNG of an opaque picture: the image writer makes none.
-bool WriteInterlacedPng(const QByteArray& path, const QImage& picture)
-{
-    const QImage rgb = picture.convertToFormat(QImage::Format_RGB888);
-    FILE* file = std::fopen(path.constData(), "wb");
-    if (!file)
-        return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    const bool written = info && WriteInterlacedRows(png, info, file, rgb);
-    png_destroy_write_struct(&png, info ? &info : nullptr);
-    return std::fclose(file) == 0 && written;
-}
+using testsupport::WriteInterlacedPng;
 
 // An interlaced PNG cannot be read a row at a time: it is read whole and
 // still comes at its drawn size, each quadrant in its own colour.
@@ -498,6 +469,8 @@ TEST(ContactSheetDecode, TheFirstBytesTellWhatADecodingHolds)
 // The budget: decodings that fit together run together; asks are served in
 // turn, so one that would fit waits behind one that does not; one larger
 // than the whole budget waits until nothing else is held and runs alone.
+// Each thread notes, inside its hold, when it got in and what was held then;
+// the checks come once both have ended.
 TEST(ContactSheetDecode, TheBudgetBoundsWhatIsHeldAtOnce)
 {
     contactsheet::DecodeBudget budget(100);
@@ -505,36 +478,160 @@ TEST(ContactSheetDecode, TheBudgetBoundsWhatIsHeldAtOnce)
     std::optional<contactsheet::DecodeBudget::Hold> b(std::in_place, budget, 60);
     EXPECT_EQ(budget.Held(), 90);
 
-    std::atomic<bool> bigHeld{false}, bigDone{false}, smallHeld{false}, smallAfterBig{false};
-    std::thread big([&] {
-        {
-            const contactsheet::DecodeBudget::Hold hold(budget, 1000);
-            bigHeld = true;
-            EXPECT_EQ(budget.Held(), 100);
-        }
-        bigDone = true;
+    struct Entry {
+        int order = -1;
+        std::int64_t held = -1;
+    };
+    std::atomic<int> entered{0};
+    Entry big, small;
+    std::thread bigThread([&] {
+        const contactsheet::DecodeBudget::Hold hold(budget, 1000);
+        big = {entered++, budget.Held()};
     });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return budget.Waiting() == 1; }, 20000));
-    std::thread small([&] {
+    const bool bigWaits = QTest::qWaitFor([&] { return budget.Waiting() == 1; }, testsupport::kHangMs);
+    std::thread smallThread([&] {
         const contactsheet::DecodeBudget::Hold hold(budget, 5);
-        smallAfterBig = bigDone.load();
-        smallHeld = true;
+        small = {entered++, budget.Held()};
     });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return budget.Waiting() == 2; }, 20000));
-    // 5 more would fit beside 90, but the small one comes after the big one.
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_FALSE(smallHeld);
+    const bool bothWait = QTest::qWaitFor([&] { return budget.Waiting() == 2; }, testsupport::kHangMs);
     a.reset();
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_FALSE(bigHeld);
-    EXPECT_FALSE(smallHeld);
     b.reset();
-    big.join();
-    small.join();
-    EXPECT_TRUE(bigHeld);
-    EXPECT_TRUE(smallAfterBig);
+    bigThread.join();
+    smallThread.join();
+
+    EXPECT_TRUE(bigWaits);
+    EXPECT_TRUE(bothWait);
+    // The big one got in first, alone: a and b had gone, and it held the
+    // whole budget.
+    EXPECT_EQ(big.order, 0);
+    EXPECT_EQ(big.held, 100);
+    // 5 would have fitted beside 90, but the small one came after the big
+    // one: it got in alone too.
+    EXPECT_EQ(small.order, 1);
+    EXPECT_EQ(small.held, 5);
     EXPECT_EQ(budget.Held(), 0);
     EXPECT_EQ(budget.PeakHeld(), 100);
+}
+
+// An ask whose decoding is no longer wanted leaves the queue once woken,
+// wherever it stands in it, and those behind it move up: in the middle of
+// the queue, then at its front. The asks that stay do not fit together, so
+// each notes, inside its hold, when it got in.
+TEST(ContactSheetDecode, AnAskGivenUpLeavesTheQueueToThoseBehindIt)
+{
+    contactsheet::DecodeBudget budget(100);
+    struct Ask {
+        std::int64_t bytes;
+        bool givesUp;
+        std::atomic<bool> stop{false};
+        bool granted = false;
+        int order = -1;
+    };
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::int64_t, bool>> asks; // bytes, gives up
+    };
+    const Case cases[] = {
+        {"in the middle", {{60, false}, {20, true}, {60, false}}},
+        {"at the front", {{50, true}, {20, false}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::uint64_t grantsBefore = budget.Grants();
+        std::optional<contactsheet::DecodeBudget::Hold> whole(std::in_place, budget, 100);
+        std::deque<Ask> asks;
+        std::vector<std::thread> threads;
+        std::atomic<int> entered{0};
+        bool queued = true;
+        for (const auto& [bytes, givesUp] : c.asks) {
+            Ask& ask = asks.emplace_back();
+            ask.bytes = bytes;
+            ask.givesUp = givesUp;
+            threads.emplace_back([&budget, &ask, &entered] {
+                const contactsheet::DecodeBudget::Hold hold(budget, ask.bytes, &ask.stop);
+                ask.granted = hold.Granted();
+                if (ask.granted)
+                    ask.order = entered++;
+            });
+            // One after the other, in this order.
+            queued = queued
+                && QTest::qWaitFor([&] { return budget.Waiting() == asks.size(); }, testsupport::kHangMs);
+        }
+        for (Ask& ask : asks)
+            ask.stop = ask.givesUp;
+        budget.Wake();
+        const std::uint64_t staying = std::uint64_t(std::count_if(asks.begin(), asks.end(), [](const Ask& a) {
+            return !a.givesUp;
+        }));
+        // Gone while the budget is still full.
+        const bool left = QTest::qWaitFor([&] { return budget.Waiting() == staying; }, testsupport::kHangMs);
+        whole.reset();
+        for (std::thread& t : threads)
+            t.join();
+
+        EXPECT_TRUE(queued);
+        EXPECT_TRUE(left);
+        int order = 0;
+        for (const Ask& ask : asks) {
+            EXPECT_EQ(ask.granted, !ask.givesUp);
+            EXPECT_EQ(ask.order, ask.givesUp ? -1 : order++);
+        }
+        EXPECT_EQ(budget.Grants() - grantsBefore, 1 + staying);
+        EXPECT_EQ(budget.Waiting(), 0u);
+        EXPECT_EQ(budget.Held(), 0);
+    }
+}
+
+// A PNG header of any size, as a file may claim: what its decoding is taken
+// to hold saturates, so a huge picture costs the most and decodes alone; it
+// never wraps to a small or negative cost.
+TEST(ContactSheetDecode, AHugeHeaderCostsTheMost)
+{
+    const auto header = [](quint32 width, quint32 height, char depth, char interlace) {
+        QByteArray bytes("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
+        for (const quint32 v : {width, height})
+            for (int shift = 24; shift >= 0; shift -= 8)
+                bytes += char((v >> shift) & 0xFF);
+        bytes += depth;
+        bytes += char(2); // colour
+        bytes += QByteArray(2, '\0');
+        bytes += interlace;
+        return bytes + QByteArray(4, '\0'); // the chunk's check, unread
+    };
+    constexpr quint32 kLargest = 0x7FFFFFFF;
+    const QSize largest{int(kLargest), int(kLargest)};
+    const std::int64_t most = std::numeric_limits<std::int64_t>::max();
+    struct Case {
+        const char* what;
+        QByteArray head;
+        QSize full;
+        bool atItsOwnSize; // else at the size drawn
+        std::int64_t least;
+    };
+    const Case cases[] = {
+        {"interlaced, 8 bits", header(kLargest, kLargest, 8, 1), largest, false, most},
+        {"interlaced, 16 bits", header(kLargest, kLargest, 16, 1), largest, false, most},
+        {"not reduced, 16 bits", header(kLargest, kLargest, 16, 0), largest, true, most},
+        {"a format the header does not tell", QByteArray(), largest, false, most},
+        {"read a row at a time: a row of 8 GB", header(kLargest, 1, 8, 0), QSize(int(kLargest), 1), false,
+         std::int64_t(kLargest) * 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(c.head.isEmpty(), !contactsheet::PngHeaderOf(c.head));
+        for (const int size : {1, 128, 384}) {
+            const QSize drawn = c.atItsOwnSize ? c.full : contactsheet::FittedSize(c.full, size);
+            EXPECT_GE(contactsheet::DecodeCost(c.head, c.full, drawn), c.least) << size;
+        }
+    }
+    // Such a cost takes the whole budget: nothing else is held beside it.
+    contactsheet::DecodeBudget budget(100);
+    {
+        const contactsheet::DecodeBudget::Hold hold(
+            budget, contactsheet::DecodeCost(header(kLargest, kLargest, 16, 1), largest, QSize(128, 128)));
+        EXPECT_EQ(budget.Held(), 100);
+    }
+    EXPECT_EQ(budget.Held(), 0);
 }
 
 // Counts the queue's calls and brings them to the event thread, as the sheet does.
@@ -550,12 +647,18 @@ struct ReadyCounter {
     }
 };
 
+// A folder held open, as the sheet hands it to the decodings.
+std::shared_ptr<const platform::HeldItem> HeldFolder(const QString& path)
+{
+    return std::make_shared<const platform::HeldItem>(platform::HeldItem::AtPath(QFile::encodeName(path), true));
+}
+
 TEST(ContactSheetDecode, EveryCellGetsItsOwnPictureBack)
 {
     testsupport::TempDir dir;
     ReadyCounter ready;
-    const auto queue
-        = contactsheet::DecodeQueue::Make(std::make_shared<const platform::HeldItem>(platform::HeldItem::AtPath(QFile::encodeName(dir.path()), true)), 32, ready.Ready());
+    const auto folder = HeldFolder(dir.path());
+    const auto queue = contactsheet::DecodeQueue::Make(32, ready.Ready());
     std::vector<contactsheet::DecodeQueue::Job> jobs;
     std::map<std::pair<std::int64_t, int>, QColor> colours;
     for (int i = 0; i < 60; ++i) {
@@ -569,7 +672,7 @@ TEST(ContactSheetDecode, EveryCellGetsItsOwnPictureBack)
             dir.writeFile(name, "text");
         else
             WritePng(dir, name, 80, 60, c);
-        jobs.push_back({row, cell, QFile::encodeName(name)});
+        jobs.push_back({row, cell, QFile::encodeName(name), false, folder});
     }
     queue->Add(jobs);
     std::map<std::pair<std::int64_t, int>, QImage> got;
@@ -600,7 +703,7 @@ TEST(ContactSheetDecode, KeepOrdersTheWaitingJobsByRankAndDropsTheRest)
     std::deque<contactsheet::DecodeQueue::Job> jobs;
     for (std::int64_t row = 0; row < 6; ++row)
         for (int cell = 0; cell < 3; ++cell)
-            jobs.push_back({row, cell, QByteArray("x")});
+            jobs.push_back({row, cell, QByteArray("x"), false, nullptr});
     const std::map<std::int64_t, int> rank{{4, 0}, {1, 1}, {5, 2}};
     contactsheet::KeepRanked(jobs, [&](std::int64_t row) {
         const auto it = rank.find(row);
@@ -623,12 +726,12 @@ TEST(ContactSheetDecode, AnAbandonedQueueReportsNothingMore)
     ReadyCounter ready;
     std::weak_ptr<contactsheet::DecodeQueue> gone;
     {
-        const auto queue = contactsheet::DecodeQueue::Make(
-            std::make_shared<const platform::HeldItem>(platform::HeldItem::AtPath(QFile::encodeName(dir.path()), true)), 64, ready.Ready());
+        const auto folder = HeldFolder(dir.path());
+        const auto queue = contactsheet::DecodeQueue::Make(64, ready.Ready());
         gone = queue;
         std::vector<contactsheet::DecodeQueue::Job> jobs;
         for (int i = 0; i < 2000; ++i)
-            jobs.push_back({i / 10, i % 10, QByteArray("p.png")});
+            jobs.push_back({i / 10, i % 10, QByteArray("p.png"), false, folder});
         queue->Add(jobs);
         ASSERT_TRUE(QTest::qWaitFor([&] { return ready.calls.load() > 0; }, testsupport::kHangMs));
         queue->Abandon();
@@ -638,11 +741,121 @@ TEST(ContactSheetDecode, AnAbandonedQueueReportsNothingMore)
         ASSERT_TRUE(QTest::qWaitFor([&] { return queue->Unfinished() == 0; }, testsupport::kHangMs));
         EXPECT_TRUE(queue->Take().empty());
         EXPECT_EQ(ready.calls.load(), calls);
-        queue->Add({{0, 0, QByteArray("p.png")}});
+        queue->Add({{0, 0, QByteArray("p.png"), false, folder}});
         EXPECT_EQ(queue->Unfinished(), 0u);
     }
     // The last worker lets go of the queue as it leaves.
     EXPECT_TRUE(QTest::qWaitFor([&] { return gone.expired(); }, testsupport::kHangMs));
+}
+
+// Pictures waiting for the budget when their queue is abandoned leave the
+// budget's queue at once, while it is still full, and none of them is ever
+// decoded.
+TEST(ContactSheetDecode, AnAbandonedQueueStartsNoDecoding)
+{
+    testsupport::TempDir dir;
+    std::vector<contactsheet::DecodeQueue::Job> jobs;
+    const auto folder = HeldFolder(dir.path());
+    for (int i = 0; i < 16; ++i) {
+        const QString name = QString("p%1.png").arg(i);
+        WritePng(dir, name, 400, 300, Qt::red);
+        jobs.push_back({0, i, QFile::encodeName(name), false, folder});
+    }
+    contactsheet::DecodeBudget budget(std::int64_t(1) << 30);
+    std::optional<contactsheet::DecodeBudget::Hold> whole(std::in_place, budget, budget.Bytes());
+    ReadyCounter ready;
+    const auto queue = contactsheet::DecodeQueue::Make(64, ready.Ready(), budget);
+    queue->Add(jobs);
+    const bool waited = QTest::qWaitFor([&] { return budget.Waiting() > 0; }, testsupport::kHangMs);
+    queue->Abandon();
+    const bool left = QTest::qWaitFor([&] { return budget.Waiting() == 0; }, testsupport::kHangMs);
+    whole.reset();
+    EXPECT_TRUE(waited);
+    EXPECT_TRUE(left);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return queue->Unfinished() == 0; }, testsupport::kHangMs));
+    // Only the test's own hold was ever granted.
+    EXPECT_EQ(budget.Grants(), 1u);
+    EXPECT_EQ(budget.PeakHeld(), budget.Bytes());
+    EXPECT_EQ(ready.calls.load(), 0);
+    EXPECT_TRUE(queue->Take().empty());
+}
+
+// A picture as noise: every byte of it has to be read.
+QImage Noise(int w, int h, quint32 seed)
+{
+    QImage img(w, h, QImage::Format_RGB32);
+    quint32 v = seed;
+    for (int y = 0; y < h; ++y) {
+        QRgb* line = reinterpret_cast<QRgb*>(img.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            v = v * 1664525u + 1013904223u;
+            line[x] = qRgb(int(v >> 24), int((v >> 16) & 0xFF), int((v >> 8) & 0xFF));
+        }
+    }
+    return img;
+}
+
+// Bytes that set `stop` once they have been read as far as `stopAt`.
+class StoppingBuffer : public QBuffer {
+public:
+    StoppingBuffer(QByteArray* bytes, std::atomic<bool>& stop, qint64 stopAt)
+        : QBuffer(bytes), stop_(stop), stopAt_(stopAt)
+    {
+    }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override
+    {
+        const qint64 read = QBuffer::readData(data, maxSize);
+        if (pos() + std::max<qint64>(read, 0) >= stopAt_)
+            stop_ = true;
+        return read;
+    }
+
+private:
+    std::atomic<bool>& stop_;
+    const qint64 stopAt_;
+};
+
+// A PNG being decoded when its picture is no longer wanted stops at its next
+// row, interlaced or not: the rest of the file is never read, no picture
+// comes, and the budget is given back. Left alone, the same bytes give the
+// picture.
+TEST(ContactSheetDecode, APngBeingDecodedStopsAtItsNextRow)
+{
+    testsupport::TempDir dir;
+    const QImage noise = Noise(1200, 900, 7);
+    const QString interlaced = dir.filePath("interlaced.png");
+    ASSERT_TRUE(WriteInterlacedPng(QFile::encodeName(interlaced), noise));
+    ASSERT_TRUE(noise.save(dir.filePath("rows.png"), "PNG"));
+    for (const char* name : {"interlaced.png", "rows.png"}) {
+        SCOPED_TRACE(name);
+        QFile file(dir.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        QByteArray bytes = file.readAll();
+        ASSERT_GT(bytes.size(), 1024 * 1024);
+        contactsheet::DecodeBudget budget(std::int64_t(1) << 30);
+        for (const bool stopped : {false, true}) {
+            SCOPED_TRACE(stopped);
+            // Past what is looked at before the decoding starts.
+            const qint64 stopAt = stopped ? bytes.size() / 3 : bytes.size() + 1;
+            std::atomic<bool> stop{false};
+            StoppingBuffer buffer(&bytes, stop, stopAt);
+            ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
+            const QImage thumbnail = contactsheet::DecodeForThumbnail(buffer, 100, budget, &stop);
+            EXPECT_EQ(budget.Held(), 0);
+            if (!stopped) {
+                EXPECT_EQ(thumbnail.size(), QSize(100, 75));
+                continue;
+            }
+            EXPECT_TRUE(stop);
+            EXPECT_TRUE(thumbnail.isNull());
+            // Read no further than the read that set it.
+            EXPECT_LT(buffer.pos(), stopAt + 64 * 1024);
+            EXPECT_LT(buffer.pos(), bytes.size());
+        }
+        EXPECT_EQ(budget.Grants(), 2u);
+    }
 }
 
 // ---- the sheet in the real main window --------------------------------------
@@ -1253,6 +1466,112 @@ TEST_F(ContactSheetTest, ARebuildStartedDuringAnotherWins)
     for (int i : {0, 5, 19})
         EXPECT_TRUE(SameColour(img.pixel(CellRect(i, columns, 32).topLeft() + QPoint(16, 16)), PictureColour(i).rgb()))
             << i;
+}
+
+// Another folder chosen while the sheet's pictures wait for the decoding
+// budget: they leave its queue at once, while it is still full, none of them
+// is decoded afterwards, and the new sheet is drawn whole.
+TEST_F(ContactSheetTest, AnAbandonedSheetDecodesNothingMore)
+{
+    testsupport::TempDir pictures, notes;
+    for (int i = 0; i < 12; ++i)
+        WritePng(pictures, QString("p%1.png").arg(i, 2, 10, QChar('0')), 400, 300, Qt::red);
+    for (int i = 0; i < 3; ++i)
+        notes.writeFile(QString("n%1.txt").arg(i), "not a picture\n");
+    contactsheet::DecodeBudget& budget = contactsheet::DecodeBudget::Shared();
+    std::optional<contactsheet::DecodeBudget::Hold> whole(std::in_place, budget, budget.Bytes());
+    const std::uint64_t grants = budget.Grants();
+
+    WindowPrincipale& w = OpenOnSheet(pictures.path() + "/");
+    const bool built = fw::testing::PressButton(&w, "BevelButton13");
+    const bool waited = QTest::qWaitFor([&] { return budget.Waiting() > 0; }, testsupport::kHangMs);
+    C<fw::EditField>("EditFieldElementChoisiSource").SetText(notes.path() + "/");
+    const bool rebuilt = fw::testing::PressButton(&w, "BevelButton13");
+    const bool left = QTest::qWaitFor([&] { return budget.Waiting() == 0; }, testsupport::kHangMs);
+    whole.reset();
+    EXPECT_TRUE(built);
+    EXPECT_TRUE(waited);
+    EXPECT_TRUE(rebuilt);
+    EXPECT_TRUE(left);
+
+    const QImage img = Shown();
+    const int columns = w.NbPhotosLargeur;
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(ShowsCaption(img, CellRect(i, columns, 128).topLeft(), 128,
+                                 CaptionBand(QString("n%1.txt").arg(i), 128)))
+            << i;
+    EXPECT_EQ(budget.Grants(), grants);
+    EXPECT_EQ(budget.Waiting(), 0u);
+}
+
+// Whether this process holds a descriptor open on the item `item` describes.
+bool HeldOpen(const struct stat& item)
+{
+    for (const int fd : testsupport::OpenDescriptors(::getpid())) {
+        struct stat open {};
+        if (::fstat(fd, &open) == 0 && open.st_dev == item.st_dev && open.st_ino == item.st_ino)
+            return true;
+    }
+    return false;
+}
+
+struct stat StatOf(const QString& path)
+{
+    struct stat st {};
+    EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0) << path.toStdString();
+    return st;
+}
+
+// The sheet holds its folder open only while it reads it (a volume shown
+// can be unmounted): rows that come into sight later are read from the
+// folder opened again at its path, and only while it is the folder listed.
+// Another folder put at that path gives no further cells.
+TEST_F(ContactSheetTest, TheFolderIsHeldOnlyWhileItsRowsAreRead)
+{
+    testsupport::TempDir outer;
+    outer.makeDir("pics");
+    outer.makeDir("other");
+    constexpr int kPictures = 200;
+    const QByteArray red = PngBytes(8, 8, Qt::red), blue = PngBytes(8, 8, Qt::blue);
+    WriteFiles(outer.filePath("pics"), QStringLiteral("p%1.png"), kPictures, [&](int) -> const QByteArray& { return red; });
+    WriteFiles(outer.filePath("other"), QStringLiteral("p%1.png"), kPictures, [&](int) -> const QByteArray& { return blue; });
+    const struct stat pics = StatOf(outer.filePath("pics"));
+    const struct stat other = StatOf(outer.filePath("other"));
+
+    WindowPrincipale& w = OpenOnSheet(outer.filePath("pics") + "/");
+    ASSERT_TRUE(fw::testing::PressButton(&w, "BevelButton13"));
+    const int columns = w.NbPhotosLargeur;
+    const int cell = 128 + kBand;
+    // Rows far below the first screen and the screen after it.
+    ASSERT_GT(Bar().Maximum(), 4 * Canvas().Height());
+    const auto redAt = [&](const QImage& shown, int index, int value) {
+        const QPoint centre((index % columns) * 128 + 64, (index / columns) * cell - value + 64);
+        return SameColour(shown.pixel(centre), qRgb(255, 0, 0));
+    };
+    EXPECT_TRUE(redAt(Shown(), 0, 0));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !HeldOpen(pics); }, testsupport::kHangMs))
+        << "the folder shown is held open";
+
+    // Rows of the middle: read from the folder opened again, then let go.
+    const int middle = Bar().Maximum() / 2;
+    const int middleEntry = (middle / cell + 1) * columns;
+    EXPECT_TRUE(redAt(ShownAt(middle), middleEntry, middle));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !HeldOpen(pics); }, testsupport::kHangMs));
+
+    // Another folder now stands at the path: the last rows stay blank,
+    // without its pictures or captions.
+    ASSERT_EQ(::rename(QFile::encodeName(outer.filePath("pics")).constData(),
+                       QFile::encodeName(outer.filePath("pics.old")).constData()),
+              0);
+    ASSERT_EQ(::rename(QFile::encodeName(outer.filePath("other")).constData(),
+                       QFile::encodeName(outer.filePath("pics")).constData()),
+              0);
+    const int end = Bar().Maximum();
+    const QImage last = ShownAt(end);
+    const int lastRowTop = ((kPictures - 1) / columns) * cell - end;
+    EXPECT_TRUE(AllWhite(last, QRect(0, lastRowTop, columns * 128, cell)));
+    EXPECT_FALSE(HeldOpen(pics));
+    EXPECT_FALSE(HeldOpen(other));
 }
 
 // ---- folders of any size ---------------------------------------------------

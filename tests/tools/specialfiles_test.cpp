@@ -63,17 +63,29 @@ public:
     }
     ~FifoGuard()
     {
-        stop_ = true;
-        thread_.join();
+        Stop();
         ::close(held_);
     }
     FifoGuard(const FifoGuard&) = delete;
     FifoGuard& operator=(const FifoGuard&) = delete;
 
     bool Valid() const { return held_ >= 0; }
-    int ReadersMet() const { return readers_; }
+    // Stops probing first: a reader that the last probe let go, and that
+    // the caller may already have seen go on, is counted.
+    int ReadersMet()
+    {
+        Stop();
+        return readers_;
+    }
 
 private:
+    void Stop()
+    {
+        stop_ = true;
+        if (thread_.joinable())
+            thread_.join();
+    }
+
     int held_;
     char through_[64] = {};
     std::atomic<bool> stop_{false};

@@ -3,6 +3,7 @@
 #include "browser/listingrules.h"
 #include "framework/folderitem.h"
 #include "framework/picture.h"
+#include "support/hangbound.h"
 
 #include <QDir>
 #include <QFile>
@@ -171,7 +172,7 @@ TEST_F(FolderListingTest, UnenterableFolderForAnotherUser)
     QProcess sh;
     sh.setWorkingDirectory("/");
     sh.start("runuser", {"-u", "nobody", "--", "/bin/sh", "-c", browser::ListingCommand(closed + "/", false)});
-    ASSERT_TRUE(sh.waitForFinished());
+    ASSERT_TRUE(sh.waitForFinished(testsupport::kHangMs));
     EXPECT_NE(sh.exitCode(), 0);
     EXPECT_EQ(sh.readAllStandardOutput(), QByteArray());
 }

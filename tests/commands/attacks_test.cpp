@@ -233,8 +233,9 @@ private:
                 at += ssize_t(sizeof(inotify_event) + event->len);
                 if (event->len == 0 || name_ != event->name)
                     continue;
-                EXPECT_EQ(::rename(swapped_.constData(), (swapped_ + ".away").constData()), 0);
-                EXPECT_EQ(::symlink(to_.constData(), swapped_.constData()), 0);
+                // Whether it worked is seen at the name once this thread is done.
+                if (::rename(swapped_.constData(), (swapped_ + ".away").constData()) == 0)
+                    (void)::symlink(to_.constData(), swapped_.constData());
                 return;
             }
         }

@@ -215,7 +215,7 @@ TEST_F(CommandLineTest, GrepComposerOfTheHiddenControls)
 TEST_F(CommandLineTest, CtrlCStopsTheRunningLine)
 {
     WindowPrincipale& w = OpenIn("french");
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w, testsupport::kHangMs));
     testsupport::Rescue rescue(testsupport::kHangSeconds);
     Field("EditFieldterminal").SetText("before");
     SetCommandLine("sleep 600");
@@ -247,7 +247,7 @@ TEST_F(CommandLineTest, CtrlCStopsTheRunningLine)
 TEST_F(CommandLineTest, ClosingTheWindowStopsTheRunningLine)
 {
     WindowPrincipale& w = OpenIn("english");
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w, testsupport::kHangMs));
     testsupport::Rescue rescue(testsupport::kHangSeconds);
     SetCommandLine("sleep 600");
     QTimer::singleShot(500, [&w] { w.windowHandle()->close(); });
@@ -270,7 +270,7 @@ TEST_F(CommandLineTest, AResizeWhileALineRunsRebuildsTheSheetOnceAfterItAndTheBo
     testsupport::TempDir dir;
     const QString file = dir.writeFile("notes.txt", "x");
     WindowPrincipale& w = OpenIn("french");
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w, testsupport::kHangMs));
     dialogs.reset(); // the message box the user sees
     Field("EditFieldElementChoisiSource").SetText("");
     C<fw::TabPanel>("TabPanel1").SetValue(2);

@@ -854,7 +854,7 @@ TEST_F(CommandMenuTest, FolderDeleteStoppedByCtrlCLeavesTheRest)
     qputenv("PATH", QFile::encodeName(bin.path()) + ":" + oldPath);
 
     WindowPrincipale& w = OpenIn("french");
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w, testsupport::kHangMs));
     ConfirmationAnswers answers(Answer::Oui);
     testsupport::Rescue rescue(testsupport::kHangSeconds);
     QElapsedTimer sinceCtrlC;

@@ -8,6 +8,7 @@
 
 #include "dialogs/windowconfirmation.h"
 #include "framework/quote.h"
+#include "support/hangbound.h"
 #include "support/virtualdisplay.h"
 
 #include <QApplication>
@@ -60,7 +61,7 @@ protected:
     void ReturnIn(WindowPrincipale& w, fw::Control& control)
     {
         w.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w, testsupport::kHangMs));
         QWidget* target = FocusTarget(control);
         target->setFocus();
         ASSERT_EQ(QApplication::focusWidget(), target) << control.Name().toStdString();

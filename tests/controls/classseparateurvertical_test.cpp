@@ -4,6 +4,7 @@
 #include "framework/controls.h"
 #include "framework/nilobject.h"
 #include "framework/window.h"
+#include "support/hangbound.h"
 
 #include <QApplication>
 #include <QEnterEvent>
@@ -102,7 +103,7 @@ TEST(ClassSeparateurVertical, RealMouseDrag)
     auto* host = new SplitHost();
     host->Build();
     host->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(host));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(host, testsupport::kHangMs));
     ClassSeparateurVertical& s = *host->separateur;
 
     // A click without movement leaves everything in place.

@@ -4,6 +4,7 @@
 #include "framework/canvas.h"
 #include "framework/controls.h"
 #include "framework/editfield.h"
+#include "support/hangbound.h"
 
 #include <QPlainTextEdit>
 #include <QTest>
@@ -79,7 +80,7 @@ TEST(WAbout, IconPaintPutsTheMaskIntoTheCachedIcon)
     testapp::AppFolder folder;
     WAbout& w = fw::Shared<WAbout>();
     w.Show(true);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w, testsupport::kHangMs));
     EXPECT_EQ(w.Canvas1->Backdrop(), Resources::Logo_made_Quarnel());
     ASSERT_NE(w.Canvas1->Backdrop(), nullptr);
 

@@ -5,6 +5,7 @@
 #include "framework/editfield.h"
 #include "framework/testing.h"
 #include "platform/dialect.h"
+#include "support/hangbound.h"
 #include "support/unprivileged.h"
 
 #include <QCoreApplication>
@@ -268,7 +269,7 @@ public:
     {
         thread_ = std::thread([this] {
             std::unique_lock<std::mutex> lock(mutex_);
-            if (done_cv_.wait_for(lock, std::chrono::seconds(20), [this] { return done_; }))
+            if (done_cv_.wait_for(lock, std::chrono::seconds(testsupport::kHangSeconds), [this] { return done_; }))
                 return;
             needed = true;
             while (!done_) {

@@ -7,6 +7,7 @@
 #include "framework/picture.h"
 #include "framework/testing.h"
 #include "framework/textview.h"
+#include "support/hangbound.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -32,7 +33,7 @@ protected:
     void show()
     {
         window->Build();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window, testsupport::kHangMs));
     }
     // A field as the terminal pane: multi-line, styled, yellow on grey.
     fw::EditField* AddTerminal()

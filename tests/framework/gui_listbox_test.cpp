@@ -5,6 +5,7 @@
 #include "gui_testwindow.h"
 
 #include "framework/picture.h"
+#include "support/hangbound.h"
 
 #include <QAbstractScrollArea>
 #include <QScrollBar>
@@ -27,7 +28,7 @@ protected:
                               .Int("DefaultRowHeight", 16)
                               .Bool("Hierarchical", true));
         window->Build();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window, testsupport::kHangMs));
     }
     void TearDown() override { window->Close(); }
 

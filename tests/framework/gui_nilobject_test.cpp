@@ -5,6 +5,7 @@
 
 #include "framework/picture.h"
 #include "framework/testing.h"
+#include "support/hangbound.h"
 
 #include <QAction>
 #include <QPushButton>
@@ -63,7 +64,7 @@ void runBroken(BrokenWindow::Where where)
     fw::testing::ScopedScriptedDialogs dialogs(/*echoToStderr=*/true);
     auto* window = new BrokenWindow(where);
     window->Build();
-    (void)QTest::qWaitForWindowExposed(window);
+    (void)QTest::qWaitForWindowExposed(window, testsupport::kHangMs);
     switch (where) {
     case BrokenWindow::Where::ButtonAction:
         QTest::mouseClick(window->findChild<QPushButton*>(), Qt::LeftButton);
@@ -76,7 +77,7 @@ void runBroken(BrokenWindow::Where where)
         fw::MenuItem quit(fw::MenuItemKind::Quit);
         quit.SetName("FileQuit");
         window->activateWindow();
-        (void)QTest::qWaitForWindowActive(window);
+        (void)QTest::qWaitForWindowActive(window, testsupport::kHangMs);
         quit.action()->trigger();
         break;
     }

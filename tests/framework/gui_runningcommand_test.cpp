@@ -39,7 +39,7 @@ struct TypingWindow {
         window.resize(200, 60);
         window.show();
         window.activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window, testsupport::kHangMs));
         line->setFocus();
     }
     QWidget window;
@@ -56,7 +56,7 @@ struct TwoWindows {
         other.resize(100, 100);
         other.show();
     }
-    bool Exposed() { return QTest::qWaitForWindowExposed(&window) && QTest::qWaitForWindowExposed(&other); }
+    bool Exposed() { return QTest::qWaitForWindowExposed(&window, testsupport::kHangMs) && QTest::qWaitForWindowExposed(&other, testsupport::kHangMs); }
     guitest::TestWindow window;
     QWidget other;
 };
@@ -264,7 +264,7 @@ TEST(WhileACommandRuns, KeptWindowEventsComeOnceInTheOrderFirstAsked)
     guitest::TestWindow& window = shown.window;
     QWidget& other = shown.other;
     window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, testsupport::kHangMs));
 
     QStringList raised;
     window.Resized = [&] { raised << QStringLiteral("Resized %1").arg(window.Width()); };

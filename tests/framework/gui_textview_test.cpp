@@ -58,7 +58,7 @@ protected:
     {
         view.resize(220, 300);
         view.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view, testsupport::kHangMs));
     }
     // The text of line k as it shows (no line end).
     QString Line(qint64 k)

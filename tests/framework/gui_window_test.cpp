@@ -57,7 +57,7 @@ protected:
     {
         fw::SetScreenForTesting(fw::ScreenInfo{0, 0, 1280, 1024, 0, 22, 1280, 1002});
         window = &fw::Shared<TestWindow>();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window, testsupport::kHangMs));
     }
     void TearDown() override
     {
@@ -304,7 +304,7 @@ TEST(WindowLocks, ControlsOnAPanelPageKeepTheirDistancesToThePanel)
 TEST(WindowLocks, ControlsOnAPanelPageFollowThePanelMovedInCode)
 {
     FixedPanelWindow& window = fw::Shared<FixedPanelWindow>();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, testsupport::kHangMs));
     fw::Control& panel = *window.FindControl("Panel");
     fw::Control& field = *window.FindControl("Field");
     panel.SetLeft(110);  // both edges 100 right
@@ -441,7 +441,7 @@ TEST_F(WindowTest, ADefaultButtonTakesReturnOnlyFromItsControls)
     fw::PushButton& ok = window->Ctl<fw::PushButton>("ButtonOK");
     ok.SetDefaultKeyFrom({&field});
     window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window, testsupport::kHangMs));
 
     window->Ctl<fw::TabPanel>("TabPanelA").SetValue(1);
     QWidget* list = window->Ctl<fw::Listbox>("ListB").focusProxy();
@@ -611,7 +611,7 @@ TEST(WindowMenus, MenusComeFromTheSharedBarAndHandlersAreBoundByName)
 {
     MenuFixture menus;
     TestWindow& w = fw::Shared<TestWindow>();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w, testsupport::kHangMs));
     ASSERT_NE(w.menuBarWidget(), nullptr);
     EXPECT_GT(w.menuBarHeight(), 0);
     // The content area keeps its design size below the bar.
@@ -656,7 +656,7 @@ TEST(WindowMenus, EnableMenuItemsComesBeforeAMenuOpensAndBeforeAShortcutActs)
 {
     MenuFixture menus;
     TestWindow& w = fw::Shared<TestWindow>();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w, testsupport::kHangMs));
     QStringList order;
     w.EnableMenuItems = [&] {
         order << "enable";
@@ -671,10 +671,10 @@ TEST(WindowMenus, EnableMenuItemsComesBeforeAMenuOpensAndBeforeAShortcutActs)
     QWidget other;
     other.show();
     other.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other, testsupport::kHangMs));
     order.clear();
     w.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w, testsupport::kHangMs));
     EXPECT_EQ(order, QStringList{"enable"});
 
     // Opening a menu.
@@ -766,7 +766,7 @@ TEST(WindowKeyboard, TabMovesThroughTheControlsByTabIndex)
             guitest::ControlRecord("EditField", name, 10, 10 + 30 * i, 100, 22, "LT").Int("TabIndex", tabIndex[i]));
     }
     w->Build();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w, testsupport::kHangMs));
     auto editor = [&](int i) { return w->Ctl<fw::EditField>(QStringLiteral("Field%1").arg(i)).lineEdit(); };
     editor(2)->setFocus();
     QStringList visited;

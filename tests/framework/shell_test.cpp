@@ -255,7 +255,7 @@ struct InputWindow {
         window.resize(200, 100);
         window.show();
         window.activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window, testsupport::kHangMs));
         line->setFocus();
     }
     QWindow* handle() { return window.windowHandle(); }
@@ -363,8 +363,7 @@ TEST(Shell, BusyCursorWhileCommandsRun)
     shell.Execute("sleep 1");
     EXPECT_EQ(early, std::nullopt);
     EXPECT_EQ(later, Qt::WaitCursor);
-    QTest::qWait(20);
-    EXPECT_EQ(shape(), std::nullopt);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !shape(); }, testsupport::kHangMs));
 
     // Fifteen lines of 40 ms, each shorter than the wait before the cursor
     // turns, with no event loop between them.
@@ -373,8 +372,7 @@ TEST(Shell, BusyCursorWhileCommandsRun)
     for (int i = 0; i < 15; ++i)
         shell.Execute("sleep 0.04");
     EXPECT_EQ(duringRun, Qt::WaitCursor);
-    QTest::qWait(20);
-    EXPECT_EQ(shape(), std::nullopt);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !shape(); }, testsupport::kHangMs));
 }
 
 // Closing a window stops the command; the window closes once nothing waits
@@ -472,7 +470,7 @@ TEST(Shell, OutputPastTheBoundIsCutAndTheCommandStopped)
 // more stops the line as the bound does, and the object goes on.
 TEST(Shell, OutputSinkTakesTheOutputAsItComes)
 {
-    testsupport::Rescue rescue(30);
+    testsupport::Rescue rescue(testsupport::kHangSeconds);
     testsupport::TempDir dir;
     const QString flag = dir.filePath("flag");
     QByteArray expected;

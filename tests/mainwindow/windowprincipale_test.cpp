@@ -9,6 +9,7 @@
 #include "framework/records.h"
 #include "mainwindow/design.h"
 #include "mainwindow/layoutmath.h"
+#include "support/hangbound.h"
 
 #include <QFile>
 #include <QImage>
@@ -139,7 +140,7 @@ TEST_F(MainWindowTest, OpensWithItsWholeFrameInsideTheAvailableArea)
         SCOPED_TRACE(c.what);
         fw::SetSystemFrameForTesting(c.frame);
         WindowPrincipale& w = Open();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w, testsupport::kHangMs));
         const QRect outer = QRect(w.Left(), w.Top(), w.Width(), w.Height())
                                 .marginsAdded(c.frame + QMargins(0, w.menuBarHeight(), 0, 0));
         const fw::ScreenInfo s = TestScreen();
@@ -607,7 +608,7 @@ TEST_F(MainWindowTest, SavedInvisibleFilesTickTheHiddenBoxAndShowDotEntries)
 TEST_F(MainWindowTest, MainSplitterDragKeepsEveryPageInsideItsPanel)
 {
     WindowPrincipale& w = Open();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w, testsupport::kHangMs));
     auto& s1 = C<ClassSeparateurVertical>("CanvasSeparateur1");
     fw::TabPanel& left = C<fw::TabPanel>("TabPanel2");
     fw::TabPanel& right = C<fw::TabPanel>("TabPanel1");
@@ -675,7 +676,7 @@ TEST_F(MainWindowTest, TheChosenTabStandsOutAndEveryCaptionIsReadable)
     ASSERT_TRUE(preferences::WriteFile(appFolder.filePath(preferences::FileName()), saved));
     WindowPrincipale& w = Open();
     w.RaiseEnableMenuItems();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w, testsupport::kHangMs));
     EXPECT_EQ(w.contentArea()->palette().color(QPalette::Window), QColor(0x33, 0x33, 0x33));
     for (const char* name : {"TabPanel1", "TabPanel2"}) {
         fw::TabPanel& panel = C<fw::TabPanel>(name);
@@ -729,7 +730,7 @@ TEST_F(MainWindowTest, LabelsShowTheirWholeTextInEveryLanguage)
 TEST_F(MainWindowTest, TheTerminalPageStaysUsableAtTheMainSplittersRightLimit)
 {
     WindowPrincipale& w = Open();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w, testsupport::kHangMs));
     auto& s1 = C<ClassSeparateurVertical>("CanvasSeparateur1");
     fw::TabPanel& right = C<fw::TabPanel>("TabPanel1");
     const int rightEdge = right.Left() + right.Width();
@@ -773,7 +774,7 @@ TEST_F(MainWindowTest, TheTerminalPageStaysUsableAtTheMainSplittersRightLimit)
 TEST_F(MainWindowTest, WidenedHexViewStaysInsideItsPanel)
 {
     WindowPrincipale& w = Open();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w, testsupport::kHangMs));
     fw::TabPanel& right = C<fw::TabPanel>("TabPanel1");
     right.SetValue(3);
     auto& s1 = C<ClassSeparateurVertical>("CanvasSeparateur1");

@@ -11,6 +11,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 
 namespace testsupport {
@@ -27,7 +28,7 @@ class VirtualDisplay {
 public:
     // On a loaded machine of two cores, under the sanitizers, the server and
     // its manager have taken more than 10 s to start.
-    static constexpr int kStartMs = 30000;
+    static constexpr int kStartMs = kHangMs;
 
     VirtualDisplay()
     {
@@ -76,7 +77,7 @@ public:
             if (p->state() == QProcess::NotRunning)
                 continue;
             p->terminate();
-            if (!p->waitForFinished(5000)) {
+            if (!p->waitForFinished(kHangMs)) {
                 p->kill();
                 p->waitForFinished();
             }
@@ -123,7 +124,7 @@ std::optional<QString> RunXTool(const char* tool, const QStringList& args, const
     if (!env.isEmpty())
         p.setProcessEnvironment(env);
     p.start(XTool(tool), args);
-    if (!p.waitForFinished(10000)) {
+    if (!p.waitForFinished(kHangMs)) {
         p.kill();
         p.waitForFinished();
         return std::nullopt;
@@ -163,6 +164,9 @@ QString DriveWindowByKey(fw::Window* w, const char* key)
         return failed("xdotool could not type");
     if (!QTest::qWaitFor([&] { return !window || window->IsClosed(); }, kXStepMs))
         return failed("took no key: still open");
+    // Progress, for the parent that watches for a hang.
+    std::printf(".");
+    std::fflush(stdout);
     return QString();
 }
 
@@ -171,7 +175,7 @@ bool OnVirtualDisplay(const char* childVariable)
     return qEnvironmentVariableIsSet(childVariable);
 }
 
-ChildRun RunOnVirtualDisplay(const char* childVariable, const QString& gtestFilter, int timeoutMs)
+ChildRun RunOnVirtualDisplay(const char* childVariable, const QString& gtestFilter)
 {
     ChildRun run;
     // A server that failed to start on a loaded machine is given one more
@@ -192,13 +196,23 @@ ChildRun RunOnVirtualDisplay(const char* childVariable, const QString& gtestFilt
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + gtestFilter});
-    run.finished = child.waitForFinished(timeoutMs);
-    if (!run.finished) {
-        child.kill();
-        child.waitForFinished();
+    QByteArray said;
+    QElapsedTimer quiet;
+    quiet.start();
+    run.finished = true;
+    while (child.state() != QProcess::NotRunning) {
+        if (child.waitForReadyRead(200)) {
+            said += child.readAll();
+            quiet.restart();
+        } else if (quiet.elapsed() > kHangMs) {
+            run.finished = false;
+            child.kill();
+            child.waitForFinished();
+        }
     }
+    said += child.readAll();
     run.exitCode = child.exitCode();
-    run.output = QString::fromLocal8Bit(child.readAll());
+    run.output = QString::fromLocal8Bit(said);
     return run;
 }
 

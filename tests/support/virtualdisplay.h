@@ -10,6 +10,8 @@
 //   if (const QString missing = MissingXTools(); !missing.isEmpty()) GTEST_SKIP() << missing;
 //   ExpectRunOnVirtualDisplay(kChildVariable, "Suite.*", "what the child prints last");
 
+#include "support/hangbound.h"
+
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -23,9 +25,9 @@ class Window;
 
 namespace testsupport {
 
-// Generous: a loaded machine may take long to map a window; only a failure
-// waits it out.
-constexpr int kXStepMs = 15000;
+// One step on the X server (a window mapped, focused, closed) that takes
+// longer than the hang bound has hung; only a failure waits it out.
+constexpr int kXStepMs = kHangMs;
 
 // The tool's path, "" when it is not installed.
 QString XTool(const char* name);
@@ -58,8 +60,10 @@ struct ChildRun {
 
 // Starts Xvfb with openbox (a second time when the first did not start on a
 // loaded machine), runs this test executable on it with `childVariable` set
-// and only the tests `gtestFilter` names, and stops the display again.
-ChildRun RunOnVirtualDisplay(const char* childVariable, const QString& gtestFilter, int timeoutMs = 270000);
+// and only the tests `gtestFilter` names, and stops the display again. The
+// child has hung when it says nothing for the hang bound: it says something
+// at each window it drives.
+ChildRun RunOnVirtualDisplay(const char* childVariable, const QString& gtestFilter);
 
 // Runs the child so, and expects it to end by itself, pass, and print
 // `lastWords` (so that a child that skipped its work does not pass).

@@ -1,5 +1,6 @@
 #include "mainwindow/windowtest.h"
 
+#include "support/hangbound.h"
 #include "support/peakmemory.h"
 #include "support/processes.h"
 #include "support/unprivileged.h"
@@ -13,7 +14,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTest>
 #include <QTimer>
@@ -440,7 +440,7 @@ TEST_F(ArchiveWriterTest, ALargeListingIsWrittenWholeInBoundedMemory)
     for (int i = 0; i < 8000; ++i)
         ASSERT_EQ(::mkdir(QFile::encodeName(deep + "/" + QString::number(i)).constData(), 0755), 0);
 
-    testsupport::Rescue rescue(120);
+    testsupport::Rescue rescue(testsupport::kHangSeconds);
     const long before = testsupport::MarkPeakKb();
     Archive(top + "/");
     const long grownKb = testsupport::StatusKb("VmHWM:") - before;
@@ -470,16 +470,15 @@ TEST_F(ArchiveWriterTest, AStoppedListingLeavesTheOlderArchiveWhole)
     // Some 2 MB of entries, then a wait without end.
     const FakeLs ls(tools, "i=0\nwhile [ $i -lt 200000 ]; do echo \"entry $i\"; i=$((i+1)); done\nexec sleep 600\n");
 
-    testsupport::Rescue rescue(60);
+    testsupport::Rescue rescue(testsupport::kHangSeconds);
+    // Nothing streamed: the rescue ends the listing, and the test says so.
     bool streamed = false;
     int ticks = 0;
     QTimer watch;
-    QElapsedTimer since;
-    since.start();
     QObject::connect(&watch, &QTimer::timeout, [&] {
         ++ticks;
         streamed = TemporaryFileSize(archives) > 0;
-        if (streamed || since.elapsed() > 20000) {
+        if (streamed) {
             watch.stop();
             QTest::keyClick(w.windowHandle(), Qt::Key_C, Qt::ControlModifier);
         }
@@ -506,7 +505,7 @@ TEST_F(ArchiveWriterTest, AListingThatCannotBeWrittenStopsAndLeavesTheOlderArchi
     // Some 7 MB of entries, then a wait without end.
     const FakeLs ls(tools, "yes entry | head -n 1000000\nexec sleep 600\n");
 
-    testsupport::Rescue rescue(30);
+    testsupport::Rescue rescue(testsupport::kHangSeconds);
     rlimit old {};
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
     const rlimit small{1 << 20, old.rlim_max};

@@ -559,7 +559,7 @@ TEST_F(ByteViewWindowTest, AMultiMegabyteFileShowsItsWholeTextInBothViews)
 
         // Ctrl+End shows the last line; the Edit menu selects and copies the real text.
         Open().activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&Open()));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&Open(), testsupport::kHangMs));
         view->setFocus();
         ASSERT_EQ(QApplication::focusWidget(), view);
         QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
@@ -618,7 +618,7 @@ TEST_F(ByteViewWindowTest, AFourGiBFileShowsItsFirstAndLastLinesInBothViews)
         fw::TextView* view = field.textView();
         ASSERT_NE(view, nullptr);
         Open().activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&Open()));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&Open(), testsupport::kHangMs));
         QString last;
         ExpectFirstAndLastLines(field, v.length, v.text, &last);
         EXPECT_FALSE(last.isEmpty()); // neither text ends with a line end

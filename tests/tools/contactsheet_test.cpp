@@ -1740,7 +1740,8 @@ TEST_F(ContactSheetTest, ALiveResizeSettlesOnTheSheetOfTheLastSize)
         }
         return rowsInSight > 0;
     };
-    ASSERT_TRUE(QTest::qWaitFor(settled, 2 * testsupport::kHangMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return steps == 15; }, testsupport::kHangMs));
+    ASSERT_TRUE(QTest::qWaitFor(settled, testsupport::kHangMs));
     EXPECT_EQ(w.width(), 1000);
 }
 

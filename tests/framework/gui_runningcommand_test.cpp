@@ -2,6 +2,7 @@
 // shown meanwhile takes its own and closes; and what window events would
 // start meanwhile waits until the command has ended, then runs once.
 
+#include "framework/backgroundwork.h"
 #include "framework/dialogs.h"
 #include "framework/quote.h"
 #include "framework/runningcommand.h"
@@ -12,6 +13,7 @@
 #include "support/tempdir.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -22,7 +24,10 @@
 #include <QWindow>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -279,4 +284,38 @@ TEST(WhileACommandRuns, KeptWindowEventsComeOnceInTheOrderFirstAsked)
     EXPECT_EQ(raised, (QStringList{"Deactivate", "Resized 480"}));
     DoneWithKeptWork();
     EXPECT_EQ(raised, (QStringList{"Deactivate", "Resized 480"}));
+}
+
+// Work of the program's own on a thread of its own: the windows wait for it
+// as for a command (keys typed meanwhile are dropped), Ctrl+C reaches the
+// work through its stop flag, and what the work returns is returned.
+TEST(WhileTheProgramWorks, TheWindowsWaitAndCtrlCStopsTheWork)
+{
+    TypingWindow w;
+    std::atomic<bool> started{false};
+    bool runningSeen = false;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (!started)
+            return;
+        poll.stop();
+        runningSeen = fw::CommandRunning();
+        QTest::keyClicks(w.line, QStringLiteral("abc"));
+        QTest::keyClick(w.window.windowHandle(), Qt::Key_C, Qt::ControlModifier);
+    });
+    poll.start();
+    const bool sawStop = fw::RunWhileWindowsWait([&](const std::atomic<bool>& stop) {
+        started = true;
+        QElapsedTimer since;
+        since.start();
+        while (!stop && since.elapsed() < kHangMs)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return bool(stop);
+    });
+    EXPECT_TRUE(sawStop) << "the work never saw Ctrl+C";
+    EXPECT_TRUE(runningSeen);
+    EXPECT_EQ(w.line->text(), QString()) << "the window took keys while the work ran";
+    EXPECT_FALSE(fw::CommandRunning());
+    EXPECT_FALSE(fw::RunWhileWindowsWait([](const std::atomic<bool>&) { return false; }));
 }

@@ -287,9 +287,15 @@ BinaryStream::~BinaryStream() = default;
 QByteArray BinaryStream::Read(qint64 count)
 {
     QByteArray out;
-    if (reader_ && count > 0)
-        reader_->read(out, count);
+    Read(count, out);
     return out;
+}
+
+void BinaryStream::Read(qint64 count, QByteArray& into)
+{
+    into.resize(0); // keeps its room
+    if (reader_ && count > 0)
+        reader_->read(into, count);
 }
 
 void BinaryStream::SetPosition(qint64 position)

@@ -145,6 +145,9 @@ public:
     }
     // Up to count bytes from the current position.
     QByteArray Read(qint64 count);
+    // The same into `into`, whose room is kept from one read to the next:
+    // a reader of windows then takes no new pages for each window.
+    void Read(qint64 count, QByteArray& into);
     // True when every byte has been read. (Named so because EOF is a C macro.)
     bool Eof() { return !reader_ || reader_->atEnd(); }
     qint64 Position() const { return reader_ ? reader_->position() : 0; }

@@ -452,6 +452,7 @@ Report SearchArchives(const std::shared_ptr<fw::FolderItem>& archivesFolder, con
                       int languageField, qint64 bound)
 {
     Scanner scanner(motif, bound);
+    QByteArray window;
     if (archivesFolder) {
         const int n = archivesFolder->Count();
         for (int i = 1; i <= n && !scanner.Complete(); ++i) {
@@ -463,9 +464,10 @@ Report SearchArchives(const std::shared_ptr<fw::FolderItem>& archivesFolder, con
             const fw::BinaryStreamPtr stream = item->OpenAsBinaryFile(false, fw::FinalLink::DoNotFollow);
             if (!stream)
                 continue;
-            // To its end, also when it grew meanwhile.
+            // To its end, also when it grew meanwhile, through one window's
+            // room: a window of fresh pages each time costs more than the scan.
             while (!scanner.Complete()) {
-                const QByteArray window = stream->Read(kWindowBytes);
+                stream->Read(kWindowBytes, window);
                 if (window.isEmpty())
                     break;
                 scanner.Feed(window.constData(), window.size());

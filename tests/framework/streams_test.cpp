@@ -359,6 +359,35 @@ TEST(BinaryStream, LargeAndSmallReadsMixed)
     EXPECT_EQ(in->ReadLine(), "last");
 }
 
+// Windows read one after the other into one buffer: together they are the
+// file, and once the room has grown to a window, every window lands in it,
+// so a reader of windows takes no fresh pages for each of them.
+TEST(BinaryStream, WindowsReadIntoOneBufferKeepItsRoom)
+{
+    testsupport::TempDir dir;
+    constexpr qint64 kWindow = 3 * 64 * 1024 + 17;
+    QByteArray content(7 * kWindow + 5, Qt::Uninitialized);
+    for (qsizetype i = 0; i < content.size(); ++i)
+        content[i] = char((i * 7 + i / 509) & 0xFF);
+    auto bs = BinaryStream::Open(Native(dir.writeFile("windows.bin", content)));
+    ASSERT_TRUE(bs);
+    QByteArray window;
+    QByteArray whole;
+    const char* room = nullptr;
+    for (int n = 0;; ++n) {
+        bs->Read(kWindow, window);
+        if (window.isEmpty())
+            break;
+        if (n == 1)
+            room = window.constData();
+        if (n >= 1) {
+            EXPECT_EQ(window.constData(), room) << "a window took fresh room at " << whole.size();
+        }
+        whole += window;
+    }
+    EXPECT_EQ(whole, content);
+}
+
 TEST(BinaryStream, NoneForFoldersMissingFilesAndDevices)
 {
     testsupport::TempDir dir;

@@ -4,18 +4,10 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
-#include <QTimer>
 
 #include <thread>
 
 namespace fw {
-
-namespace {
-
-// How often the wait looks whether the user has stopped the work.
-constexpr int kStopPollMs = 20;
-
-} // namespace
 
 bool RunWhileWindowsWait(const std::function<bool(const std::atomic<bool>& stop)>& work)
 {
@@ -23,21 +15,13 @@ bool RunWhileWindowsWait(const std::function<bool(const std::atomic<bool>& stop)
     if (!QCoreApplication::instance())
         return work(stop);
     bool result = false;
-    const quint64 stopsBefore = UserStopCount();
     // No process to signal: a stop reaches the work through `stop`.
-    RunningCommand running(0);
+    RunningCommand running(0, [&stop] { stop = true; });
     QEventLoop loop;
-    QTimer watch;
-    watch.setInterval(kStopPollMs);
-    QObject::connect(&watch, &QTimer::timeout, &loop, [&] {
-        if (UserStopCount() != stopsBefore)
-            stop = true;
-    });
     std::thread worker([&] {
         result = work(stop);
         QMetaObject::invokeMethod(&loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
     });
-    watch.start();
     loop.exec();
     // Ended from outside (the program quits): the work stops where it is.
     stop = true;

@@ -337,7 +337,8 @@ Guard& TheGuard()
 
 } // namespace
 
-RunningCommand::RunningCommand(pid_t group) : group_(group), kill_(std::make_unique<QTimer>())
+RunningCommand::RunningCommand(pid_t group, std::function<void()> onStop)
+    : group_(group), onStop_(std::move(onStop)), kill_(std::make_unique<QTimer>())
 {
     kill_->setSingleShot(true);
     QObject::connect(kill_.get(), &QTimer::timeout, kill_.get(), [this] {
@@ -354,8 +355,14 @@ RunningCommand::~RunningCommand()
 
 void RunningCommand::Stop()
 {
+    if (stopRequested_)
+        return;
+    if (onStop_) {
+        stopRequested_ = true;
+        onStop_();
+    }
     // Never 0 or less: kill(0) or kill(-1) would reach this program itself.
-    if (stopRequested_ || group_ <= 0)
+    if (group_ <= 0)
         return;
     stopRequested_ = true;
     ::kill(-group_, SIGINT);

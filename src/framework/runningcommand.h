@@ -28,20 +28,22 @@ namespace fw {
 
 class RunningCommand {
 public:
-    // `group` is the process group of the command's processes.
-    explicit RunningCommand(pid_t group);
+    // `group` is the process group of the command's processes (0 for work
+    // of the program's own, which `onStop` tells to stop).
+    explicit RunningCommand(pid_t group, std::function<void()> onStop = {});
     ~RunningCommand();
     RunningCommand(const RunningCommand&) = delete;
     RunningCommand& operator=(const RunningCommand&) = delete;
 
-    // SIGINT to the group now, SIGKILL 2 s later while this object lives. The
-    // caller must not have reaped the group's leader yet, so the group's
-    // number cannot name anything else.
+    // `onStop` now; SIGINT to the group now, SIGKILL 2 s later while this
+    // object lives. The caller must not have reaped the group's leader yet,
+    // so the group's number cannot name anything else.
     void Stop();
     bool StopRequested() const { return stopRequested_; }
 
 private:
     pid_t group_;
+    std::function<void()> onStop_;
     bool stopRequested_ = false;
     std::unique_ptr<QTimer> kill_;
 };

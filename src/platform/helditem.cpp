@@ -25,14 +25,8 @@ HeldItem HeldItem::At(int folderFd, const QByteArray& name, bool followLink)
     HeldItem held;
     if (name.isEmpty() || name.contains('\0'))
         return held;
-    UniqueFd fd(::openat(folderFd, name.constData(), HoldFlags(followLink)));
     struct stat st {};
-    if (!fd.valid() || ::fstat(fd.get(), &st) != 0)
-        return held;
-    held.fd_ = std::move(fd);
-    held.id_ = IdentityOf(st);
-    held.mode_ = st.st_mode;
-    held.links_ = quint64(st.st_nlink);
+    held.Take(UniqueFd(::openat(folderFd, name.constData(), HoldFlags(followLink))), st);
     return held;
 }
 
@@ -41,17 +35,23 @@ HeldItem HeldItem::OpenFolder(int folderFd, const QByteArray& name, const std::o
     HeldItem held;
     if (name.isEmpty() || name.contains('\0'))
         return held;
-    UniqueFd fd(::openat(folderFd, name.constData(),
-                         O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     struct stat st {};
-    if (!fd.valid() || ::fstat(fd.get(), &st) != 0 || !S_ISDIR(st.st_mode)
-        || (expected && IdentityOf(st) != *expected))
-        return held;
-    held.fd_ = std::move(fd);
-    held.id_ = IdentityOf(st);
-    held.mode_ = st.st_mode;
-    held.links_ = quint64(st.st_nlink);
+    held.Take(UniqueFd(::openat(folderFd, name.constData(),
+                                O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)),
+              st);
+    if (held.Holds() && (!S_ISDIR(st.st_mode) || (expected && held.id_ != *expected)))
+        held = HeldItem();
     return held;
+}
+
+void HeldItem::Take(UniqueFd fd, struct stat& st)
+{
+    if (!fd.valid() || ::fstat(fd.get(), &st) != 0)
+        return;
+    fd_ = std::move(fd);
+    id_ = IdentityOf(st);
+    mode_ = st.st_mode;
+    links_ = quint64(st.st_nlink);
 }
 
 HeldItem HeldItem::AtPath(const QByteArray& path, bool followLink)

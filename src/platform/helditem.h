@@ -71,6 +71,9 @@ public:
     QString ShellTest(const QString& quotedPath) const;
 
 private:
+    // Holds what `fd` opened, once it can be looked at (`st` then says what).
+    void Take(UniqueFd fd, struct stat& st);
+
     UniqueFd fd_;
     ItemIdentity id_;
     mode_t mode_ = 0;

@@ -28,9 +28,14 @@ constexpr size_t kBuffer = size_t(256) << 10;
 constexpr mode_t kSetId = S_ISUID | S_ISGID;
 constexpr mode_t kPermissions = 07777;
 
+bool Stopped(const std::atomic<bool>* stop)
+{
+    return stop && stop->load(std::memory_order_relaxed);
+}
+
 bool Stopped(const CopyOptions& o)
 {
-    return o.stop && o.stop->load(std::memory_order_relaxed);
+    return Stopped(o.stop);
 }
 
 // What stands at `name` in the folder `dirFd`, a link not followed; none
@@ -511,7 +516,7 @@ bool RemoveItem(const HeldItem& folder, const QByteArray& name, const ItemIdenti
     };
     enter(name, expected);
     while (!frames.empty()) {
-        if (stop && stop->load(std::memory_order_relaxed))
+        if (Stopped(stop))
             return false;
         Frame& here = frames.back();
         if (here.next == here.names.size()) {

@@ -179,18 +179,14 @@ TEST_F(ChosenItemTest, AFileSavedAnewIsStillTheChoice)
 {
     const auto saveAnew = [](const testsupport::TempDir& d) {
         d.writeFile("a/f.new", "saved");
-        ASSERT_EQ(::rename(QFile::encodeName(d.filePath("a/f.new")).constData(),
-                           QFile::encodeName(d.filePath("a/f")).constData()),
-                  0);
+        ASSERT_TRUE(testsupport::RenameOver(d.filePath("a/f.new"), d.filePath("a/f")));
     };
     const auto saveWithTwoNames = [](const testsupport::TempDir& d) {
         d.writeFile("a/f.new", "saved");
         ASSERT_EQ(::link(QFile::encodeName(d.filePath("a/f.new")).constData(),
                          QFile::encodeName(d.filePath("elsewhere")).constData()),
                   0);
-        ASSERT_EQ(::rename(QFile::encodeName(d.filePath("a/f.new")).constData(),
-                           QFile::encodeName(d.filePath("a/f")).constData()),
-                  0);
+        ASSERT_TRUE(testsupport::RenameOver(d.filePath("a/f.new"), d.filePath("a/f")));
     };
     const auto becomesFolder = [](const testsupport::TempDir& d) {
         ASSERT_TRUE(QFile::remove(d.filePath("a/f")));

@@ -155,9 +155,7 @@ TEST(Attacks, RenameLoopsAfterTheChecksNeverRedirect)
         int acted = 0;
         for (int round = 0; round < rounds; ++round) {
             testsupport::TempDir dir;
-            attacktrees::Make(dir);
-            for (const QString& folder : l.theirFolders)
-                dir.makeDir(folder);
+            attacktrees::Make(dir, l.theirFolders);
             const QString source = dir.filePath(a.source);
             const QString destination = *a.destination ? dir.filePath(a.destination) : QString();
             const auto decoy = Snapshot(dir.filePath("decoy"));
@@ -273,9 +271,7 @@ TEST(Attacks, AReactionToTheCopysFoldersNeverRedirects)
         int reacted = 0;
         for (int round = 0; round < rounds; ++round) {
             testsupport::TempDir dir;
-            attacktrees::Make(dir);
-            for (const QString& folder : c.theirFolders)
-                dir.makeDir(folder);
+            attacktrees::Make(dir, c.theirFolders);
             const auto decoy = Snapshot(dir.filePath("decoy"));
             const QString source = dir.filePath("mine/mtree/");
             const QString destination = dir.filePath("shared/inbox/");

@@ -6,6 +6,8 @@
 
 #include "support/tempdir.h"
 
+#include <QStringList>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -18,7 +20,8 @@
 
 namespace attacktrees {
 
-inline void Make(const testsupport::TempDir& dir)
+// The trees, and `theirFolders` (paths under the trees' folder) made too.
+inline void Make(const testsupport::TempDir& dir, const QStringList& theirFolders = {})
 {
     for (const QString& top : {QString("shared"), QString("decoy")}) {
         dir.writeFile(top + "/f.txt", top.toUtf8());
@@ -31,6 +34,8 @@ inline void Make(const testsupport::TempDir& dir)
     dir.writeFile("mine/mtree/sub/d", "mine");
     dir.makeDir("mine/dest");
     dir.writeFile("secret", "secret");
+    for (const QString& folder : theirFolders)
+        dir.makeDir(folder);
 }
 
 // A row of the menu on a source and, for a move or a copy, a destination,

@@ -246,9 +246,7 @@ TEST_F(AttackTest, ACopyTakesAFileSavedSinceItsClickAndLeavesAUsersFileTheirs)
     ChooseInPane(Source(), dir.path(), "mine/notes.txt");
     ChooseInPane(Destination(), dir.path(), "theirs/");
     dir.writeFile("mine/.notes.txt.swp", "saved by the editor");
-    ASSERT_EQ(::rename(Native(dir.filePath("mine/.notes.txt.swp")).constData(),
-                       Native(dir.filePath("mine/notes.txt")).constData()),
-              0);
+    ASSERT_TRUE(testsupport::RenameOver(dir.filePath("mine/.notes.txt.swp"), dir.filePath("mine/notes.txt")));
     {
         ConfirmationAnswers answers(Answer::Oui);
         Choose(6);

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QProcess>
 
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
@@ -19,6 +20,11 @@ QByteArray ReadBytes(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+bool RenameOver(const QString& from, const QString& to)
+{
+    return ::rename(Native(from).constData(), Native(to).constData()) == 0;
 }
 
 TempDir::TempDir() : dir_(QDir::tempPath() + "/pellucine-test-XXXXXX") {}

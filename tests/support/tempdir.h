@@ -10,6 +10,9 @@ namespace testsupport {
 QByteArray Native(const QString& path);
 // A file's bytes, or "<unreadable>".
 QByteArray ReadBytes(const QString& path);
+// rename(2): unlike QFile::rename, replaces what stands at `to`, as an
+// editor's save does.
+bool RenameOver(const QString& from, const QString& to);
 
 // A temporary folder that lives as long as the object; every test writes only here.
 class TempDir {

@@ -754,7 +754,7 @@ TEST_F(ByteViewWindowTest, AFileChangedWhileShownNeverBreaksTheView)
     files.writeFile("changing.bin", first);
     Click("BevelButton17");
     files.writeFile("new.bin", Random(9000, 8));
-    ASSERT_EQ(::rename(QFile::encodeName(files.filePath("new.bin")).constData(), QFile::encodeName(path).constData()), 0);
+    ASSERT_TRUE(testsupport::RenameOver(files.filePath("new.bin"), path));
     QTest::keyClick(characters, Qt::Key_End, Qt::ControlModifier);
     characters->selectAll();
     EXPECT_EQ(characters->selectedText(), byteview::CharacterText(first));

@@ -1315,9 +1315,7 @@ TEST_F(ContactSheetTest, AFolderSwappedAfterTheListingDoesNotRedirectTheReads)
     WindowPrincipale& w = OpenOnSheet(outer.filePath("pics") + "/");
     Globals::LargeurHauteurMiniatures = 32;
     w.InitialisationlistBoxPlancheContact();
-    ASSERT_EQ(::rename(QFile::encodeName(outer.filePath("pics")).constData(),
-                       QFile::encodeName(outer.filePath("pics.old")).constData()),
-              0);
+    ASSERT_TRUE(testsupport::RenameOver(outer.filePath("pics"), outer.filePath("pics.old")));
     Link("other", outer.filePath("pics"));
     const QImage img = Shown();
     const int columns = w.NbPhotosLargeur;
@@ -1560,12 +1558,8 @@ TEST_F(ContactSheetTest, TheFolderIsHeldOnlyWhileItsRowsAreRead)
 
     // Another folder now stands at the path: the last rows stay blank,
     // without its pictures or captions.
-    ASSERT_EQ(::rename(QFile::encodeName(outer.filePath("pics")).constData(),
-                       QFile::encodeName(outer.filePath("pics.old")).constData()),
-              0);
-    ASSERT_EQ(::rename(QFile::encodeName(outer.filePath("other")).constData(),
-                       QFile::encodeName(outer.filePath("pics")).constData()),
-              0);
+    ASSERT_TRUE(testsupport::RenameOver(outer.filePath("pics"), outer.filePath("pics.old")));
+    ASSERT_TRUE(testsupport::RenameOver(outer.filePath("other"), outer.filePath("pics")));
     const int end = Bar().Maximum();
     const QImage last = ShownAt(end);
     const int lastRowTop = ((kPictures - 1) / columns) * cell - end;

@@ -75,8 +75,8 @@ std::optional<platform::ItemIdentity> IdentityOf(const HeldItem& item)
 
 ChosenRecord ChosenItem::Record() const
 {
-    return ChosenRecord{path_,          held_,          followName_,       folder_.Identity(), IdentityOf(item_),
-                        item_.IsLink(), item_.IsFile(), item_.IsFolder(), IdentityOf(target_)};
+    return ChosenRecord{path_,          held_,          followName_,   folder_.Identity(), IdentityOf(item_),
+                        item_.IsLink(), item_.IsFile(), item_.Owner(), item_.IsFolder(),  IdentityOf(target_)};
 }
 
 ChosenItem ChosenItem::Again(const ChosenRecord& record)
@@ -87,8 +87,9 @@ ChosenItem ChosenItem::Again(const ChosenRecord& record)
     const HeldItem& item = chosen.item_;
     const bool sameKind = item.IsLink() == record.itemIsLink && item.IsFile() == record.itemIsFile
         && item.IsFolder() == record.itemIsFolder;
-    // Still a lone regular file where one was: what the user chose, saved anew.
-    const bool savedAnew = record.itemIsFile && item.IsFile() && item.Links() == 1;
+    // Still a lone regular file of the same owner where one was: what the
+    // user chose, saved anew. Another user's file put there is not.
+    const bool savedAnew = record.itemIsFile && item.IsFile() && item.Links() == 1 && item.Owner() == record.itemOwner;
     chosen.held_ = record.held && chosen.held_ && chosen.folder_.Identity() == record.folder && sameKind
         && (savedAnew || (IdentityOf(item) == record.item && IdentityOf(chosen.target_) == record.target));
     chosen.chosen_ = true;

@@ -40,6 +40,7 @@ struct ChosenRecord {
     std::optional<platform::ItemIdentity> item;
     bool itemIsLink = false;
     bool itemIsFile = false; // a regular file
+    uid_t itemOwner = 0;
     bool itemIsFolder = false;
     std::optional<platform::ItemIdentity> target;
 };
@@ -64,8 +65,9 @@ public:
     static ChosenItem FromPath(const QString& path);
     // The item of a choice made earlier, held again: held only while its
     // path still leads to the very items held then, or, where a regular file
-    // was, to a regular file with no other name in the same held folder (a
-    // file an editor saved since, written anew and renamed over its name).
+    // was, to a regular file of the same owner with no other name in the
+    // same held folder (a file an editor saved since, written anew and
+    // renamed over its name).
     static ChosenItem Again(const ChosenRecord& record);
     ChosenRecord Record() const;
 

@@ -8,7 +8,8 @@
 //   there is the held item;
 // - the move: a rename inside the held folders, which replaces what stands
 //   at the name and never goes into a folder put there; across file systems,
-//   a copy kept whole with its attributes, and only then the source removed;
+//   a copy keeping what mv keeps, then the removal of what was copied and
+//   has not changed since;
 // - the copy: the held source copied into the held landing folder, at every
 //   level by held folders (platform/treecopy.h), what stands at each name it
 //   writes replaced rather than written through, a user's file written into

@@ -8,6 +8,7 @@
 #include "platform/helditem.h"
 #include "platform/treewalk.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 #include <vector>
@@ -32,9 +33,11 @@ QString WithoutFinalSlashes(QString path)
     return path;
 }
 
+using platform::FolderVisit;
 using platform::HeldItem;
 using platform::ItemIdentity;
 using platform::TreePosition;
+using platform::WalkEntry;
 
 // What stands under `name` in the held folder, a link not followed.
 std::optional<struct stat> EntryOf(const HeldItem& folder, const QString& name)
@@ -42,133 +45,124 @@ std::optional<struct stat> EntryOf(const HeldItem& folder, const QString& name)
     return folder.EntryStat(EncodeBytes(name), false);
 }
 
-class TreeDelete {
+// The delete's steps on the walk: each folder listed through the shell, as
+// the folder lists list it, its entries taken from the last listed to the
+// first; a file's rm and a folder's rmdir run in a shell lent the folder
+// they are in.
+class TreeDelete final : public platform::WalkSteps {
 public:
-    explicit TreeDelete(const ListingReader& read) : read_(read), stopsAtStart_(UserStopCount()) {}
-
-    // Deletes the folder `top`, held, named `name` in the folder `at`
-    // stands in; its rmdir's status, or kRefused when the walk had to end.
-    int Delete(TreePosition& at, HeldItem top, const QByteArray& name, const QString& path);
+    TreeDelete(const ListingReader& read, const QString& path)
+        : read_(read), path_(path), stopsAtStart_(UserStopCount())
+    {
+    }
 
     // Whether anything was left alone because it no longer checked out.
     bool leftAlone = false;
 
-private:
-    struct Step {
-        DeleteEntry entry;
-        std::optional<ItemIdentity> folderId; // a sub-folder that is one, not a link
-    };
-    // A folder being deleted: its steps run from the last.
-    struct Level {
-        QString path;
-        QByteArray name; // in the folder above
-        ItemIdentity id;
-        std::vector<Step> steps;
-    };
-    // Lists the folder the walk has just entered.
-    Level Enter(const TreePosition& at, const QString& path, const QByteArray& name) const;
-    std::vector<Step> Steps(const QString& listing, const HeldItem& held) const;
     // Once the user has stopped one of its commands, the delete stops where
     // it was: what is not yet removed stays.
-    bool StoppedByUser() const { return UserStopCount() != stopsAtStart_; }
+    bool Stopped() const override { return UserStopCount() != stopsAtStart_; }
+
+    std::optional<std::vector<WalkEntry>> List(const TreePosition& at) override
+    {
+        // A failed listing has shown its message, and gives no entries: the
+        // folder's rmdir still runs.
+        return Entries(read_(path_, at.Here()), at.Here());
+    }
+
+    std::optional<ItemIdentity> Visit(const TreePosition& at, const WalkEntry& entry) override
+    {
+        if (!entry.listedAsFolder) {
+            Lines(at.Here()).Execute(RemoveFileLine(DecodeBytes(entry.name)));
+            return std::nullopt;
+        }
+        if (!entry.folder)
+            leftAlone = true;
+        return entry.folder;
+    }
+
+    void Entered(const TreePosition&, const QByteArray& name) override
+    {
+        run_.reset();
+        pathLengths_.push_back(path_.size());
+        path_ += DecodeBytes(name) + u'/';
+    }
+
+    bool Left(const TreePosition& at, const QByteArray& name, const ItemIdentity& id, FolderVisit how) override
+    {
+        if (how == FolderVisit::NotEntered) {
+            leftAlone = true;
+            return true;
+        }
+        path_.truncate(pathLengths_.back());
+        pathLengths_.pop_back();
+        RemoveEmptied(at.Here(), name, id);
+        return true;
+    }
+
+    // The rmdir of the emptied folder `name` of `folder`, run in the folder
+    // above on that very folder alone; its status, or kRefused when the
+    // folder no longer stands there.
+    int RemoveEmptied(const HeldItem& folder, const QByteArray& name, const ItemIdentity& id)
+    {
+        run_.reset(); // the shell lent the folder emptied
+        const HeldItem emptied = HeldItem::At(folder.Fd(), name, false);
+        if (!emptied.IsFolder() || emptied.Identity() != id) {
+            leftAlone = true;
+            return kRefused;
+        }
+        const QString inFolder = QStringLiteral("./") + DecodeBytes(name);
+        Shell& sh = Lines(folder);
+        sh.Execute(RemoveFolderLine(emptied.ShellTest(ShellQuote(inFolder)), DecodeBytes(name)));
+        return sh.ErrorCode();
+    }
+
+private:
+    std::vector<WalkEntry> Entries(const QString& listing, const HeldItem& held) const;
+    // One shell object, one shell process, runs each run of a folder's
+    // lines between its sub-folders, lent that folder, and is gone before
+    // the walk goes down or up: what the delete holds at once does not grow
+    // with the depth.
+    Shell& Lines(const HeldItem& folder)
+    {
+        if (!run_) {
+            run_.emplace();
+            run_->Lend({folder.Fd()});
+        }
+        return *run_;
+    }
 
     const ListingReader& read_;
+    QString path_; // the folder the walk stands in, as the user would name it
+    std::vector<qsizetype> pathLengths_;
+    std::optional<Shell> run_;
     const quint64 stopsAtStart_;
 };
 
-std::vector<TreeDelete::Step> TreeDelete::Steps(const QString& listing, const HeldItem& held) const
+std::vector<WalkEntry> TreeDelete::Entries(const QString& listing, const HeldItem& held) const
 {
-    std::vector<Step> steps;
+    std::vector<WalkEntry> entries;
     // The row rule of the folder lists: a mark goes only where ls put it.
     const auto lookup = [&held](const QString& name) -> std::optional<unsigned> {
         const std::optional<struct stat> st = EntryOf(held, name);
         return st ? std::optional<unsigned>(unsigned(st->st_mode)) : std::nullopt;
     };
     for (const browser::ListingRow& row : browser::RowsFromListing(listing, lookup)) {
-        Step step{ClassifyRow(row), std::nullopt};
-        if (step.entry.kind == EntryKind::Skip)
+        const DeleteEntry kind = ClassifyRow(row);
+        if (kind.kind == EntryKind::Skip)
             continue;
-        if (step.entry.kind == EntryKind::Folder) {
+        WalkEntry entry{EncodeBytes(kind.name), kind.kind == EntryKind::Folder, std::nullopt};
+        if (entry.listedAsFolder) {
             // Never into a link (a name cut at a line end can look like a folder).
-            const std::optional<struct stat> st = EntryOf(held, step.entry.name);
+            const std::optional<struct stat> st = EntryOf(held, kind.name);
             if (st && S_ISDIR(st->st_mode))
-                step.folderId = platform::IdentityOf(*st);
+                entry.folder = platform::IdentityOf(*st);
         }
-        steps.push_back(step);
+        entries.push_back(std::move(entry));
     }
-    return steps;
-}
-
-TreeDelete::Level TreeDelete::Enter(const TreePosition& at, const QString& path, const QByteArray& name) const
-{
-    return Level{path, name, at.Here().Identity(), Steps(read_(path, at.Here()), at.Here())};
-}
-
-int TreeDelete::Delete(TreePosition& at, HeldItem top, const QByteArray& name, const QString& path)
-{
-    at.Down(std::move(top));
-    std::vector<Level> levels;
-    levels.push_back(Enter(at, path, name));
-
-    // One shell object, one shell process, runs each run of a folder's lines
-    // between its sub-folders, lent that folder, and is gone before the walk
-    // goes down or up: what the delete holds at once does not grow with the
-    // depth.
-    std::optional<Shell> run;
-    const auto lines = [&run, &at]() -> Shell& {
-        if (!run) {
-            run.emplace();
-            run->Lend({at.Fd()});
-        }
-        return *run;
-    };
-    int status = kRefused;
-    while (!levels.empty()) {
-        if (StoppedByUser()) {
-            leftAlone = true;
-            return kRefused;
-        }
-        Level& level = levels.back();
-        if (level.steps.empty()) {
-            const Level done = std::move(level);
-            levels.pop_back();
-            run.reset();
-            if (!at.Up()) {
-                leftAlone = true;
-                return kRefused;
-            }
-            // The rmdir runs in the folder above, on the folder emptied alone.
-            const HeldItem emptied = HeldItem::At(at.Fd(), done.name, false);
-            if (!emptied.IsFolder() || emptied.Identity() != done.id) {
-                leftAlone = true;
-                status = kRefused;
-                continue;
-            }
-            const QString inFolder = QStringLiteral("./") + DecodeBytes(done.name);
-            Shell& sh = lines();
-            sh.Execute(RemoveFolderLine(emptied.ShellTest(ShellQuote(inFolder)), DecodeBytes(done.name)));
-            status = sh.ErrorCode();
-            continue;
-        }
-        const Step step = level.steps.back();
-        level.steps.pop_back();
-        const QString& entry = step.entry.name;
-        if (step.entry.kind == EntryKind::File) {
-            lines().Execute(RemoveFileLine(entry));
-            continue;
-        }
-        HeldItem sub = step.folderId ? HeldItem::OpenFolder(at.Fd(), EncodeBytes(entry), step.folderId)
-                                     : HeldItem();
-        if (!sub.Holds()) {
-            leftAlone = true;
-            continue;
-        }
-        const QString subPath = level.path + entry + u'/';
-        run.reset();
-        at.Down(std::move(sub));
-        levels.push_back(Enter(at, subPath, EncodeBytes(entry)));
-    }
-    return status;
+    // From the last entry listed to the first.
+    std::reverse(entries.begin(), entries.end());
+    return entries;
 }
 
 std::optional<ItemIdentity> IdOfPath(const QString& path)
@@ -246,13 +240,15 @@ int DeleteFolderTree(const HeldItem& parent, const QByteArray& name, const QStri
             readListing(path, HeldItem());
         return kRefused;
     }
-    // The very folder the user was asked about, never a link at its name.
-    HeldItem top = HeldItem::OpenFolder(parent.Fd(), name, expected);
+    // The very folder the user was asked about, never a link at its name;
+    // one the user may not read is still held, so that its listing says why.
+    HeldItem top = HeldItem::FolderToWalk(parent.Fd(), name, expected);
     if (!top.Holds())
         return kRefused;
-    TreePosition at(parent.Copy());
-    TreeDelete tree(readListing);
-    const int status = tree.Delete(at, std::move(top), name, path);
+    TreeDelete tree(readListing, path);
+    if (platform::WalkTree(std::move(top), tree) == platform::WalkEnd::Ended)
+        return kRefused;
+    const int status = tree.RemoveEmptied(parent, name, *expected);
     return status == 0 && tree.leftAlone ? kRefused : status;
 }
 

@@ -1,5 +1,8 @@
 #include "platform/helditem.h"
 
+#include <cerrno>
+#include <cstdio>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -30,18 +33,60 @@ HeldItem HeldItem::At(int folderFd, const QByteArray& name, bool followLink)
     return held;
 }
 
+namespace {
+
+constexpr int kFolderForReading = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+
+} // namespace
+
 HeldItem HeldItem::OpenFolder(int folderFd, const QByteArray& name, const std::optional<ItemIdentity>& expected)
 {
     HeldItem held;
     if (name.isEmpty() || name.contains('\0'))
         return held;
     struct stat st {};
-    held.Take(UniqueFd(::openat(folderFd, name.constData(),
-                                O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)),
-              st);
+    held.Take(UniqueFd(::openat(folderFd, name.constData(), kFolderForReading)), st);
     if (held.Holds() && (!S_ISDIR(st.st_mode) || (expected && held.id_ != *expected)))
         held = HeldItem();
     return held;
+}
+
+HeldItem HeldItem::FolderToWalk(int folderFd, const QByteArray& name, const std::optional<ItemIdentity>& expected)
+{
+    HeldItem held;
+    if (name.isEmpty() || name.contains('\0'))
+        return held;
+    UniqueFd fd(::openat(folderFd, name.constData(), kFolderForReading));
+#ifdef O_PATH
+    if (!fd.valid() && (errno == EACCES || errno == EPERM))
+        fd = UniqueFd(::openat(folderFd, name.constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+#endif
+    struct stat st {};
+    held.Take(std::move(fd), st);
+    if (held.Holds() && (!S_ISDIR(st.st_mode) || (expected && held.id_ != *expected)))
+        held = HeldItem();
+    return held;
+}
+
+HeldItem HeldItem::FolderForReading() const
+{
+    if (!IsFolder())
+        return HeldItem();
+#ifdef O_PATH
+    const int flags = ::fcntl(fd_.get(), F_GETFL);
+    if (flags >= 0 && !(flags & O_PATH))
+        return Copy();
+    // Through the descriptor itself: reading needs no right to go into it.
+    char through[64];
+    std::snprintf(through, sizeof through, "/proc/self/fd/%d", fd_.get());
+    HeldItem held;
+    struct stat st {};
+    held.Take(UniqueFd(::open(through, kFolderForReading & ~O_NOFOLLOW)), st);
+    if (held.Holds() && S_ISDIR(st.st_mode) && held.id_ == id_)
+        return held;
+#endif
+    HeldItem opened = OpenFolder(fd_.get(), ".", id_);
+    return opened.Holds() ? std::move(opened) : Copy();
 }
 
 void HeldItem::Take(UniqueFd fd, struct stat& st)
@@ -52,6 +97,7 @@ void HeldItem::Take(UniqueFd fd, struct stat& st)
     id_ = IdentityOf(st);
     mode_ = st.st_mode;
     links_ = quint64(st.st_nlink);
+    owner_ = st.st_uid;
 }
 
 HeldItem HeldItem::AtPath(const QByteArray& path, bool followLink)
@@ -69,6 +115,7 @@ HeldItem HeldItem::Copy() const
         copy.id_ = id_;
         copy.mode_ = mode_;
         copy.links_ = links_;
+        copy.owner_ = owner_;
     }
     return copy;
 }

@@ -39,8 +39,17 @@ public:
     // the identity `expected`.
     static HeldItem OpenFolder(int folderFd, const QByteArray& name,
                                const std::optional<ItemIdentity>& expected = std::nullopt);
+    // The same, but a folder the user may not read is still held, for its
+    // identity alone: a walk can then say it could not list it, and act on
+    // it from the folder above.
+    static HeldItem FolderToWalk(int folderFd, const QByteArray& name,
+                                 const std::optional<ItemIdentity>& expected = std::nullopt);
     // A second hold on the same item.
     HeldItem Copy() const;
+    // Of a held folder: a hold on it open for reading its entries, reached
+    // through this hold, so no right to go into it is needed; held for its
+    // identity alone when the user may not read it.
+    HeldItem FolderForReading() const;
 
     bool Holds() const { return fd_.valid(); }
     int Fd() const { return fd_.get(); }
@@ -51,6 +60,8 @@ public:
     bool IsFile() const;
     // How many names the item had when it was held.
     quint64 Links() const { return links_; }
+    // Its owner when it was held.
+    uid_t Owner() const { return owner_; }
     // A FIFO, socket or device: reading or writing it may wait without end.
     bool IsSpecial() const;
 
@@ -78,6 +89,7 @@ private:
     ItemIdentity id_;
     mode_t mode_ = 0;
     quint64 links_ = 0;
+    uid_t owner_ = 0;
 };
 
 // The identity a stat gave.

@@ -11,6 +11,11 @@
 #include <QByteArray>
 
 #include <atomic>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include <sys/stat.h>
 
 namespace platform {
 
@@ -42,10 +47,50 @@ bool CopyItem(const HeldItem& source, const HeldItem& into, const QByteArray& na
 bool RemoveItem(const HeldItem& folder, const QByteArray& name, const ItemIdentity& expected,
                 const std::atomic<bool>* stop = nullptr);
 
+// What a move to another file system copied: each item by identity, with
+// where it stood (its folder and name: several for a file of several names),
+// and but for a folder, its size and its change time then. Only such an
+// item, still so, is removed afterwards; a folder goes once what it holds
+// has gone.
+class CopiedItems {
+public:
+    void Note(const ItemIdentity& folder, const QByteArray& name, const struct stat& st);
+    // Whether `st`, standing as `name` in the folder `folder`, is an item
+    // copied there and unchanged since.
+    bool Unchanged(const ItemIdentity& folder, const QByteArray& name, const struct stat& st) const;
+    // A file of several names once one of them is gone: its change time
+    // moved on with it.
+    void Renamed(const struct stat& st);
+
+private:
+    struct IdentityHash {
+        size_t operator()(const ItemIdentity& id) const;
+    };
+    struct Item {
+        off_t size = 0;
+        struct timespec changed {};
+        std::vector<std::pair<ItemIdentity, QByteArray>> places;
+    };
+    std::unordered_map<ItemIdentity, Item, IdentityHash> items_;
+};
+
+// The two halves of a move to another file system, as MoveItem runs them:
+// the copy of `name` of the folder `from` (once it is still the item of
+// identity `expected`) as `toName` into `to`, keeping its attributes and
+// noting what it took; then the removal of what it took and has not changed
+// since. Whatever else stands in the source stays, and the removal says it
+// was not whole.
+bool CopyToMove(const HeldItem& from, const QByteArray& name, const ItemIdentity& expected, const HeldItem& to,
+                const QByteArray& toName, CopiedItems& copied, const std::atomic<bool>* stop = nullptr);
+bool RemoveCopied(const HeldItem& from, const QByteArray& name, const ItemIdentity& expected, CopiedItems& copied,
+                  const std::atomic<bool>* stop = nullptr);
+
 // Moves `name` of the folder `from`, once it is still the item of identity
 // `expected`, to `toName` in the folder `to`, replacing what stands there as
 // a rename does (never going into a folder put at that name). Across file
-// systems it is copied whole (keeping its attributes), and only then removed.
+// systems it is copied (keeping its attributes, and its names of one file
+// one file), and then what was copied is removed, unless it changed since;
+// true only when all of it was moved.
 bool MoveItem(const HeldItem& from, const QByteArray& name, const ItemIdentity& expected, const HeldItem& to,
               const QByteArray& toName, const std::atomic<bool>* stop = nullptr);
 

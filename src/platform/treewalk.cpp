@@ -11,13 +11,14 @@ namespace platform {
 
 std::optional<std::vector<QByteArray>> FolderNames(const HeldItem& folder)
 {
-    if (!folder.IsFolder())
+    const HeldItem readable = folder.FolderForReading();
+    if (!readable.IsFolder())
         return std::nullopt;
-    // A descriptor of its own: reading moves its position, and closedir closes it.
-    const int fd = ::openat(folder.Fd(), ".", O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
+    // A descriptor of its own, as closedir closes it, read from the start.
+    const int fd = ::fcntl(readable.Fd(), F_DUPFD_CLOEXEC, 0);
     if (fd < 0)
         return std::nullopt;
-    DIR* dir = ::fdopendir(fd);
+    DIR* dir = ::lseek(fd, 0, SEEK_SET) == 0 ? ::fdopendir(fd) : nullptr;
     if (!dir) {
         ::close(fd);
         return std::nullopt;
@@ -39,7 +40,7 @@ std::optional<std::vector<QByteArray>> FolderNames(const HeldItem& folder)
 
 bool TreePosition::Down(const QByteArray& name, const std::optional<ItemIdentity>& expected)
 {
-    HeldItem into = HeldItem::OpenFolder(here_.Fd(), name, expected);
+    HeldItem into = HeldItem::FolderToWalk(here_.Fd(), name, expected);
     if (!into.Holds())
         return false;
     Down(std::move(into));
@@ -49,18 +50,21 @@ bool TreePosition::Down(const QByteArray& name, const std::optional<ItemIdentity
 void TreePosition::Down(HeldItem into)
 {
     above_.push_back(here_.Identity());
+    parent_ = std::move(here_);
     here_ = std::move(into);
 }
 
 bool TreePosition::Up()
 {
-    if (above_.empty())
+    if (above_.empty() || !parent_.Holds())
         return false;
-    HeldItem parent = HeldItem::OpenFolder(here_.Fd(), "..", above_.back());
-    if (!parent.Holds())
-        return false;
+    here_ = std::move(parent_);
     above_.pop_back();
-    here_ = std::move(parent);
+    // The next folder up, through this one's "..": the walk went down
+    // through this folder, so it may go through it. Should it have been
+    // moved out of the tree since, the walk ends on its next way up.
+    if (!above_.empty())
+        parent_ = HeldItem::FolderToWalk(here_.Fd(), "..", above_.back());
     return true;
 }
 
@@ -77,6 +81,55 @@ bool IsWithin(const HeldItem& folder, const ItemIdentity& ancestor)
         here = std::move(parent);
     }
     return false;
+}
+
+WalkEnd WalkTree(HeldItem top, WalkSteps& steps)
+{
+    // A folder being gone through: its entries, the next to visit, and its
+    // own name and identity in the folder above.
+    struct Level {
+        std::vector<WalkEntry> entries;
+        size_t next = 0;
+        QByteArray name;
+        ItemIdentity id;
+    };
+    TreePosition at(std::move(top));
+    std::optional<std::vector<WalkEntry>> listed = steps.List(at);
+    if (!listed)
+        return WalkEnd::TopUnlisted;
+    std::vector<Level> levels;
+    levels.push_back(Level{std::move(*listed), 0, QByteArray(), ItemIdentity()});
+    for (;;) {
+        if (steps.Stopped())
+            return WalkEnd::Ended;
+        Level& level = levels.back();
+        if (level.next == level.entries.size()) {
+            if (levels.size() == 1)
+                return WalkEnd::Done;
+            const Level done = std::move(level);
+            levels.pop_back();
+            if (!at.Up() || !steps.Left(at, done.name, done.id, FolderVisit::Listed))
+                return WalkEnd::Ended;
+            continue;
+        }
+        const WalkEntry entry = std::move(level.entries[level.next++]);
+        const std::optional<ItemIdentity> folder = steps.Visit(at, entry);
+        if (!folder)
+            continue;
+        if (!at.Down(entry.name, *folder)) {
+            if (!steps.Left(at, entry.name, *folder, FolderVisit::NotEntered))
+                return WalkEnd::Ended;
+            continue;
+        }
+        steps.Entered(at, entry.name);
+        listed = steps.List(at);
+        if (!listed) {
+            if (!at.Up() || !steps.Left(at, entry.name, *folder, FolderVisit::Unlisted))
+                return WalkEnd::Ended;
+            continue;
+        }
+        levels.push_back(Level{std::move(*listed), 0, entry.name, *folder});
+    }
 }
 
 } // namespace platform

@@ -1,6 +1,7 @@
 #include "browser/chosenitem.h"
 
 #include "support/tempdir.h"
+#include "support/unprivileged.h"
 
 #include <QDir>
 #include <QFile>
@@ -172,13 +173,22 @@ TEST_F(ChosenItemTest, ARowHoldsWhatItsListingShowed)
 
 // An editor saves a file by writing a new one and renaming it over the
 // name: the row the user clicked is still their choice, and the command
-// acts on what now stands there. Only a lone regular file in place of a
-// regular file counts; any other change of kind, a file with another name
+// acts on what now stands there. Only a lone regular file of the same owner
+// in place of a regular file counts; any other change of kind, a file with another name
 // elsewhere, or a folder above swapped, leaves the choice lost.
 TEST_F(ChosenItemTest, AFileSavedAnewIsStillTheChoice)
 {
     const auto saveAnew = [](const testsupport::TempDir& d) {
         d.writeFile("a/f.new", "saved");
+        ASSERT_TRUE(testsupport::RenameOver(d.filePath("a/f.new"), d.filePath("a/f")));
+    };
+    // In a folder others may write to, another user's own file put in its place.
+    const auto theirsInItsPlace = [](const testsupport::TempDir& d) {
+        uid_t nobody = 0;
+        gid_t nogroup = 0;
+        ASSERT_TRUE(testsupport::AsUnprivilegedUser::Ids(nobody, nogroup));
+        d.writeFile("a/f.new", "theirs");
+        ASSERT_EQ(::chown(QFile::encodeName(d.filePath("a/f.new")).constData(), nobody, nogroup), 0);
         ASSERT_TRUE(testsupport::RenameOver(d.filePath("a/f.new"), d.filePath("a/f")));
     };
     const auto saveWithTwoNames = [](const testsupport::TempDir& d) {
@@ -207,6 +217,7 @@ TEST_F(ChosenItemTest, AFileSavedAnewIsStillTheChoice)
         {"saved anew", "f", ShownAs::Other, saveAnew, true},
         {"replaced by another lone file", "f", ShownAs::Other, ReplaceFile, true},
         {"saved with a second name", "f", ShownAs::Other, saveWithTwoNames, false},
+        {"another user's file in its place", "f", ShownAs::Other, theirsInItsPlace, false},
         {"a link in its place", "f", ShownAs::Other, FileBecomesLink, false},
         {"a folder in its place", "f", ShownAs::Other, becomesFolder, false},
         {"its folder swapped", "f", ShownAs::Other, SwapFolder, false},

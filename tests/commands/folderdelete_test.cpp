@@ -5,6 +5,7 @@
 #include "support/deeptree.h"
 #include "support/processes.h"
 #include "support/tempdir.h"
+#include "support/walkprobe.h"
 
 #include <QDir>
 #include <QFile>
@@ -370,16 +371,17 @@ TEST(FolderDelete, OnlyTheFolderTheQuestionNamed)
     EXPECT_TRUE(QFile::exists(dir.filePath("decoy/tree/a")));
 }
 
-// A tree a thousand levels deep, whose deepest path is some 16,000 bytes
-// long, each level holding a file listed before its sub-folder and one
-// listed after it, goes whole under a limit of 256 descriptors: no path is
-// looked up, and what the delete holds at once, shells and descriptors, does
-// not grow with the depth.
-TEST(FolderDelete, ATreeAThousandLevelsDeepGoesWithinFewShellsAndDescriptors)
+// A tree 120 levels deep, whose deepest path is some 17,000 bytes long (its
+// names of 140 bytes), each level holding a file listed before its
+// sub-folder and one listed after it, goes whole under a limit of 256
+// descriptors: no path is looked up, and what the delete holds at once,
+// shells and descriptors, does not grow with the depth.
+TEST(FolderDelete, ATreePastThePathLimitGoesWithinFewShellsAndDescriptors)
 {
-    constexpr int kDepth = 1000;
+    constexpr int kDepth = 120;
+    constexpr int kNameLength = 140;
     testsupport::TempDir dir;
-    ASSERT_TRUE(testsupport::MakeDeepTree(dir.filePath("top"), kDepth));
+    ASSERT_TRUE(testsupport::MakeDeepTree(dir.filePath("top"), kDepth, kNameLength));
 
     struct rlimit saved {};
     ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
@@ -392,8 +394,8 @@ TEST(FolderDelete, ATreeAThousandLevelsDeepGoesWithinFewShellsAndDescriptors)
     size_t mostDescriptors = 0;
     const auto read = [&](const QString& folder, const platform::HeldItem& held) {
         // What the delete holds while it goes down into this folder, looked
-        // at every 20 levels (a look walks the whole process table).
-        if (lister.listed.size() % 20 == 0) {
+        // at every 10 levels (a look walks the whole process table).
+        if (lister.listed.size() % 10 == 0) {
             mostShells = std::max(mostShells, testsupport::Descendants(::getpid()).size());
             mostDescriptors = std::max(mostDescriptors, testsupport::OpenDescriptors(::getpid()).size());
         }
@@ -410,4 +412,24 @@ TEST(FolderDelete, ATreeAThousandLevelsDeepGoesWithinFewShellsAndDescriptors)
     EXPECT_TRUE(lister.failed.isEmpty());
     EXPECT_LE(mostShells, 2u);
     EXPECT_LE(mostDescriptors, descriptorsBefore + 8);
+}
+
+// An ordinary user deleting a tree that holds another user's folders they
+// may not go into: each such folder's failed listing is reported, its rmdir
+// still runs from the folder above (the empty one goes), and the entries
+// listed before it go on.
+TEST(FolderDelete, FoldersTheUserMayNotEnterAreReportedAndTheRestGoes)
+{
+    testsupport::TempDir dir;
+    ASSERT_TRUE(testsupport::MakeTreeWithClosedFolders(dir, "t"));
+    const QString t = dir.filePath("t");
+    const auto run = testsupport::WalkAsNobody({"delete", t + "/"});
+    if (!run)
+        GTEST_SKIP() << "cannot run as nobody here";
+    EXPECT_NE(run->status, 0);
+    EXPECT_EQ(run->lines, (QStringList{"failed: " + t + "/m700/", "failed: " + t + "/m644/", "failed: " + t + "/e000/"}));
+    EXPECT_EQ(QDir(t).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+              (QStringList{"m644", "m700"}));
+    EXPECT_TRUE(QFile::exists(t + "/m644/x"));
+    EXPECT_TRUE(QFile::exists(t + "/m700/x"));
 }

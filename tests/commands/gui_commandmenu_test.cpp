@@ -365,21 +365,22 @@ TEST_F(CommandMenuTest, DeleteFolderRemovesTheTreeButNothingOutside)
     EXPECT_TRUE(Messages().messages.isEmpty());
 }
 
-// A tree 300 levels deep whose deepest path (some 4,800 bytes) is longer
-// than any path the system takes: copied whole, and then deleted whole, each
-// with its report and no message.
+// A tree 40 levels deep whose deepest path (some 5,300 bytes, of names of
+// 130 bytes) is longer than any path the system takes: copied whole, and
+// then deleted whole, each with its report and no message.
 TEST_F(CommandMenuTest, ATreePastThePathLimitIsCopiedAndDeletedWhole)
 {
-    constexpr int kDepth = 300;
+    constexpr int kDepth = 40;
+    constexpr int kNameLength = 130;
     testsupport::TempDir dir;
-    ASSERT_TRUE(testsupport::MakeDeepTree(dir.filePath("deep"), kDepth));
+    ASSERT_TRUE(testsupport::MakeDeepTree(dir.filePath("deep"), kDepth, kNameLength));
     const QString dest = dir.makeDir("dest") + "/";
     OpenIn("english");
     ConfirmationAnswers answers(Answer::Oui);
 
     Paths(dir.filePath("deep") + "/", dest);
     Choose(6);
-    EXPECT_EQ(testsupport::DeepLevels(dest + "deep"), kDepth);
+    EXPECT_EQ(testsupport::DeepLevels(dest + "deep", kNameLength), kDepth);
     EXPECT_EQ(Terminal(), "The file/folder " + dir.filePath("deep") + "/ has been copied sucessfull . to \n\n" + dest);
 
     Paths(dir.filePath("deep") + "/");

@@ -9,6 +9,7 @@
 #include "support/deeptree.h"
 #include "support/tempdir.h"
 #include "support/unprivileged.h"
+#include "support/walkprobe.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,12 +20,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cstring>
+#include <functional>
 #include <map>
 #include <string>
 
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace {
@@ -238,16 +243,25 @@ TEST(TreeCopy, WhatStandsAtANameIsWrittenIntoOrReplaced)
 }
 
 // Copies that cp refuses: a folder into itself or a folder inside it, a
-// file onto itself; nothing is written.
+// folder merged into itself (copied under its own name into its own folder),
+// a file onto itself; nothing is written, nothing is made anew.
 TEST(TreeCopy, NeverIntoItselfNorOntoItself)
 {
     testsupport::TempDir dir;
     dir.writeFile("src/inner/f", "f");
+    ASSERT_EQ(::mkfifo(Native(dir.filePath("src/fifo")).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link("inner", dir.filePath("src/lnk")));
     const auto before = Describe(dir.path());
+    // Held, so that nothing made anew could take their numbers.
+    const HeldItem fifo = Held(dir.filePath("src/fifo"));
+    const HeldItem link = Held(dir.filePath("src/lnk"));
     EXPECT_FALSE(CopyItem(Held(dir.filePath("src")), Held(dir.filePath("src")), "src", {}));
     EXPECT_FALSE(CopyItem(Held(dir.filePath("src")), Held(dir.filePath("src/inner")), "src", {}));
+    EXPECT_FALSE(CopyItem(Held(dir.filePath("src")), Held(dir.path()), "src", {}));
     EXPECT_FALSE(CopyItem(Held(dir.filePath("src/inner/f")), Held(dir.filePath("src/inner")), "f", {}));
     EXPECT_EQ(Describe(dir.path()), before);
+    EXPECT_TRUE(fifo.IsAt(AT_FDCWD, Native(dir.filePath("src/fifo")), false));
+    EXPECT_TRUE(link.IsAt(AT_FDCWD, Native(dir.filePath("src/lnk")), false));
 }
 
 namespace {
@@ -358,4 +372,260 @@ TEST(TreeCopy, MovesAsARename)
     ASSERT_TRUE(MoveItem(top, "across", Held(dir.filePath("across")).Identity(), there, "across"));
     EXPECT_EQ(ReadBytes(other->path() + "/across"), "across");
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("across")));
+}
+
+namespace {
+
+// The names under `root` of what is no folder.
+QStringList FilesIn(const Description& tree)
+{
+    QStringList files;
+    for (const auto& [path, kind] : tree) {
+        if (!QString::fromStdString(kind).startsWith("4"))
+            files << QString::fromStdString(path);
+    }
+    return files;
+}
+
+} // namespace
+
+// An ordinary user among another user's folders that they may not go into
+// (one empty of mode 000, one they may list but not enter, one they may not
+// read): the copy makes those folders and copies everything else, as cp -R
+// does; the removal removes everything else, as rm -r does; a move to
+// another file system does both. Each says that it was not whole.
+TEST(TreeCopy, FoldersTheUserMayNotEnterAreLeftAndTheRestIsDone)
+{
+    testsupport::TempDir dir;
+    for (const char* tree : {"t", "t by rm", "t moved"})
+        ASSERT_TRUE(testsupport::MakeTreeWithClosedFolders(dir, tree));
+    for (const char* into : {"by walk", "by cp"})
+        ASSERT_TRUE(testsupport::GiveToNobody(dir.makeDir(into)));
+
+    const auto walked = testsupport::WalkAsNobody({"copy", dir.filePath("t"), dir.filePath("by walk"), "t"});
+    if (!walked)
+        GTEST_SKIP() << "cannot run as nobody here";
+    const auto copied = testsupport::RunAsNobody("cp", {"-R", "--", dir.filePath("t"), dir.filePath("by cp/t")});
+    ASSERT_TRUE(copied);
+    EXPECT_EQ(walked->status, 1);
+    EXPECT_EQ(copied->status, 1);
+    const Description byCp = Describe(dir.filePath("by cp/t"));
+    EXPECT_EQ(Describe(dir.filePath("by walk/t")), byCp);
+    EXPECT_EQ(FilesIn(byCp).size(), 20);
+
+    const auto removed = testsupport::WalkAsNobody({"remove", dir.path(), "t"});
+    const auto byRm = testsupport::RunAsNobody("rm", {"-r", "--", dir.filePath("t by rm")});
+    ASSERT_TRUE(removed && byRm);
+    EXPECT_EQ(removed->status, 1);
+    const Description left = Describe(dir.filePath("t by rm"));
+    EXPECT_EQ(Describe(dir.filePath("t")), left);
+    EXPECT_EQ(FilesIn(left), (QStringList{"m644/x", "m700/x"}));
+
+    const std::unique_ptr<QTemporaryDir> other = OtherFileSystem(dir.path());
+    if (!other)
+        GTEST_SKIP() << "no second file system here";
+    ASSERT_TRUE(testsupport::GiveToNobody(other->path()));
+    const auto moved = testsupport::WalkAsNobody({"move", dir.path(), "t moved", other->path(), "t"});
+    ASSERT_TRUE(moved);
+    EXPECT_EQ(moved->status, 1);
+    EXPECT_EQ(Describe(other->path() + "/t"), byCp);
+    // What could not be copied stays where it was.
+    const Description stays = Describe(dir.filePath("t moved"));
+    EXPECT_EQ(FilesIn(stays), (QStringList{"m644/x", "m700/x"}));
+    EXPECT_TRUE(stays.count("e000"));
+}
+
+namespace {
+
+// Bytes of an extended attribute's value, little-endian as the kernel keeps them.
+void Put(QByteArray& bytes, quint32 value, int size)
+{
+    for (int i = 0; i < size; ++i)
+        bytes += char((value >> (8 * i)) & 0xff);
+}
+
+// An access control list: entries of a tag, permissions and a user or group.
+QByteArray AccessList(std::initializer_list<std::array<quint32, 3>> entries)
+{
+    QByteArray bytes;
+    Put(bytes, 2, 4); // its version
+    for (const auto& [tag, permissions, id] : entries) {
+        Put(bytes, tag, 2);
+        Put(bytes, permissions, 2);
+        Put(bytes, id, 4);
+    }
+    return bytes;
+}
+
+constexpr quint32 kUserObj = 0x01, kUser = 0x02, kGroupObj = 0x04, kMask = 0x10, kOther = 0x20;
+constexpr quint32 kNoId = 0xffffffff;
+
+// A file capability: binding to low ports, effective.
+QByteArray Capability()
+{
+    QByteArray bytes;
+    Put(bytes, 0x02000001, 4);
+    Put(bytes, 1u << 10, 4); // permitted
+    Put(bytes, 0, 4); // inheritable
+    Put(bytes, 0, 4);
+    Put(bytes, 0, 4);
+    return bytes;
+}
+
+bool SetAttribute(const QString& path, const char* name, const QByteArray& value)
+{
+    return ::lsetxattr(Native(path).constData(), name, value.constData(), size_t(value.size()), 0) == 0;
+}
+
+// A tree of one file under three names, and attributes of every kind a move
+// keeps: a user's own, access lists (a file's, a folder's default one and
+// the one a file took from it), a file capability. False when this file
+// system takes none.
+bool MakeTreeWithAttributes(const testsupport::TempDir& dir, const QString& top)
+{
+    uid_t nobody = 0;
+    gid_t nogroup = 0;
+    if (!testsupport::AsUnprivilegedUser::Ids(nobody, nogroup))
+        return false;
+    const QString t = dir.filePath(top);
+    dir.writeFile(top + "/a", "one file, three names");
+    dir.makeDir(top + "/sub");
+    dir.writeFile(top + "/acl", "listed");
+    dir.writeFile(top + "/cap", "#!/bin/sh\n");
+    ::chmod(Native(t + "/cap").constData(), 0755);
+    const bool set = ::link(Native(t + "/a").constData(), Native(t + "/b").constData()) == 0
+        && ::link(Native(t + "/a").constData(), Native(t + "/sub/c").constData()) == 0
+        && SetAttribute(t + "/a", "user.note", "on a file") && SetAttribute(t + "/sub", "user.note", "on a folder")
+        && SetAttribute(t + "/a", "user.empty", "")
+        && SetAttribute(t + "/acl", "system.posix_acl_access",
+                        AccessList({{kUserObj, 6, kNoId}, {kUser, 4, nobody}, {kGroupObj, 4, kNoId}, {kMask, 4, kNoId},
+                                    {kOther, 0, kNoId}}))
+        && SetAttribute(t + "/sub", "system.posix_acl_default",
+                        AccessList({{kUserObj, 7, kNoId}, {kUser, 5, nobody}, {kGroupObj, 5, kNoId}, {kMask, 5, kNoId},
+                                    {kOther, 5, kNoId}}))
+        && SetAttribute(t + "/cap", "security.capability", Capability());
+    dir.writeFile(top + "/sub/inherits", "took its list from its folder");
+    return set;
+}
+
+// Each item under `root`: its kind, mode, owner, bytes or link text, its
+// extended attributes, and for a file of several names, the first of them.
+Description DescribeKept(const QString& root)
+{
+    Description items;
+    std::map<ino_t, std::string> firstNames;
+    for (const auto& [path, kind] : Describe(root)) {
+        const QString full = root + "/" + QString::fromStdString(path);
+        const struct stat st = Lstat(full);
+        std::string what = kind + QStringLiteral(" %1:%2").arg(st.st_uid).arg(st.st_gid).toStdString();
+        char names[4096];
+        const ssize_t size = ::llistxattr(Native(full).constData(), names, sizeof names);
+        QStringList attributes;
+        for (ssize_t at = 0; at < size; at += ssize_t(std::strlen(names + at)) + 1) {
+            char value[1024];
+            const ssize_t n = ::lgetxattr(Native(full).constData(), names + at, value, sizeof value);
+            attributes << QString(names + at) + "=" + QByteArray(value, int(std::max<ssize_t>(n, 0))).toHex();
+        }
+        attributes.sort();
+        what += " [" + attributes.join(' ').toStdString() + "]";
+        if (!S_ISDIR(st.st_mode) && st.st_nlink > 1) {
+            const auto first = firstNames.emplace(st.st_ino, path).first;
+            what += " same file as " + first->second;
+        }
+        items[path] = what;
+    }
+    return items;
+}
+
+} // namespace
+
+// A move to another file system keeps what mv keeps: the names of one file
+// stay one file, and extended attributes, access lists and capabilities go
+// with each item.
+TEST(TreeCopy, AMoveAcrossFileSystemsKeepsWhatMvKeeps)
+{
+    testsupport::TempDir dir;
+    const std::unique_ptr<QTemporaryDir> other = OtherFileSystem(dir.path());
+    if (!other)
+        GTEST_SKIP() << "no second file system here";
+    if (!MakeTreeWithAttributes(dir, "by mv") || !MakeTreeWithAttributes(dir, "by walk"))
+        GTEST_SKIP() << "this file system keeps no such attributes";
+    const Description before = DescribeKept(dir.filePath("by walk"));
+
+    ASSERT_EQ(QProcess::execute("mv", {"--", dir.filePath("by mv"), other->path() + "/by mv"}), 0);
+    const HeldItem top = Held(dir.path());
+    ASSERT_TRUE(MoveItem(top, "by walk", Held(dir.filePath("by walk")).Identity(), Held(other->path()), "by walk"));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("by walk")));
+
+    const Description byWalk = DescribeKept(other->path() + "/by walk");
+    EXPECT_EQ(byWalk, DescribeKept(other->path() + "/by mv"));
+    EXPECT_EQ(byWalk, before);
+    for (const auto& [path, part] : std::map<std::string, std::string>{{"b", "same file as a"},
+                                                                       {"sub/c", "same file as a"},
+                                                                       {"a", "user.note="},
+                                                                       {"sub", "system.posix_acl_default="},
+                                                                       {"sub/inherits", "system.posix_acl_access="},
+                                                                       {"acl", "system.posix_acl_access="},
+                                                                       {"cap", "security.capability="}})
+        EXPECT_NE(byWalk.at(path).find(part), std::string::npos) << path << ": " << byWalk.at(path);
+}
+
+// A move removes from the source only what its copy took, standing where it
+// stood and unchanged since (the same size and change time): what the
+// owner wrote meanwhile stays, and the move says it was not whole.
+TEST(TreeCopy, AMoveRemovesOnlyWhatItCopiedAndWhatHasNotChangedSince)
+{
+    struct Case {
+        const char* label;
+        std::function<void(const testsupport::TempDir&)> meanwhile;
+        std::map<QString, QByteArray> stays;
+    };
+    const auto append = [](const testsupport::TempDir& d) {
+        QFile file(d.filePath("tree/h"));
+        ASSERT_TRUE(file.open(QIODevice::Append));
+        ASSERT_EQ(file.write(" and more"), 9);
+    };
+    const Case cases[] = {
+        {"nothing changed", [](const testsupport::TempDir&) {}, {}},
+        {"a file added to a folder copied", [](const testsupport::TempDir& d) { d.writeFile("tree/sub/added", "new"); },
+         {{"sub/added", "new"}}},
+        {"a file saved anew",
+         [](const testsupport::TempDir& d) {
+             d.writeFile("tree/sub/f.new", "f saved");
+             ASSERT_TRUE(testsupport::RenameOver(d.filePath("tree/sub/f.new"), d.filePath("tree/sub/f")));
+         },
+         {{"sub/f", "f saved"}}},
+        {"bytes appended", append, {{"h", "h and more"}}},
+        {"a sub-folder renamed aside",
+         [](const testsupport::TempDir& d) {
+             ASSERT_TRUE(QDir().rename(d.filePath("tree/deep"), d.filePath("tree/aside")));
+         },
+         {{"aside/er/i", "i"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        testsupport::TempDir dir;
+        const std::unique_ptr<QTemporaryDir> other = OtherFileSystem(dir.path());
+        if (!other)
+            GTEST_SKIP() << "no second file system here";
+        for (const char* name : {"sub/f", "sub/g", "h", "deep/er/i"})
+            dir.writeFile(QString("tree/") + name, QByteArray(name).split('/').last());
+        const Description tree = Describe(dir.filePath("tree"));
+        const HeldItem from = Held(dir.path());
+        const platform::ItemIdentity id = Held(dir.filePath("tree")).Identity();
+
+        platform::CopiedItems copied;
+        ASSERT_TRUE(platform::CopyToMove(from, "tree", id, Held(other->path()), "tree", copied));
+        c.meanwhile(dir);
+        EXPECT_EQ(platform::RemoveCopied(from, "tree", id, copied), c.stays.empty());
+
+        EXPECT_EQ(Describe(other->path() + "/tree"), tree);
+        QStringList staying;
+        for (const auto& [path, bytes] : c.stays) {
+            staying << path;
+            EXPECT_EQ(ReadBytes(dir.filePath("tree/" + path)), bytes) << path.toStdString();
+        }
+        EXPECT_EQ(FilesIn(Describe(dir.filePath("tree"))), staying);
+        EXPECT_EQ(QFileInfo::exists(dir.filePath("tree")), !c.stays.empty());
+    }
 }

@@ -2,7 +2,8 @@
 
 // Trees deeper than any path the system takes, made and looked at level by
 // level through held folders: level i holds "a.txt", "z.txt" and the folder
-// of level i + 1, named "sub_folder_" and i in four digits.
+// of level i + 1, named "sub_folder_" and i, its digits led by zeros up to
+// the length asked (15 bytes unless told: i in four digits).
 
 #include "platform/helditem.h"
 #include "platform/treewalk.h"
@@ -17,13 +18,16 @@
 
 namespace testsupport {
 
-inline QByteArray DeepLevelName(int level)
+constexpr int kDeepNameLength = 15;
+
+inline QByteArray DeepLevelName(int level, int length = kDeepNameLength)
 {
-    return QByteArray("sub_folder_") + QByteArray::number(level).rightJustified(4, '0');
+    const QByteArray stem("sub_folder_");
+    return stem + QByteArray::number(level).rightJustified(length - stem.size(), '0');
 }
 
 // Makes such a tree of `depth` levels at `top`; false when it could not.
-inline bool MakeDeepTree(const QString& top, int depth)
+inline bool MakeDeepTree(const QString& top, int depth, int nameLength = kDeepNameLength)
 {
     if (!QDir().mkpath(top))
         return false;
@@ -35,22 +39,23 @@ inline bool MakeDeepTree(const QString& top, int depth)
                 return false;
             ::close(fd);
         }
-        if (::mkdirat(here.Fd(), DeepLevelName(level).constData(), 0755) != 0)
+        const QByteArray name = DeepLevelName(level, nameLength);
+        if (::mkdirat(here.Fd(), name.constData(), 0755) != 0)
             return false;
-        here = platform::HeldItem::OpenFolder(here.Fd(), DeepLevelName(level));
+        here = platform::HeldItem::OpenFolder(here.Fd(), name);
     }
     return here.Holds();
 }
 
 // How many whole levels of that shape stand at `top`.
-inline int DeepLevels(const QString& top)
+inline int DeepLevels(const QString& top, int nameLength = kDeepNameLength)
 {
     platform::HeldItem here = platform::HeldItem::AtPath(Native(top), true);
     for (int level = 0;; ++level) {
         const auto names = platform::FolderNames(here);
         if (!names || names->size() != 3 || !here.EntryStat("a.txt", false) || !here.EntryStat("z.txt", false))
             return level;
-        here = platform::HeldItem::OpenFolder(here.Fd(), DeepLevelName(level));
+        here = platform::HeldItem::OpenFolder(here.Fd(), DeepLevelName(level, nameLength));
         if (!here.Holds())
             return level;
     }

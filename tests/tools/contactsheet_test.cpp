@@ -1000,8 +1000,7 @@ TEST(ContactSheetDecode, AChunkClaimingMoreThanTheFileHoldsTakesNoMemory)
         bool inIcon;
     };
     const Route routes[] = {{"at its own size", 128, false}, {"reduced", 16, false}, {"inside an icon", 128, true}};
-    // Each file asks for room it does not use: a picture that decodes
-    // comes from the same bytes made whole.
+    // An icon's PNG picture does reach the image reader's own libpng.
     const QString ordinary = dir.writeFile("ordinary.ico", IconHolding(PngWith(64, 64, Qt::red)));
     ASSERT_EQ(Decode(ordinary, 128).size(), QSize(64, 64));
     for (const Route& route : routes) {
@@ -2081,6 +2080,7 @@ TEST_F(ContactSheetTest, ALiveResizeSettlesOnTheSheetOfTheLastSize)
 TEST_F(ContactSheetTest, AFolderOfHostilePicturesStaysWithinTheSheetsMemory)
 {
     testsupport::TempDir mixed;
+    // The ordinary ones first in the listing.
     const QColor ordinary[] = {Qt::red, Qt::green, Qt::blue, Qt::darkYellow};
     mixed.writeFile("a0.png", PngBytes(300, 200, ordinary[0]));
     mixed.writeFile("a1.png", PngBytes(60, 40, ordinary[1]));
@@ -2090,26 +2090,26 @@ TEST_F(ContactSheetTest, AFolderOfHostilePicturesStaysWithinTheSheetsMemory)
     photo.fill(ordinary[3]);
     ASSERT_TRUE(testsupport::WriteInterlacedPng(QFile::encodeName(mixed.filePath("a3.png")), photo));
 
+    // The hostile ones after them, h00 to h11.
     int hostile = 0;
     const auto next = [&](const char* suffix) {
-        return mixed.filePath(QString("h%1.%2").arg(hostile++, 2, 10, QChar('0')).arg(suffix));
+        return QString("h%1.%2").arg(hostile++, 2, 10, QChar('0')).arg(suffix);
     };
     constexpr quint32 kClaim = 256u << 20;
     for (const char* type : kMetadataChunks)
-        mixed.writeFile(QFileInfo(next("png")).fileName(), PngClaiming(type, kClaim));
-    mixed.writeFile(QFileInfo(next("ico")).fileName(), IconHolding(PngClaiming("tEXt", kClaim)));
+        mixed.writeFile(next("png"), PngClaiming(type, kClaim));
+    mixed.writeFile(next("ico"), IconHolding(PngClaiming("tEXt", kClaim)));
     const QRgb quadrants[4] = {qRgb(200, 30, 30), qRgb(30, 200, 30), qRgb(30, 30, 200), qRgb(230, 230, 40)};
     const int cutIndex = 4 + hostile;
-    mixed.writeFile(QFileInfo(next("png")).fileName(), InterlacedFirstPass(16000, quadrants));
+    mixed.writeFile(next("png"), InterlacedFirstPass(16000, quadrants));
     const std::vector<png_byte> blank(1000000 / 8, 0);
     testsupport::PngShape huge;
     huge.width = 1000000;
     huge.height = png_uint_32(contactsheet::kMaxPixels / 1000000 + 1);
     huge.bitDepth = 1;
     huge.colourType = PNG_COLOR_TYPE_GRAY;
-    ASSERT_TRUE(testsupport::WritePngRows(QFile::encodeName(next("png")), huge, [&](png_uint_32) {
-        return blank.data();
-    }));
+    ASSERT_TRUE(testsupport::WritePngRows(QFile::encodeName(mixed.filePath(next("png"))), huge,
+                                          [&](png_uint_32) { return blank.data(); }));
     const int entries = 4 + hostile;
 
     WindowPrincipale& w = OpenOnSheet(mixed.path() + "/");

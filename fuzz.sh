@@ -41,9 +41,13 @@ for t in "${targets[@]}"; do
   broken="build-fuzz/crashes/$t"
   mkdir -p "$found" "$broken"
   result=passed
+  # A target may bound its memory more tightly: fuzz/<target>.options holds
+  # libFuzzer flags that come after these, and so win.
+  options=()
+  [ -f "fuzz/$t.options" ] && read -r -a options < "fuzz/$t.options"
   # libFuzzer writes new inputs into the first folder only; the kept corpus
   # is read, never written.
-  if ! "$exe" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+  if ! "$exe" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 "${options[@]}" \
       -artifact_prefix="$broken/" "$found" "fuzz/corpus/$t" >"$logs/$t.log" 2>&1; then
     result="FAILED (input kept in $broken/)"
     failed=1

@@ -433,7 +433,8 @@ QString MakeLargePngs(const QString& root, int count)
 }
 
 // `count` interlaced PNG pictures of 5000 x 4000 (the image writer makes
-// none): a decoder reads each whole, and a sheet decodes each alone.
+// none): a decoder that reads each whole holds 80 MB for it; the sheet reads
+// each from its first pass, 625 x 500 pixels.
 QString MakeInterlacedPngs(const QString& root, int count)
 {
     const QString dir = root + QStringLiteral("/interlaced-pngs");
@@ -1343,7 +1344,7 @@ void AbandonedContactSheet(const Options& o, const QString& interlaced, int aban
                 error = QStringLiteral("no sheet of the interlaced pictures");
                 return std::nullopt;
             }
-            // Its decodings under way and waiting for the budget.
+            // Its decodings under way.
             const Clock::time_point shown = Clock::now();
             while (SecondsSince(shown) < 0.03)
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 5);

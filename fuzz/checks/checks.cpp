@@ -14,6 +14,7 @@ const std::vector<Target>& Targets()
         {"archivesearch", CheckArchiveSearch},
         {"colonpath", CheckColonPath},
         {"quoting", CheckQuoting},
+        {"pngreader", CheckPngReader},
     };
     return targets;
 }

@@ -48,6 +48,11 @@ Finding CheckColonPath(const QByteArray& input);
 // the input, and no "$" or backquote stands unescaped.
 Finding CheckQuoting(const QByteArray& input);
 
+// The contact sheet's PNG reader on any bytes: what comes is no picture or
+// one of the size asked for, alone and as the sheet decodes a PNG (the
+// target's allocation limit holds what any file may make it allocate).
+Finding CheckPngReader(const QByteArray& input);
+
 // Text of bytes for a finding: printable ASCII as is, the rest as \xHH.
 std::string Shown(const QByteArray& bytes);
 

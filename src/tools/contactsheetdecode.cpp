@@ -35,9 +35,15 @@ namespace {
 // or many that can. One larger than this decodes alone.
 constexpr std::int64_t kBudgetBytes = std::int64_t(64) << 20;
 
-// What is looked at before decoding: a PNG's header, a JPEG's segments up to
-// its frame header (past the metadata that usually comes first).
+// What is looked at before decoding: a PNG's header and chunks, a JPEG's
+// segments up to its frame header (past the metadata that usually comes
+// first).
 constexpr qint64 kHeadBytes = 128 * 1024;
+
+// A file up to this size is read in one go: asking each image format whether
+// it knows the bytes then costs no system calls (a folder of many text files
+// would otherwise spend most of its time there).
+constexpr qint64 kInMemory = 1024 * 1024;
 
 constexpr std::int64_t kMost = std::numeric_limits<std::int64_t>::max();
 
@@ -181,15 +187,15 @@ std::int64_t DecodeCost(const QByteArray& head, QSize full, QSize drawn)
     // huge picture costs the most.
     const std::int64_t result = MulClamped(Pixels(drawn), 4);
     if (const std::optional<PngHeader> png = PngHeaderOf(head)) {
-        if (Reduces(full, drawn)) {
-            // Read a row at a time: the result, a row and the sums of a row;
-            // an interlaced one whole first, 32-bit.
-            const std::int64_t rows
-                = AddClamped(result, AddClamped(MulClamped(full.width(), 4), MulClamped(drawn.width(), 64)));
-            return png->interlaced ? AddClamped(MulClamped(Pixels(full), 4), rows) : rows;
-        }
-        // Whole, in the file's depth, then made 32-bit to be scaled.
-        return AddClamped(MulClamped(Pixels(full), png->bitDepth == 16 ? 8 + 4 : 4 + 4), result);
+        // Read a row at a time: the result, a row as libpng reads it and the
+        // one before it (up to 8 bytes a pixel), the row of 32-bit pixels
+        // and the sums of a row; an interlaced one no pass of which is large
+        // enough whole first, 32-bit.
+        const std::int64_t rows = AddClamped(
+            result, AddClamped(MulClamped(full.width(), 2 * 8 + 4), MulClamped(drawn.width(), 64)));
+        if (png->interlaced && !ReducingPass(full, drawn))
+            return AddClamped(MulClamped(Pixels(full), 4), rows);
+        return rows;
     }
     if (const std::optional<JpegFrame> jpeg = JpegFrameOf(head)) {
         // The decoder scales by n/8 on its own, n the least that keeps the
@@ -211,27 +217,60 @@ std::int64_t DecodeCost(const QByteArray& head, QSize full, QSize drawn)
 
 namespace {
 
+// The image formats that may hold PNG pictures inside (an icon's large
+// sizes), which the image reader hands to its own libpng whole, whatever
+// size the icon's own directory gives.
+bool HoldsPngPictures(const QByteArray& format)
+{
+    return format == "ico" || format == "cur" || format == "icns";
+}
+
+// Twice each way the largest icon in use (1024 x 1024): the image reader
+// decodes such a picture whole, then makes it 32-bit to scale it.
+constexpr std::int64_t kMaxIconPixels = 2048 * 2048;
+
+// Whether the PNG pictures inside the bytes at the device's position are
+// icons whose chunks claim no more than those bytes hold: only bytes small
+// enough to be held whole are walked, larger ones are taken not to be.
+bool PicturesInsideFit(QIODevice& device)
+{
+    if (device.isSequential() || device.size() - device.pos() > kInMemory)
+        return false;
+    return PngsInsideFit(device.peek(kInMemory), kMaxIconPixels);
+}
+
 QImage Decode(QIODevice& device, int size, DecodeBudget& budget, const std::atomic<bool>* stop)
 {
     // Looked at before anything reads: the image reader moves the device.
     const QByteArray head = device.peek(kHeadBytes);
-    // Any PNG read a row at a time, interlaced ones too: the image reader
-    // reads palettes, grey and 16 bits whole, and goes on with a decoding no
-    // longer wanted for as long as a chunk of the file lasts (much of an
-    // interlaced picture); here it stops at the next row.
-    if (const std::optional<PngHeader> png = PngHeaderOf(head)) {
-        const QSize drawn = FittedSize(png->size, size);
-        if (Reduces(png->size, drawn)) {
-            const DecodeBudget::Hold hold(budget, DecodeCost(head, png->size, drawn), stop);
-            return hold.Granted() ? DecodePngReduced(device, drawn, stop) : QImage();
-        }
+    // Every PNG is read a row at a time here, whatever its size: the image
+    // reader reads palettes, grey and 16 bits whole, goes on with a decoding
+    // no longer wanted for as long as a chunk of the file lasts (much of an
+    // interlaced picture), and its own libpng allocates whatever length a
+    // text chunk claims. Here a stop is seen at the next row, and a chunk
+    // that claims more than the file holds is refused before any reading.
+    if (StartsAsPng(head)) {
+        const std::optional<PngHeader> png = PngHeaderOf(head);
+        const qint64 end = device.isSequential() ? std::numeric_limits<qint64>::max() : device.size() - device.pos();
+        if (!png || Pixels(png->size) > kMaxPixels || !PngChunksFit(head, 0, end))
+            return QImage();
+        QSize drawn = FittedSize(png->size, size);
+        // Only ever smaller: enlarging is left to the fitting step.
+        if (!Reduces(png->size, drawn))
+            drawn = png->size;
+        const DecodeBudget::Hold hold(budget, DecodeCost(head, png->size, drawn), stop);
+        return hold.Granted() ? DecodePngReduced(device, drawn, stop) : QImage();
     }
     QImageReader reader(&device);
     // A picture is known by its bytes, whatever its name says.
     reader.setDecideFormatFromContent(true);
     if (!reader.canRead())
         return QImage();
+    if (HoldsPngPictures(reader.format()) && !PicturesInsideFit(device))
+        return QImage();
     const QSize full = reader.size();
+    if (Pixels(full) > kMaxPixels)
+        return QImage();
     QSize drawn = FittedSize(full, size);
     // Only ever smaller: enlarging is left to the fitting step.
     if (Reduces(full, drawn))
@@ -267,10 +306,6 @@ QImage DecodeForThumbnail(int folderFd, const QByteArray& name, bool followLink,
     // An empty file holds no picture: no need to ask every image format.
     if (::fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size == 0)
         return QImage();
-    // A small file is read in one go: asking each image format whether it
-    // knows the bytes then costs no system calls (a folder of many text
-    // files would otherwise spend most of its time there).
-    constexpr off_t kInMemory = 1024 * 1024;
     if (st.st_size <= kInMemory) {
         QByteArray bytes(qsizetype(st.st_size), Qt::Uninitialized);
         qsizetype got = 0;

@@ -7,10 +7,13 @@
 // or the icon theme.
 //
 // Memory: a picture is decoded at the drawn size wherever its format allows
-// (JPEG through the decoder's own scaling, PNG a row at a time), the bytes
-// that all decodings hold at once stay within a budget, whatever the number
-// of workers, and the pixels the workers free go back to the system as they
-// are freed.
+// (JPEG through the decoder's own scaling, PNG a row at a time, an
+// interlaced one from a single pass), the bytes that all decodings hold at
+// once stay within a budget, whatever the number of workers, and the pixels
+// the workers free go back to the system as they are freed. What a file
+// claims is never taken at its word: a picture of more than kMaxPixels gets
+// no thumbnail, and a PNG chunk that claims more than its file holds leaves
+// the file unread.
 
 #include <QByteArray>
 #include <QImage>
@@ -104,10 +107,12 @@ std::int64_t DecodeCost(const QByteArray& head, QSize full, QSize drawn);
 // for a path), decoded no larger than it is drawn in a size x size square,
 // within `budget`. The entry is opened only when it is a regular file (a
 // device or FIFO is never opened), through a final link only when
-// `followLink`. A null image when it is anything else or no picture, or once
-// `stop` is set: a decoding waiting for the budget then leaves the queue (the
-// budget must be woken), a PNG being read stops at its next row, and any
-// other picture is read to its end and dropped. Safe on any thread.
+// `followLink`. Every PNG, of any size, is read by the sheet's own reader
+// (contactsheetpng.h). A null image when it is anything else or no picture,
+// a picture past the cap, or once `stop` is set: a decoding waiting for the
+// budget then leaves the queue (the budget must be woken), a PNG being read
+// stops at its next row or read, and any other picture is read to its end
+// and dropped. Safe on any thread.
 QImage DecodeForThumbnail(int folderFd, const QByteArray& name, bool followLink, int size,
                           DecodeBudget& budget = DecodeBudget::Shared(), const std::atomic<bool>* stop = nullptr);
 

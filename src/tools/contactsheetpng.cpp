@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace contactsheet {
@@ -14,9 +15,9 @@ namespace {
 
 constexpr unsigned char kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 
-quint32 BigEndian32(const QByteArray& bytes, int at)
+quint32 BigEndian32(const QByteArray& bytes, qsizetype at)
 {
-    const auto b = [&](int i) { return quint32(static_cast<unsigned char>(bytes[at + i])); };
+    const auto b = [&](qsizetype i) { return quint32(static_cast<unsigned char>(bytes[at + i])); };
     return (b(0) << 24) | (b(1) << 16) | (b(2) << 8) | b(3);
 }
 
@@ -133,12 +134,26 @@ private:
 // point. The functions that set one hold only plain values, so the jump
 // skips no destructor, and everything with one is made before them.
 
+struct Source {
+    QIODevice* device;
+    const std::atomic<bool>* stop;
+};
+
+bool Stopped(const std::atomic<bool>* stop)
+{
+    return stop && stop->load();
+}
+
+// A stop is looked at before each read too: libpng passes over a long chunk
+// in reads of its own, between two rows.
 void ReadFromDevice(png_structp png, png_bytep data, size_t length)
 {
-    auto* device = static_cast<QIODevice*>(png_get_io_ptr(png));
+    const auto* source = static_cast<const Source*>(png_get_io_ptr(png));
+    if (Stopped(source->stop))
+        png_error(png, "no longer wanted");
     size_t got = 0;
     while (got < length) {
-        const qint64 read = device->read(reinterpret_cast<char*>(data) + got, qint64(length - got));
+        const qint64 read = source->device->read(reinterpret_cast<char*>(data) + got, qint64(length - got));
         if (read <= 0)
             png_error(png, "the file ends before the picture");
         got += size_t(read);
@@ -152,16 +167,32 @@ void ReadFromDevice(png_structp png, png_bytep data, size_t length)
 
 void Ignore(png_structp, png_const_charp) {}
 
+// How a picture's rows come: the rows of the picture one after the other;
+// or those of the passes before the one it is reduced from, passed over,
+// then that pass's; or an interlaced picture read whole.
 struct Layout {
     png_uint_32 width = 0;
     png_uint_32 height = 0;
     bool alpha = false;
-    int passes = 1; // 7 for an interlaced picture
+    bool whole = false;
+    png_uint_32 skipped = 0; // rows passed over
+    QSize rows;              // what is reduced: the picture, or the pass
 };
+
+// The size of an Adam7 pass of a picture.
+int PassColumns(int width, int pass)
+{
+    return int(PNG_PASS_COLS(png_uint_32(width), png_uint_32(pass)));
+}
+
+int PassRows(int height, int pass)
+{
+    return int(PNG_PASS_ROWS(png_uint_32(height), png_uint_32(pass)));
+}
 
 // Reads up to the pixels and asks libpng for rows of QRgb: 8 bits a channel
 // (palettes, grey and 16 bits brought to it), in the machine's QRgb order.
-bool Start(png_structp png, png_infop info, Layout* layout)
+bool Start(png_structp png, png_infop info, QSize drawn, Layout* layout)
 {
     if (setjmp(png_jmpbuf(png)))
         return false;
@@ -170,9 +201,24 @@ bool Start(png_structp png, png_infop info, Layout* layout)
     int colourType = 0;
     int interlace = 0;
     png_get_IHDR(png, info, &layout->width, &layout->height, &bitDepth, &colourType, &interlace, nullptr, nullptr);
+    if (std::int64_t(layout->width) * std::int64_t(layout->height) > kMaxPixels)
+        return false;
     layout->alpha = (colourType & PNG_COLOR_MASK_ALPHA) || png_get_valid(png, info, PNG_INFO_tRNS);
-    if (interlace != PNG_INTERLACE_NONE)
-        layout->passes = png_set_interlace_handling(png);
+    const QSize full(int(layout->width), int(layout->height));
+    layout->rows = full;
+    if (interlace != PNG_INTERLACE_NONE) {
+        if (const std::optional<int> pass = ReducingPass(full, drawn)) {
+            // Without libpng's interlace handling each pass comes as a
+            // picture of its own, a row at a time; empty passes not at all.
+            for (int before = 0; before < *pass; ++before)
+                if (PassColumns(full.width(), before) > 0)
+                    layout->skipped += png_uint_32(PassRows(full.height(), before));
+            layout->rows = QSize(PassColumns(full.width(), *pass), PassRows(full.height(), *pass));
+        } else {
+            layout->whole = true;
+            png_set_interlace_handling(png);
+        }
+    }
     png_set_expand(png);
 #ifdef PNG_READ_SCALE_16_TO_8_SUPPORTED
     png_set_scale_16(png);
@@ -194,32 +240,30 @@ bool Start(png_structp png, png_infop info, Layout* layout)
     return png_get_rowbytes(png, info) == size_t(layout->width) * 4;
 }
 
-bool Stopped(const std::atomic<bool>* stop)
-{
-    return stop && stop->load();
-}
-
-bool ReadRows(png_structp png, png_uint_32 rows, png_bytep row, Reducer* reducer, const std::atomic<bool>* stop)
+// `skipped` rows passed over, then `rows` rows reduced.
+bool ReadRows(png_structp png, png_uint_32 skipped, png_uint_32 rows, png_bytep row, Reducer* reducer,
+              const std::atomic<bool>* stop)
 {
     if (setjmp(png_jmpbuf(png)))
         return false;
-    for (png_uint_32 y = 0; y < rows; ++y) {
+    for (png_uint_32 y = 0; y < skipped + rows; ++y) {
         if (Stopped(stop))
             return false;
         png_read_row(png, row, nullptr);
-        reducer->Add(reinterpret_cast<const QRgb*>(row));
+        if (y >= skipped)
+            reducer->Add(reinterpret_cast<const QRgb*>(row));
     }
     return true;
 }
 
 // An interlaced picture's passes, each putting its pixels in place in the
 // whole picture's rows (`bytesPerRow` apart from `rows`).
-bool ReadPasses(png_structp png, int passes, png_uint_32 height, png_bytep rows, size_t bytesPerRow,
+bool ReadPasses(png_structp png, png_uint_32 height, png_bytep rows, size_t bytesPerRow,
                 const std::atomic<bool>* stop)
 {
     if (setjmp(png_jmpbuf(png)))
         return false;
-    for (int pass = 0; pass < passes; ++pass) {
+    for (int pass = 0; pass < PNG_INTERLACE_ADAM7_PASSES; ++pass) {
         for (png_uint_32 y = 0; y < height; ++y) {
             if (Stopped(stop))
                 return false;
@@ -249,12 +293,16 @@ struct ReadStruct {
 
 } // namespace
 
+bool StartsAsPng(const QByteArray& bytes)
+{
+    return bytes.startsWith(QByteArray::fromRawData(reinterpret_cast<const char*>(kPngSignature), 8));
+}
+
 std::optional<PngHeader> PngHeaderOf(const QByteArray& head)
 {
     // Signature, then the IHDR chunk: length, type, width, height, depth,
     // colour type, compression, filter, interlace.
-    if (head.size() < 29 || !head.startsWith(QByteArray::fromRawData(reinterpret_cast<const char*>(kPngSignature), 8))
-        || head.mid(12, 4) != "IHDR")
+    if (head.size() < 29 || !StartsAsPng(head) || head.mid(12, 4) != "IHDR")
         return std::nullopt;
     PngHeader h;
     const quint32 width = BigEndian32(head, 16);
@@ -266,6 +314,43 @@ std::optional<PngHeader> PngHeaderOf(const QByteArray& head)
     h.colourType = static_cast<unsigned char>(head[25]);
     h.interlaced = head[28] != 0;
     return h;
+}
+
+bool PngChunksFit(const QByteArray& bytes, qsizetype at, qint64 end)
+{
+    // Each chunk: its length, type, data and a 4-byte check.
+    qint64 chunk = qint64(at) + 8;
+    while (chunk + 8 <= bytes.size()) {
+        const quint32 length = BigEndian32(bytes, qsizetype(chunk));
+        if (length > 0x7FFFFFFF || chunk + 12 + qint64(length) > end)
+            return false;
+        if (std::memcmp(bytes.constData() + chunk + 4, "IEND", 4) == 0)
+            return true;
+        chunk += 12 + qint64(length);
+    }
+    return true;
+}
+
+bool PngsInsideFit(const QByteArray& bytes, std::int64_t maxPixels)
+{
+    const QByteArray signature = QByteArray::fromRawData(reinterpret_cast<const char*>(kPngSignature), 8);
+    for (qsizetype at = bytes.indexOf(signature); at >= 0; at = bytes.indexOf(signature, at + 1)) {
+        const std::optional<PngHeader> header = PngHeaderOf(bytes.mid(at, 29));
+        if (!header || std::int64_t(header->size.width()) * header->size.height() > maxPixels
+            || !PngChunksFit(bytes, at, bytes.size()))
+            return false;
+    }
+    return true;
+}
+
+std::optional<int> ReducingPass(QSize full, QSize drawn)
+{
+    // Each of these holds more pixels than the one before; pass 1 never
+    // more than pass 0.
+    for (const int pass : {0, 2, 3, 4, 5, 6})
+        if (PassColumns(full.width(), pass) >= drawn.width() && PassRows(full.height(), pass) >= drawn.height())
+            return pass;
+    return std::nullopt;
 }
 
 std::optional<JpegFrame> JpegFrameOf(const QByteArray& head)
@@ -311,33 +396,44 @@ QImage DecodePngReduced(QIODevice& device, QSize drawn, const std::atomic<bool>*
     ReadStruct read;
     if (!read.info)
         return QImage();
-    png_set_read_fn(read.png, &device, ReadFromDevice);
+    Source source{&device, stop};
+    png_set_read_fn(read.png, &source, ReadFromDevice);
 #if defined(PNG_SET_OPTION_SUPPORTED) && defined(PNG_MAXIMUM_INFLATE_WINDOW)
     // As the picture viewer reads them: some writers get the window wrong.
     png_set_option(read.png, PNG_MAXIMUM_INFLATE_WINDOW, PNG_OPTION_ON);
 #endif
+    // Only the chunks a thumbnail needs are read (header, palette,
+    // transparency, pixels); the text, colour and metadata chunks, and those
+    // libpng does not know, are passed over without being held, whatever
+    // length they claim. (Its limit on a chunk's size only warns: a text
+    // chunk past it is allocated all the same.) Rows are no wider than
+    // libpng's usual limit, whatever it was built with.
+    png_set_keep_unknown_chunks(read.png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
+    png_set_user_limits(read.png, 1000000, 1000000);
     Layout layout;
-    if (!Start(read.png, read.info, &layout))
+    if (!Start(read.png, read.info, drawn, &layout))
         return QImage();
-    const QSize in(int(layout.width), int(layout.height));
-    if (drawn.width() > in.width() || drawn.height() > in.height())
+    if (drawn.width() > layout.rows.width() || drawn.height() > layout.rows.height())
         return QImage();
     QImage out(drawn, layout.alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
     if (out.isNull())
         return QImage();
-    Reducer reducer(in, out, layout.alpha);
-    if (layout.passes == 1) {
+    Reducer reducer(layout.rows, out, layout.alpha);
+    if (!layout.whole) {
         std::vector<QRgb> row(layout.width);
-        if (!ReadRows(read.png, layout.height, reinterpret_cast<png_bytep>(row.data()), &reducer, stop))
+        if (!ReadRows(read.png, layout.skipped, png_uint_32(layout.rows.height()),
+                      reinterpret_cast<png_bytep>(row.data()), &reducer, stop))
             return QImage();
     } else {
         // Each pass spreads its pixels over the whole picture: it is read
-        // whole first, then reduced.
+        // whole first, then reduced. ReducingPass leaves only pictures about
+        // as small as their thumbnail to this.
+        const QSize in = layout.rows;
         QImage whole(in, QImage::Format_ARGB32);
         if (whole.isNull())
             return QImage();
         const size_t bytesPerRow = size_t(whole.bytesPerLine());
-        if (!ReadPasses(read.png, layout.passes, layout.height, whole.bits(), bytesPerRow, stop))
+        if (!ReadPasses(read.png, layout.height, whole.bits(), bytesPerRow, stop))
             return QImage();
         for (int y = 0; y < in.height(); ++y) {
             if (Stopped(stop))

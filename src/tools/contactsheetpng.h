@@ -2,17 +2,27 @@
 
 // PNG pictures read a row at a time straight into their reduced size, and
 // what the start of a picture file tells about the memory its decoding takes.
+//
+// Any file may claim anything: a chunk of gigabytes in a file of a few bytes,
+// a picture of a million pixels each way. What a PNG's decoding holds is
+// bounded by what the sheet draws, never by what the file claims.
 
 #include <QByteArray>
 #include <QImage>
 #include <QSize>
 
 #include <atomic>
+#include <cstdint>
 #include <optional>
 
 class QIODevice;
 
 namespace contactsheet {
+
+// Pixels (width x height) of the largest picture a thumbnail is made from
+// (16,384 x 16,384): a small file may describe a far larger one, whose rows
+// would keep a worker busy for minutes.
+constexpr std::int64_t kMaxPixels = std::int64_t(1) << 28;
 
 struct PngHeader {
     QSize size;
@@ -21,9 +31,25 @@ struct PngHeader {
     bool interlaced = false;
 };
 
+// Whether `bytes` begin with a PNG signature.
+bool StartsAsPng(const QByteArray& bytes);
+
 // The header of the PNG picture that `head` (a file's first bytes) begins
 // with; none when the bytes are no PNG.
 std::optional<PngHeader> PngHeaderOf(const QByteArray& head);
+
+// Whether every chunk of the PNG at `at` in `bytes`, from its header to its
+// end chunk, as far as their lengths lie in `bytes`, ends within the first
+// `end` bytes, where the file (or what holds the picture) ends.
+bool PngChunksFit(const QByteArray& bytes, qsizetype at, qint64 end);
+// Whether every PNG picture found anywhere in `bytes` (the whole of a file)
+// has a header, no more than `maxPixels` pixels, and chunks that fit in them.
+bool PngsInsideFit(const QByteArray& bytes, std::int64_t maxPixels);
+
+// The Adam7 pass (0 to 6) of an interlaced picture of `full` pixels with the
+// fewest pixels that still holds `drawn` each way; none when only the whole
+// picture does (it is then at most about twice `drawn` each way).
+std::optional<int> ReducingPass(QSize full, QSize drawn);
 
 struct JpegFrame {
     int components = 3;
@@ -36,11 +62,15 @@ struct JpegFrame {
 std::optional<JpegFrame> JpegFrameOf(const QByteArray& head);
 
 // The PNG picture at the device's position reduced to `drawn` (no larger
-// than the picture): each pixel is the mean of the part of the picture it
-// covers, weighed by opacity. Holds the result and a few rows, never the
-// whole picture, unless it is interlaced: that one is read whole first, 32
-// bits a pixel. A null image for one that cannot be read to its last row, or
-// once `stop` is set (looked at before each row).
+// than the picture, or its own size): each pixel is the mean of the part of
+// the picture it covers, weighed by opacity. Holds the result and a few rows,
+// never the whole picture: an interlaced one is reduced from the pass that
+// ReducingPass names, read as it comes, the passes after it never read; only
+// one no pass of which is large enough is read whole, 32 bits a pixel. Reads
+// only the chunks a picture needs (header, palette, transparency, pixels) and
+// passes over the others without holding them. A null image for a picture of
+// more than kMaxPixels, one that cannot be read to the last row it needs, or
+// once `stop` is set (looked at before each row and each read).
 QImage DecodePngReduced(QIODevice& device, QSize drawn, const std::atomic<bool>* stop = nullptr);
 
 } // namespace contactsheet

@@ -11,6 +11,7 @@
 #include "tools/contactsheetrows.h"
 #include "support/hangbound.h"
 #include "support/interlacedpng.h"
+#include "support/peakmemory.h"
 
 #include "support/openwatch.h"
 #include "support/processes.h"
@@ -18,6 +19,7 @@
 #include <QBuffer>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
@@ -32,6 +34,7 @@
 #include <sys/sysmacros.h>
 #include <sys/types.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <atomic>
@@ -349,32 +352,53 @@ TEST(ContactSheetDecode, EveryKindOfPictureDecodesWithoutItsFullSizePixels)
 
 using testsupport::WriteInterlacedPng;
 
-// An interlaced PNG cannot be read a row at a time: it is read whole and
-// still comes at its drawn size, each quadrant in its own colour.
+// An interlaced PNG comes at its drawn size all the same, each quadrant in
+// its own colour: read from the pass of the fewest pixels that still holds
+// the drawn size (the first, every 8th pixel each way, or a later one),
+// or whole when no pass does.
 TEST(ContactSheetDecode, AnInterlacedPngComesAtItsDrawnSizeAllTheSame)
 {
     testsupport::TempDir dir;
     const QRgb colours[4] = {qRgb(200, 30, 30), qRgb(30, 200, 30), qRgb(30, 30, 200), qRgb(230, 230, 40)};
-    const QString path = dir.filePath("interlaced.png");
-    ASSERT_TRUE(WriteInterlacedPng(QFile::encodeName(path), Quadrants(800, 480, colours)));
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const std::optional<contactsheet::PngHeader> header = contactsheet::PngHeaderOf(file.peek(64));
-    ASSERT_TRUE(header);
-    EXPECT_TRUE(header->interlaced);
-    EXPECT_EQ(header->size, QSize(800, 480));
+    struct Case {
+        QSize picture;
+        int size;
+        std::optional<int> pass;
+        QSize thumbnail;
+    };
+    const Case cases[] = {
+        {{800, 480}, 100, 0, {100, 60}},
+        {{800, 480}, 128, 3, {128, 77}},
+        {{800, 480}, 384, 5, {384, 231}},
+        {{160, 100}, 128, std::nullopt, {128, 80}},
+        {{90, 60}, 128, std::nullopt, {90, 60}}, // smaller than its square: at its own size
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.picture.width()) + " at " + std::to_string(c.size));
+        const QString path = dir.filePath(QString("interlaced-%1.png").arg(c.picture.width()));
+        ASSERT_TRUE(WriteInterlacedPng(QFile::encodeName(path), Quadrants(c.picture.width(), c.picture.height(), colours)));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const std::optional<contactsheet::PngHeader> header = contactsheet::PngHeaderOf(file.peek(64));
+        ASSERT_TRUE(header);
+        EXPECT_TRUE(header->interlaced);
+        EXPECT_EQ(header->size, c.picture);
+        EXPECT_EQ(contactsheet::ReducingPass(c.picture, c.thumbnail), c.pass);
 
-    const QImage thumbnail = Decode(path, 100);
-    ASSERT_EQ(thumbnail.size(), QSize(100, 60));
-    const QPoint centres[4] = {{25, 15}, {75, 15}, {25, 45}, {75, 45}};
-    for (int q = 0; q < 4; ++q)
-        EXPECT_TRUE(SameColour(thumbnail.pixel(centres[q]), colours[q])) << q;
+        const QImage thumbnail = Decode(path, c.size);
+        ASSERT_EQ(thumbnail.size(), c.thumbnail);
+        const int w = c.thumbnail.width();
+        const int h = c.thumbnail.height();
+        const QPoint centres[4] = {{w / 4, h / 4}, {3 * w / 4, h / 4}, {w / 4, 3 * h / 4}, {3 * w / 4, 3 * h / 4}};
+        for (int q = 0; q < 4; ++q)
+            EXPECT_TRUE(SameColour(thumbnail.pixel(centres[q]), colours[q])) << q;
+    }
 }
 
 // What a decoding asks of the budget follows what it holds: a JPEG decoded
 // by eighths asks for its reduced size, a progressive one for all of its
 // coefficients too, a PNG read a row at a time for a few rows, an interlaced
-// one for the whole picture.
+// one read from a pass for a few of its rows too.
 TEST(ContactSheetDecode, EachDecodingAsksTheBudgetForWhatItHolds)
 {
     testsupport::TempDir dir;
@@ -398,7 +422,7 @@ TEST(ContactSheetDecode, EachDecodingAsksTheBudgetForWhatItHolds)
         {"baseline.jpg", 1, pixels / 4},
         {"progressive.jpg", pixels * 3 * 2, pixels * 16},
         {"deep.png", 1, pixels / 4},
-        {"interlaced.png", pixels * 4, pixels * 16},
+        {"interlaced.png", 1, pixels / 4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -583,8 +607,9 @@ TEST(ContactSheetDecode, AnAskGivenUpLeavesTheQueueToThoseBehindIt)
 }
 
 // A PNG header of any size, as a file may claim: what its decoding is taken
-// to hold saturates, so a huge picture costs the most and decodes alone; it
-// never wraps to a small or negative cost.
+// to hold saturates, so a huge picture costs at least its rows (the most,
+// when held whole) and decodes alone; it never wraps to a small or negative
+// cost.
 TEST(ContactSheetDecode, AHugeHeaderCostsTheMost)
 {
     const auto header = [](quint32 width, quint32 height, char depth, char interlace) {
@@ -609,8 +634,10 @@ TEST(ContactSheetDecode, AHugeHeaderCostsTheMost)
         std::int64_t least;
     };
     const Case cases[] = {
-        {"interlaced, 8 bits", header(kLargest, kLargest, 8, 1), largest, false, most},
-        {"interlaced, 16 bits", header(kLargest, kLargest, 16, 1), largest, false, most},
+        {"interlaced, 8 bits: a row of its first pass", header(kLargest, kLargest, 8, 1), largest, false,
+         std::int64_t(kLargest) / 8 * 4},
+        {"interlaced, 16 bits: a row of its first pass", header(kLargest, kLargest, 16, 1), largest, false,
+         std::int64_t(kLargest) / 8 * 4},
         {"not reduced, 16 bits", header(kLargest, kLargest, 16, 0), largest, true, most},
         {"a format the header does not tell", QByteArray(), largest, false, most},
         {"read a row at a time: a row of 8 GB", header(kLargest, 1, 8, 0), QSize(int(kLargest), 1), false,
@@ -820,7 +847,8 @@ private:
 // A PNG being decoded when its picture is no longer wanted stops at its next
 // row, interlaced or not: the rest of the file is never read, no picture
 // comes, and the budget is given back. Left alone, the same bytes give the
-// picture.
+// picture. (The interlaced one at 384 is read from its sixth pass: the
+// passes before it are most of the file.)
 TEST(ContactSheetDecode, APngBeingDecodedStopsAtItsNextRow)
 {
     testsupport::TempDir dir;
@@ -828,7 +856,13 @@ TEST(ContactSheetDecode, APngBeingDecodedStopsAtItsNextRow)
     const QString interlaced = dir.filePath("interlaced.png");
     ASSERT_TRUE(WriteInterlacedPng(QFile::encodeName(interlaced), noise));
     ASSERT_TRUE(noise.save(dir.filePath("rows.png"), "PNG"));
-    for (const char* name : {"interlaced.png", "rows.png"}) {
+    struct Case {
+        const char* name;
+        int size;
+        QSize thumbnail;
+    };
+    for (const Case& c : {Case{"interlaced.png", 384, {384, 288}}, Case{"rows.png", 100, {100, 75}}}) {
+        const char* name = c.name;
         SCOPED_TRACE(name);
         QFile file(dir.filePath(name));
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -842,10 +876,10 @@ TEST(ContactSheetDecode, APngBeingDecodedStopsAtItsNextRow)
             std::atomic<bool> stop{false};
             StoppingBuffer buffer(&bytes, stop, stopAt);
             ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
-            const QImage thumbnail = contactsheet::DecodeForThumbnail(buffer, 100, budget, &stop);
+            const QImage thumbnail = contactsheet::DecodeForThumbnail(buffer, c.size, budget, &stop);
             EXPECT_EQ(budget.Held(), 0);
             if (!stopped) {
-                EXPECT_EQ(thumbnail.size(), QSize(100, 75));
+                EXPECT_EQ(thumbnail.size(), c.thumbnail);
                 continue;
             }
             EXPECT_TRUE(stop);
@@ -856,6 +890,300 @@ TEST(ContactSheetDecode, APngBeingDecodedStopsAtItsNextRow)
         }
         EXPECT_EQ(budget.Grants(), 2u);
     }
+}
+
+// ---- pictures that claim more than they hold ---------------------------------
+
+QByteArray BigEndian32(quint32 v)
+{
+    QByteArray b(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        b[i] = char((v >> (24 - 8 * i)) & 0xFF);
+    return b;
+}
+
+// A whole chunk: its length, type, data and check.
+QByteArray PngChunk(const char* type, const QByteArray& data)
+{
+    const QByteArray body = QByteArray(type, 4) + data;
+    const uLong crc = crc32(crc32(0, nullptr, 0), reinterpret_cast<const Bytef*>(body.constData()), uInt(body.size()));
+    return BigEndian32(quint32(data.size())) + body + BigEndian32(quint32(crc));
+}
+
+const QByteArray kPngSignature("\x89PNG\r\n\x1a\n", 8);
+
+// The signature and header of an 8-bit RGB picture.
+QByteArray PngStart(quint32 width, quint32 height, bool interlaced = false)
+{
+    const QByteArray ihdr = BigEndian32(width) + BigEndian32(height) + QByteArray("\x08\x02\x00\x00", 4)
+        + char(interlaced ? 1 : 0);
+    return kPngSignature + PngChunk("IHDR", ihdr);
+}
+
+// Rows as a PNG's pixel chunk holds them, packed; `finished` or cut where
+// they end, as a file still being written.
+QByteArray PngPixels(const QByteArray& raw, bool finished)
+{
+    z_stream z{};
+    EXPECT_EQ(deflateInit(&z, Z_DEFAULT_COMPRESSION), Z_OK);
+    QByteArray packed(int(deflateBound(&z, uLong(raw.size()))) + 64, Qt::Uninitialized);
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(raw.constData()));
+    z.avail_in = uInt(raw.size());
+    z.next_out = reinterpret_cast<Bytef*>(packed.data());
+    z.avail_out = uInt(packed.size());
+    EXPECT_EQ(deflate(&z, finished ? Z_FINISH : Z_SYNC_FLUSH), finished ? Z_STREAM_END : Z_OK);
+    packed.truncate(int(z.total_out));
+    deflateEnd(&z);
+    return PngChunk("IDAT", packed);
+}
+
+// A whole opaque picture of one colour, `extra` chunks between its header and
+// its pixels.
+QByteArray PngWith(int width, int height, QColor colour, const QByteArray& extra = QByteArray())
+{
+    QByteArray raw;
+    for (int y = 0; y < height; ++y) {
+        raw += '\0'; // no filter
+        for (int x = 0; x < width; ++x) {
+            raw += char(colour.red());
+            raw += char(colour.green());
+            raw += char(colour.blue());
+        }
+    }
+    return PngStart(quint32(width), quint32(height)) + extra + PngPixels(raw, true) + PngChunk("IEND", {});
+}
+
+// A 64 x 64 header, then a chunk of `type` whose length claims `claim` bytes
+// and a few bytes of it: the file ends there.
+QByteArray PngClaiming(const char* type, quint32 claim)
+{
+    return PngStart(64, 64) + BigEndian32(claim) + QByteArray(type, 4) + QByteArray(16, 'x');
+}
+
+// A Windows icon holding one PNG picture, as icon files do for their large
+// sizes.
+QByteArray IconHolding(const QByteArray& png)
+{
+    const auto le16 = [](int v) {
+        QByteArray b(2, '\0');
+        b[0] = char(v & 0xFF);
+        b[1] = char((v >> 8) & 0xFF);
+        return b;
+    };
+    const auto le32 = [&](quint32 v) { return le16(int(v & 0xFFFF)) + le16(int(v >> 16)); };
+    return le16(0) + le16(1) + le16(1) // reserved, icon, one picture
+        + QByteArray("\x40\x40\x00\x00", 4) + le16(1) + le16(32) // 64 x 64, planes, bits
+        + le32(quint32(png.size())) + le32(6 + 16) + png;
+}
+
+// The metadata chunks a picture may carry, and one no reader knows.
+const char* const kMetadataChunks[] = {"tEXt", "zTXt", "iTXt", "sCAL", "pCAL", "sPLT", "iCCP", "eXIf", "prVt"};
+
+// The most this process's memory grew to while `work` ran, in MiB.
+long PeakGrowthMiB(const std::function<void()>& work)
+{
+    const long before = testsupport::MarkPeakKb();
+    work();
+    return (testsupport::StatusKb("VmHWM:") - before) / 1024;
+}
+
+// A chunk whose length claims far more than the file holds makes no decoder
+// allocate for it, whichever reads it: a picture no larger than its square,
+// one reduced to it, one inside an icon. None of them holds any pixels.
+TEST(ContactSheetDecode, AChunkClaimingMoreThanTheFileHoldsTakesNoMemory)
+{
+    testsupport::TempDir dir;
+    constexpr quint32 kClaim = 768u << 20;
+    struct Route {
+        const char* what;
+        int size;
+        bool inIcon;
+    };
+    const Route routes[] = {{"at its own size", 128, false}, {"reduced", 16, false}, {"inside an icon", 128, true}};
+    // An icon's PNG picture does reach the image reader's own libpng.
+    const QString ordinary = dir.writeFile("ordinary.ico", IconHolding(PngWith(64, 64, Qt::red)));
+    ASSERT_EQ(Decode(ordinary, 128).size(), QSize(64, 64));
+    for (const Route& route : routes) {
+        for (const char* type : kMetadataChunks) {
+            SCOPED_TRACE(std::string(route.what) + " " + type);
+            const QByteArray png = PngClaiming(type, kClaim);
+            const QString path = dir.writeFile(QString("%1-%2").arg(route.what).arg(type),
+                                               route.inIcon ? IconHolding(png) : png);
+            QImage thumbnail;
+            const long grown = PeakGrowthMiB([&] { thumbnail = Decode(path, route.size); });
+            EXPECT_TRUE(thumbnail.isNull());
+            EXPECT_LT(grown, testsupport::PeakMemoryBoundMiB(32)) << "MiB";
+        }
+    }
+}
+
+// A picture with every kind of metadata, each chunk as long as the file
+// really holds (together past what is read in one go, and past what the
+// sheet reads into memory at once): every chunk is passed over, and the
+// picture comes, at its own size or reduced.
+TEST(ContactSheetDecode, APictureWithLongMetadataStillComes)
+{
+    testsupport::TempDir dir;
+    for (const int length : {1024, 200 * 1024}) {
+        QByteArray extra;
+        for (const char* type : kMetadataChunks)
+            extra += PngChunk(type, QByteArray(length, 'm'));
+        const QString path = dir.writeFile(QString("metadata-%1.png").arg(length), PngWith(64, 48, Qt::blue, extra));
+        for (const int size : {128, 16}) {
+            SCOPED_TRACE(std::to_string(length) + " bytes a chunk, size " + std::to_string(size));
+            const QImage thumbnail = Decode(path, size);
+            ASSERT_EQ(thumbnail.size(), size == 128 ? QSize(64, 48) : QSize(16, 12));
+            EXPECT_TRUE(SameColour(thumbnail.pixel(thumbnail.width() / 2, thumbnail.height() / 2), qRgb(0, 0, 255)));
+        }
+    }
+}
+
+// An interlaced picture `side` pixels square in four quadrant colours, cut
+// after its first pass (every 8th pixel each way), as a file still being
+// written, or one that claims far more pixels than it holds.
+QByteArray InterlacedFirstPass(int side, const QRgb (&colours)[4])
+{
+    QByteArray raw;
+    const int pass = (side + 7) / 8;
+    raw.reserve(qsizetype(pass) * (1 + 3 * pass));
+    for (int y = 0; y < side; y += 8) {
+        raw += '\0'; // no filter
+        for (int x = 0; x < side; x += 8) {
+            const QRgb c = colours[(y < side / 2 ? 0 : 2) + (x < side / 2 ? 0 : 1)];
+            raw += char(qRed(c));
+            raw += char(qGreen(c));
+            raw += char(qBlue(c));
+        }
+    }
+    return PngStart(quint32(side), quint32(side), true) + PngPixels(raw, false);
+}
+
+// A large interlaced picture cut after its first pass, as a small file may
+// be: its thumbnail comes from that pass alone (every 8th pixel each way)
+// read a row at a time, never from the whole picture held.
+TEST(ContactSheetDecode, ALargeInterlacedPictureIsReducedFromItsFirstPass)
+{
+    testsupport::TempDir dir;
+    const QRgb colours[4] = {qRgb(200, 30, 30), qRgb(30, 200, 30), qRgb(30, 30, 200), qRgb(230, 230, 40)};
+    const QString path = dir.writeFile("cut.png", InterlacedFirstPass(16000, colours));
+    ASSERT_LT(QFileInfo(path).size(), 1024 * 1024);
+
+    contactsheet::DecodeBudget budget(std::int64_t(1) << 40);
+    QImage thumbnail;
+    const long grown = PeakGrowthMiB([&] {
+        thumbnail = contactsheet::DecodeForThumbnail(AT_FDCWD, QFile::encodeName(path), false, 128, budget);
+    });
+    EXPECT_LT(grown, testsupport::PeakMemoryBoundMiB(32)) << "MiB";
+    EXPECT_LT(budget.PeakHeld(), std::int64_t(16) << 20);
+    ASSERT_EQ(thumbnail.size(), QSize(128, 128));
+    const QPoint centres[4] = {{32, 32}, {96, 32}, {32, 96}, {96, 96}};
+    for (int q = 0; q < 4; ++q)
+        EXPECT_TRUE(SameColour(thumbnail.pixel(centres[q]), colours[q])) << q;
+}
+
+// A JPEG whose frame header says `width` x `height`: a small picture's bytes
+// with its size changed, so most of its pixels are missing (the decoder
+// fills them in).
+QByteArray JpegClaiming(int width, int height)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImage small(16, 16, QImage::Format_RGB32);
+    small.fill(Qt::gray);
+    EXPECT_TRUE(small.save(&buffer, "JPG"));
+    const qsizetype frame = bytes.indexOf(QByteArray("\xFF\xC0", 2));
+    EXPECT_GT(frame, 0);
+    bytes[frame + 5] = char(height >> 8);
+    bytes[frame + 6] = char(height & 0xFF);
+    bytes[frame + 7] = char(width >> 8);
+    bytes[frame + 8] = char(width & 0xFF);
+    return bytes;
+}
+
+// A small file may describe a picture of any size: one of more pixels than
+// a thumbnail is made from gets none, and no decoding even starts, whichever
+// decoder it is for; a picture inside an icon (which the image reader
+// decodes whole, whatever size the icon says) is held to an icon's size. A
+// picture as wide as a PNG may be, of fewer pixels, still comes.
+TEST(ContactSheetDecode, APictureOfMorePixelsThanTheCapGetsNoThumbnail)
+{
+    testsupport::TempDir dir;
+    constexpr png_uint_32 kWidest = 1000000;
+    const std::vector<png_byte> blank(kWidest / 8, 0);
+    const auto oneBit = [&](const QString& name, png_uint_32 height) {
+        testsupport::PngShape shape;
+        shape.width = kWidest;
+        shape.height = height;
+        shape.bitDepth = 1;
+        shape.colourType = PNG_COLOR_TYPE_GRAY;
+        const QString path = dir.filePath(name);
+        EXPECT_TRUE(testsupport::WritePngRows(QFile::encodeName(path), shape, [&](png_uint_32) { return blank.data(); }));
+        return path;
+    };
+    const png_uint_32 pastTheCap = png_uint_32(contactsheet::kMaxPixels / kWidest + 1);
+    // An icon that says 64 x 64 and holds a 4000 x 4000 picture.
+    const auto largeIcon = [&](const QString& name) {
+        testsupport::PngShape shape;
+        shape.width = shape.height = 4000;
+        const std::vector<png_byte> grey(size_t(shape.width) * 3, 128);
+        const QString png = dir.filePath(name + ".png");
+        EXPECT_TRUE(testsupport::WritePngRows(QFile::encodeName(png), shape, [&](png_uint_32) { return grey.data(); }));
+        QFile file(png);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        return dir.writeFile(name, IconHolding(file.readAll()));
+    };
+    struct Case {
+        const char* what;
+        QString path;
+        QSize thumbnail; // empty: none
+    };
+    const Case cases[] = {
+        {"1-bit PNG past the cap", oneBit("past.png", pastTheCap), QSize()},
+        {"JPEG past the cap",
+         dir.writeFile("past.jpg", JpegClaiming(20000, int(contactsheet::kMaxPixels / 20000 + 1))), QSize()},
+        {"PNG far larger than any icon, inside an icon", largeIcon("large.ico"), QSize()},
+        {"1-bit PNG as wide, within the cap", oneBit("within.png", 8), QSize(128, 1)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        contactsheet::DecodeBudget budget(std::int64_t(1) << 40);
+        const QImage thumbnail
+            = contactsheet::DecodeForThumbnail(AT_FDCWD, QFile::encodeName(c.path), false, 128, budget);
+        if (c.thumbnail.isEmpty()) {
+            EXPECT_TRUE(thumbnail.isNull());
+            EXPECT_EQ(budget.Grants(), 0u);
+        } else {
+            EXPECT_EQ(thumbnail.size(), c.thumbnail);
+            EXPECT_EQ(budget.Grants(), 1u);
+        }
+    }
+}
+
+// A stop comes while a long chunk is passed over, whatever size the picture
+// is read at: it is seen within a read, and the rest of the file is never
+// read. Left alone, the same bytes give the picture.
+TEST(ContactSheetDecode, AStopIsSeenWhileALongChunkIsPassedOver)
+{
+    QByteArray bytes = PngWith(64, 48, Qt::blue, PngChunk("tEXt", "Comment" + QByteArray(1, '\0') + QByteArray(4 << 20, 'm')));
+    contactsheet::DecodeBudget budget(std::int64_t(1) << 30);
+    for (const int size : {128, 16}) {
+        for (const bool stopped : {false, true}) {
+            SCOPED_TRACE("size " + std::to_string(size) + (stopped ? ", stopped" : ""));
+            const qint64 stopAt = stopped ? 1024 * 1024 : bytes.size() + 1;
+            std::atomic<bool> stop{false};
+            StoppingBuffer buffer(&bytes, stop, stopAt);
+            ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
+            const QImage thumbnail = contactsheet::DecodeForThumbnail(buffer, size, budget, &stop);
+            if (!stopped) {
+                EXPECT_EQ(thumbnail.size(), size == 128 ? QSize(64, 48) : QSize(16, 12));
+                continue;
+            }
+            EXPECT_TRUE(thumbnail.isNull());
+            EXPECT_LT(buffer.pos(), stopAt + 64 * 1024);
+        }
+    }
+    EXPECT_EQ(budget.Held(), 0);
 }
 
 // ---- the sheet in the real main window --------------------------------------
@@ -1737,6 +2065,77 @@ TEST_F(ContactSheetTest, ALiveResizeSettlesOnTheSheetOfTheLastSize)
     ASSERT_TRUE(QTest::qWaitFor([&] { return steps == 15; }, testsupport::kHangMs));
     ASSERT_TRUE(QTest::qWaitFor(settled, testsupport::kHangMs));
     EXPECT_EQ(w.width(), 1000);
+}
+
+
+// ---- hostile pictures ------------------------------------------------------
+
+// A folder of hostile pictures after ordinary ones, one of each kind: a
+// chunk claiming far more than its file holds (each metadata chunk, and one
+// inside an icon), a large interlaced picture cut after its first pass, a
+// 1-bit picture of more pixels than the cap. The whole sheet is drawn within
+// the memory that the decodings' budget allows, every ordinary picture in
+// its cell, the cut one from what it holds, and each other hostile file
+// shows an icon.
+TEST_F(ContactSheetTest, AFolderOfHostilePicturesStaysWithinTheSheetsMemory)
+{
+    testsupport::TempDir mixed;
+    // The ordinary ones first in the listing.
+    const QColor ordinary[] = {Qt::red, Qt::green, Qt::blue, Qt::darkYellow};
+    mixed.writeFile("a0.png", PngBytes(300, 200, ordinary[0]));
+    mixed.writeFile("a1.png", PngBytes(60, 40, ordinary[1]));
+    QImage photo(1600, 1200, QImage::Format_RGB32);
+    photo.fill(ordinary[2]);
+    ASSERT_TRUE(photo.save(mixed.filePath("a2.jpg"), "JPG"));
+    photo.fill(ordinary[3]);
+    ASSERT_TRUE(testsupport::WriteInterlacedPng(QFile::encodeName(mixed.filePath("a3.png")), photo));
+
+    // The hostile ones after them, h00 to h11.
+    int hostile = 0;
+    const auto next = [&](const char* suffix) {
+        return QString("h%1.%2").arg(hostile++, 2, 10, QChar('0')).arg(suffix);
+    };
+    constexpr quint32 kClaim = 256u << 20;
+    for (const char* type : kMetadataChunks)
+        mixed.writeFile(next("png"), PngClaiming(type, kClaim));
+    mixed.writeFile(next("ico"), IconHolding(PngClaiming("tEXt", kClaim)));
+    const QRgb quadrants[4] = {qRgb(200, 30, 30), qRgb(30, 200, 30), qRgb(30, 30, 200), qRgb(230, 230, 40)};
+    const int cutIndex = 4 + hostile;
+    mixed.writeFile(next("png"), InterlacedFirstPass(16000, quadrants));
+    const std::vector<png_byte> blank(1000000 / 8, 0);
+    testsupport::PngShape huge;
+    huge.width = 1000000;
+    huge.height = png_uint_32(contactsheet::kMaxPixels / 1000000 + 1);
+    huge.bitDepth = 1;
+    huge.colourType = PNG_COLOR_TYPE_GRAY;
+    ASSERT_TRUE(testsupport::WritePngRows(QFile::encodeName(mixed.filePath(next("png"))), huge,
+                                          [&](png_uint_32) { return blank.data(); }));
+    const int entries = 4 + hostile;
+
+    WindowPrincipale& w = OpenOnSheet(mixed.path() + "/");
+    QImage sheet;
+    const long grown = PeakGrowthMiB([&] {
+        EXPECT_TRUE(fw::testing::PressButton(&w, "BevelButton13"));
+        sheet = WholeSheet();
+    });
+    const int columns = w.NbPhotosLargeur;
+    ASSERT_GE(columns, 1);
+    ASSERT_EQ(w.NbPhotoshauteur, (entries + columns - 1) / columns);
+    for (int i = 0; i < 4; ++i) {
+        const QPoint centre = CellRect(i, columns, 128).topLeft() + QPoint(64, 64);
+        EXPECT_TRUE(SameColour(sheet.pixel(centre), ordinary[i].rgb())) << i;
+    }
+    const QPoint cutCell = CellRect(cutIndex, columns, 128).topLeft();
+    for (int q = 0; q < 4; ++q)
+        EXPECT_TRUE(SameColour(sheet.pixel(cutCell + QPoint(32 + 64 * (q % 2), 32 + 64 * (q / 2))), quadrants[q])) << q;
+    for (int i = 4; i < entries; ++i) {
+        if (i == cutIndex)
+            continue;
+        EXPECT_FALSE(AllWhite(sheet, CellRect(i, columns, 128).adjusted(0, 0, 0, -kBand))) << i;
+    }
+    // Within what the decodings' budget lets them hold at once.
+    RecordProperty("peak_growth_mib", int(grown));
+    EXPECT_LT(grown, testsupport::PeakMemoryBoundMiB(64)) << "MiB";
 }
 
 } // namespace

@@ -1,0 +1,58 @@
+#include "checks/checks.h"
+
+#include "tools/contactsheetdecode.h"
+#include "tools/contactsheetpng.h"
+
+#include <QBuffer>
+
+#include <string>
+
+namespace fuzzcheck {
+
+namespace {
+
+std::string SizeText(QSize size)
+{
+    return std::to_string(size.width()) + " x " + std::to_string(size.height());
+}
+
+} // namespace
+
+Finding CheckPngReader(const QByteArray& input)
+{
+    // The square comes from the input's length, so that each size is
+    // reached: 1 to 64, small enough that only what a file claims could take
+    // much memory (the target runs with a low allocation limit).
+    const int side = 1 + int(input.size() % 64);
+    QSize drawn(side, side);
+    if (const std::optional<contactsheet::PngHeader> header = contactsheet::PngHeaderOf(input)) {
+        const QSize fitted = contactsheet::FittedSize(header->size, side);
+        const bool reduces = fitted.isValid() && fitted.width() <= header->size.width()
+                          && fitted.height() <= header->size.height();
+        drawn = reduces ? fitted : header->size;
+    }
+
+    // The reader itself, on bytes no check has looked at.
+    QByteArray bytes = input;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    const QImage image = contactsheet::DecodePngReduced(buffer, drawn);
+    if (!image.isNull() && image.size() != drawn)
+        return "asked for " + SizeText(drawn) + ", got a picture of " + SizeText(image.size());
+
+    // And as the sheet takes a PNG: the first bytes looked at, then the
+    // reader within a budget. (Other formats are the image reader's.)
+    if (!contactsheet::StartsAsPng(input))
+        return {};
+    QBuffer again(&bytes);
+    again.open(QIODevice::ReadOnly);
+    contactsheet::DecodeBudget budget(std::int64_t(64) << 20);
+    const QImage thumbnail = contactsheet::DecodeForThumbnail(again, side, budget);
+    if (!thumbnail.isNull() && thumbnail.size() != drawn)
+        return "a thumbnail of " + SizeText(thumbnail.size()) + " where " + SizeText(drawn) + " was due";
+    if (budget.Held() != 0)
+        return "the budget is still held after the decoding";
+    return {};
+}
+
+} // namespace fuzzcheck

@@ -1,5 +1,7 @@
 #include "platform/extattrs.h"
 
+#include "platform/helditem.h"
+
 #include <cerrno>
 #include <cstring>
 #include <functional>
@@ -82,7 +84,7 @@ Side OfDescriptor(int fd)
 // only that one name is looked up, and a final link is not followed.
 Side OfEntry(int folder, const QByteArray& name)
 {
-    const QByteArray path = QByteArray("/proc/self/fd/") + QByteArray::number(folder) + '/' + name;
+    const QByteArray path = OwnDescriptorPath(folder) + '/' + name;
     return Side{[path](char* list, size_t size) { return ::llistxattr(path.constData(), list, size); },
                 [path](const char* attr, void* value, size_t size) {
                     return ::lgetxattr(path.constData(), attr, value, size);

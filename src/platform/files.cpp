@@ -1,7 +1,8 @@
 #include "platform/files.h"
 
+#include "platform/helditem.h"
+
 #include <cerrno>
-#include <cstdio>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -39,9 +40,7 @@ int OpenRegularFile(int folderFd, const QByteArray& name, bool followLink)
     if (!S_ISREG(st.st_mode))
         return Refuse(held, EINVAL);
     // Reopened through the hold: the same file, whatever its name leads to now.
-    char through[64];
-    std::snprintf(through, sizeof through, "/proc/self/fd/%d", held);
-    const int fd = ::open(through, kReadFlags);
+    const int fd = ::open(OwnDescriptorPath(held).constData(), kReadFlags);
     const int error = errno;
     ::close(held);
     if (fd < 0)

@@ -1,7 +1,6 @@
 #include "platform/helditem.h"
 
 #include <cerrno>
-#include <cstdio>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -39,31 +38,42 @@ constexpr int kFolderForReading = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLO
 
 } // namespace
 
-HeldItem HeldItem::OpenFolder(int folderFd, const QByteArray& name, const std::optional<ItemIdentity>& expected)
-{
-    HeldItem held;
-    if (name.isEmpty() || name.contains('\0'))
-        return held;
-    struct stat st {};
-    held.Take(UniqueFd(::openat(folderFd, name.constData(), kFolderForReading)), st);
-    if (held.Holds() && (!S_ISDIR(st.st_mode) || (expected && held.id_ != *expected)))
-        held = HeldItem();
-    return held;
-}
-
-HeldItem HeldItem::FolderToWalk(int folderFd, const QByteArray& name, const std::optional<ItemIdentity>& expected)
+HeldItem HeldItem::Folder(int folderFd, const QByteArray& name, const std::optional<ItemIdentity>& expected,
+                          bool evenUnreadable)
 {
     HeldItem held;
     if (name.isEmpty() || name.contains('\0'))
         return held;
     UniqueFd fd(::openat(folderFd, name.constData(), kFolderForReading));
 #ifdef O_PATH
-    if (!fd.valid() && (errno == EACCES || errno == EPERM))
+    if (evenUnreadable && !fd.valid() && (errno == EACCES || errno == EPERM))
         fd = UniqueFd(::openat(folderFd, name.constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
 #endif
     struct stat st {};
     held.Take(std::move(fd), st);
     if (held.Holds() && (!S_ISDIR(st.st_mode) || (expected && held.id_ != *expected)))
+        held = HeldItem();
+    return held;
+}
+
+HeldItem HeldItem::OpenFolder(int folderFd, const QByteArray& name, const std::optional<ItemIdentity>& expected)
+{
+    return Folder(folderFd, name, expected, false);
+}
+
+HeldItem HeldItem::FolderToWalk(int folderFd, const QByteArray& name, const std::optional<ItemIdentity>& expected)
+{
+    return Folder(folderFd, name, expected, true);
+}
+
+HeldItem HeldItem::Reopen(int flags) const
+{
+    HeldItem held;
+    if (!Holds())
+        return held;
+    struct stat st {};
+    held.Take(UniqueFd(::open(OwnDescriptorPath(fd_.get()).constData(), flags)), st);
+    if (held.Holds() && (held.id_ != id_ || (st.st_mode & S_IFMT) != (mode_ & S_IFMT)))
         held = HeldItem();
     return held;
 }
@@ -77,13 +87,9 @@ HeldItem HeldItem::FolderForReading() const
     if (flags >= 0 && !(flags & O_PATH))
         return Copy();
     // Through the descriptor itself: reading needs no right to go into it.
-    char through[64];
-    std::snprintf(through, sizeof through, "/proc/self/fd/%d", fd_.get());
-    HeldItem held;
-    struct stat st {};
-    held.Take(UniqueFd(::open(through, kFolderForReading & ~O_NOFOLLOW)), st);
-    if (held.Holds() && S_ISDIR(st.st_mode) && held.id_ == id_)
-        return held;
+    HeldItem reopened = Reopen(kFolderForReading & ~O_NOFOLLOW);
+    if (reopened.Holds())
+        return reopened;
 #endif
     HeldItem opened = OpenFolder(fd_.get(), ".", id_);
     return opened.Holds() ? std::move(opened) : Copy();
@@ -206,6 +212,11 @@ std::optional<ItemIdentity> IdentityAt(const QByteArray& path, bool followLink)
     if (path.isEmpty() || ::fstatat(AT_FDCWD, path.constData(), &st, followLink ? 0 : AT_SYMLINK_NOFOLLOW) != 0)
         return std::nullopt;
     return IdentityOf(st);
+}
+
+QByteArray OwnDescriptorPath(int fd)
+{
+    return QByteArray("/proc/self/fd/") + QByteArray::number(fd);
 }
 
 QString LentPath(int index)

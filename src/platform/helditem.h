@@ -24,6 +24,13 @@ struct ItemIdentity {
     bool operator!=(const ItemIdentity& other) const { return !(*this == other); }
 };
 
+struct ItemIdentityHash {
+    size_t operator()(const ItemIdentity& id) const
+    {
+        return size_t(id.inode ^ (id.device * 0x9e3779b97f4a7c15ULL));
+    }
+};
+
 class HeldItem {
 public:
     // Holds nothing.
@@ -46,6 +53,9 @@ public:
                                  const std::optional<ItemIdentity>& expected = std::nullopt);
     // A second hold on the same item.
     HeldItem Copy() const;
+    // The held item opened anew through this hold with `flags`: the same
+    // item, whatever its name leads to now; holds nothing when it cannot be.
+    HeldItem Reopen(int flags) const;
     // Of a held folder: a hold on it open for reading its entries, reached
     // through this hold, so no right to go into it is needed; held for its
     // identity alone when the user may not read it.
@@ -84,6 +94,10 @@ public:
 private:
     // Holds what `fd` opened, once it can be looked at (`st` then says what).
     void Take(UniqueFd fd, struct stat& st);
+    // The folder `name` of the folder `folderFd`, as OpenFolder opens it, or
+    // held for its identity alone when it may not be read and `evenUnreadable`.
+    static HeldItem Folder(int folderFd, const QByteArray& name, const std::optional<ItemIdentity>& expected,
+                           bool evenUnreadable);
 
     UniqueFd fd_;
     ItemIdentity id_;
@@ -96,6 +110,10 @@ private:
 ItemIdentity IdentityOf(const struct stat& st);
 // The identity of what `path` names, a final link followed or not.
 std::optional<ItemIdentity> IdentityAt(const QByteArray& path, bool followLink);
+
+// How this process names one of its own descriptors: opening it, or a name
+// below it, reaches the item held, whatever its path leads to now.
+QByteArray OwnDescriptorPath(int fd);
 
 // How a command names the descriptor a shell object lends it (Shell::Lend):
 // the shell's and its commands' own descriptor, so no later rename of any

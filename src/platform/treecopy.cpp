@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
@@ -405,13 +404,6 @@ bool FinishFolder(const HeldItem& folder, const struct stat& source, bool made, 
     return ::fstat(folder.Fd(), &st) == 0 && ::fchmod(folder.Fd(), st.st_mode & kPermissions & ~missing) == 0;
 }
 
-struct IdentityHash {
-    size_t operator()(const ItemIdentity& id) const
-    {
-        return std::hash<quint64>()(id.inode ^ (id.device * 0x9e3779b97f4a7c15ULL));
-    }
-};
-
 // The names of a held folder as a walk's entries.
 std::optional<std::vector<WalkEntry>> Entries(const HeldItem& folder)
 {
@@ -423,18 +415,6 @@ std::optional<std::vector<WalkEntry>> Entries(const HeldItem& folder)
     for (QByteArray& name : *names)
         entries.push_back(WalkEntry{std::move(name), false, std::nullopt});
     return entries;
-}
-
-// A held regular file opened for reading through its hold.
-UniqueFd ReopenFile(const HeldItem& item)
-{
-    char through[64];
-    std::snprintf(through, sizeof through, "/proc/self/fd/%d", item.Fd());
-    UniqueFd fd(::open(through, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    struct stat st {};
-    if (!fd.valid() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || IdentityOf(st) != item.Identity())
-        return UniqueFd();
-    return fd;
 }
 
 // The steps of a folder's copy: each entry of the source copied into the
@@ -592,11 +572,11 @@ private:
     HeldItem top_;
     ItemIdentity sourceTop_;
     bool sourceInCopy_;
-    std::unordered_set<ItemIdentity, IdentityHash> ours_;
+    std::unordered_set<ItemIdentity, ItemIdentityHash> ours_;
     std::vector<Frame> frames_;
     std::optional<Frame> next_;
     std::vector<QByteArray> names_;
-    std::unordered_map<ItemIdentity, FirstCopy, IdentityHash> links_;
+    std::unordered_map<ItemIdentity, FirstCopy, ItemIdentityHash> links_;
 };
 
 // Copies the folder `source` (of stat `st`) as `name` into `into`.
@@ -638,8 +618,8 @@ bool CopyAny(const HeldItem& source, const HeldItem& into, const QByteArray& nam
         return CopyFolderTree(source, st, into, name, o, place, copied);
     bool done = false;
     if (S_ISREG(st.st_mode)) {
-        const UniqueFd in = ReopenFile(source);
-        done = in.valid() && CopyFile(in.get(), st, into.Fd(), name, o);
+        const HeldItem in = source.Reopen(O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        done = in.IsFile() && CopyFile(in.Fd(), st, into.Fd(), name, o);
     } else {
         QByteArray text;
         if (S_ISLNK(st.st_mode)) {
@@ -779,11 +759,6 @@ void CopiedItems::Renamed(const struct stat& st)
     const auto found = items_.find(IdentityOf(st));
     if (found != items_.end())
         found->second.changed = st.st_ctim;
-}
-
-size_t CopiedItems::IdentityHash::operator()(const ItemIdentity& id) const
-{
-    return platform::IdentityHash()(id);
 }
 
 bool CopyToMove(const HeldItem& from, const QByteArray& name, const ItemIdentity& expected, const HeldItem& to,

@@ -63,15 +63,12 @@ public:
     void Renamed(const struct stat& st);
 
 private:
-    struct IdentityHash {
-        size_t operator()(const ItemIdentity& id) const;
-    };
     struct Item {
         off_t size = 0;
         struct timespec changed {};
         std::vector<std::pair<ItemIdentity, QByteArray>> places;
     };
-    std::unordered_map<ItemIdentity, Item, IdentityHash> items_;
+    std::unordered_map<ItemIdentity, Item, ItemIdentityHash> items_;
 };
 
 // The two halves of a move to another file system, as MoveItem runs them:

@@ -2,6 +2,8 @@
 
 #include "platform/helditem.h"
 
+#include <QByteArray>
+
 #include <cerrno>
 #include <cstring>
 #include <functional>
@@ -45,6 +47,15 @@ std::vector<char> ReadWhole(const std::function<ssize_t(char*, size_t)>& fill)
     return {};
 }
 
+void CopyOne(const Side& from, const Side& to, const char* name)
+{
+    const std::vector<char> value = ReadWhole([&](char* data, size_t size) { return from.get(name, data, size); });
+    // An empty value is a value too.
+    if (value.empty() && from.get(name, nullptr, 0) != 0)
+        return;
+    to.set(name, value.data(), value.size());
+}
+
 void Copy(const Side& from, const Side& to)
 {
     const std::vector<char> names = ReadWhole(from.list);
@@ -53,46 +64,46 @@ void Copy(const Side& from, const Side& to)
         const char* name = names.data() + at;
         const size_t length = ::strnlen(name, names.size() - at);
         at += length + 1;
-        if (length == 0)
-            continue;
-        for (int i = 0; i < 2; ++i)
-            hasList[i] = hasList[i] || std::strcmp(name, kAccessLists[i]) == 0;
-        const std::vector<char> value
-            = ReadWhole([&](char* data, size_t size) { return from.get(name, data, size); });
-        // An empty value is a value too.
-        if (value.empty() && from.get(name, nullptr, 0) != 0)
-            continue;
-        to.set(name, value.data(), value.size());
+        bool isList = false;
+        for (int i = 0; i < 2; ++i) {
+            const bool list = std::strcmp(name, kAccessLists[i]) == 0;
+            hasList[i] = hasList[i] || list;
+            isList = isList || list;
+        }
+        if (length > 0 && !isList)
+            CopyOne(from, to, name);
     }
+    // The access lists last: they may take from the owner the right to set
+    // the others.
     for (int i = 0; i < 2; ++i) {
-        if (!hasList[i])
+        if (hasList[i])
+            CopyOne(from, to, kAccessLists[i]);
+        else
             to.remove(kAccessLists[i]);
     }
 }
 
 Side OfDescriptor(int fd)
 {
+    if (HeldForIdentityOnly(fd)) {
+        // The process's own name of the descriptor leads to the item held
+        // itself, a link included, and no further.
+        const QByteArray path = OwnDescriptorPath(fd);
+        return Side{[path](char* list, size_t size) { return ::listxattr(path.constData(), list, size); },
+                    [path](const char* attr, void* value, size_t size) {
+                        return ::getxattr(path.constData(), attr, value, size);
+                    },
+                    [path](const char* attr, const void* value, size_t size) {
+                        return ::setxattr(path.constData(), attr, value, size, 0);
+                    },
+                    [path](const char* attr) { return ::removexattr(path.constData(), attr); }};
+    }
     return Side{[fd](char* list, size_t size) { return ::flistxattr(fd, list, size); },
                 [fd](const char* name, void* value, size_t size) { return ::fgetxattr(fd, name, value, size); },
                 [fd](const char* name, const void* value, size_t size) {
                     return ::fsetxattr(fd, name, value, size, 0);
                 },
                 [fd](const char* name) { return ::fremovexattr(fd, name); }};
-}
-
-// `name` inside the held folder, reached through the folder's descriptor:
-// only that one name is looked up, and a final link is not followed.
-Side OfEntry(int folder, const QByteArray& name)
-{
-    const QByteArray path = OwnDescriptorPath(folder) + '/' + name;
-    return Side{[path](char* list, size_t size) { return ::llistxattr(path.constData(), list, size); },
-                [path](const char* attr, void* value, size_t size) {
-                    return ::lgetxattr(path.constData(), attr, value, size);
-                },
-                [path](const char* attr, const void* value, size_t size) {
-                    return ::lsetxattr(path.constData(), attr, value, size, 0);
-                },
-                [path](const char* attr) { return ::lremovexattr(path.constData(), attr); }};
 }
 
 } // namespace
@@ -102,11 +113,11 @@ void CopyExtendedAttributes(int from, int to)
     Copy(OfDescriptor(from), OfDescriptor(to));
 }
 
-void CopyExtendedAttributesAt(int fromFolder, const QByteArray& name, int toFolder, const QByteArray& toName)
+void RemoveAccessLists(int fd)
 {
-    if (name.isEmpty() || name.contains('/') || toName.isEmpty() || toName.contains('/'))
-        return;
-    Copy(OfEntry(fromFolder, name), OfEntry(toFolder, toName));
+    const Side side = OfDescriptor(fd);
+    for (const char* list : kAccessLists)
+        side.remove(list);
 }
 
 } // namespace platform

@@ -83,8 +83,7 @@ HeldItem HeldItem::FolderForReading() const
     if (!IsFolder())
         return HeldItem();
 #ifdef O_PATH
-    const int flags = ::fcntl(fd_.get(), F_GETFL);
-    if (flags >= 0 && !(flags & O_PATH))
+    if (!HeldForIdentityOnly(fd_.get()))
         return Copy();
     // Through the descriptor itself: reading needs no right to go into it.
     HeldItem reopened = Reopen(kFolderForReading & ~O_NOFOLLOW);
@@ -212,6 +211,16 @@ std::optional<ItemIdentity> IdentityAt(const QByteArray& path, bool followLink)
     if (path.isEmpty() || ::fstatat(AT_FDCWD, path.constData(), &st, followLink ? 0 : AT_SYMLINK_NOFOLLOW) != 0)
         return std::nullopt;
     return IdentityOf(st);
+}
+
+bool HeldForIdentityOnly(int fd)
+{
+#ifdef O_PATH
+    const int flags = ::fcntl(fd, F_GETFL);
+    return flags >= 0 && (flags & O_PATH);
+#else
+    return false;
+#endif
 }
 
 QByteArray OwnDescriptorPath(int fd)

@@ -111,6 +111,10 @@ ItemIdentity IdentityOf(const struct stat& st);
 // The identity of what `path` names, a final link followed or not.
 std::optional<ItemIdentity> IdentityAt(const QByteArray& path, bool followLink);
 
+// Whether the descriptor `fd` holds its item for its identity alone
+// (O_PATH): such a hold is acted on through OwnDescriptorPath.
+bool HeldForIdentityOnly(int fd);
+
 // How this process names one of its own descriptors: opening it, or a name
 // below it, reaches the item held, whatever its path leads to now.
 QByteArray OwnDescriptorPath(int fd);

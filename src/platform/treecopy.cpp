@@ -1,8 +1,9 @@
 #include "platform/treecopy.h"
 
 #include "platform/extattrs.h"
-#include "platform/files.h"
 #include "platform/treewalk.h"
+
+#include <QHash>
 
 #include <algorithm>
 #include <cerrno>
@@ -12,7 +13,12 @@
 #include <utility>
 #include <vector>
 
+#include <climits>
+#include <cstdio>
+#include <ctime>
+
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -154,46 +160,56 @@ struct timespec Times(const struct stat& st, bool modified)
     return modified ? st.st_mtim : st.st_atim;
 }
 
-// The owner, mode, extended attributes (those of the item open as `from`,
-// when given) and times of `source` given to the item held as `fd`. The
-// attributes come after the owner, which takes a file's capabilities away.
-bool KeepAttributes(int fd, const struct stat& source, int from = -1)
+qint64 Nanoseconds(const struct timespec& t)
 {
-    // Only an administrator may give an item away: otherwise it stays ours.
-    if (::fchown(fd, source.st_uid, source.st_gid) != 0 && errno != EPERM)
-        return false;
-    if (::fchmod(fd, source.st_mode & kPermissions) != 0)
-        return false;
-    if (from >= 0)
-        CopyExtendedAttributes(from, fd);
-    const struct timespec times[2] = {Times(source, false), Times(source, true)};
-    return ::futimens(fd, times) == 0;
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
 }
 
-// Where an item stands in the source: the extended attributes of one that
-// cannot be opened (a link, a FIFO, a device) are read there.
-struct SourcePlace {
-    int folder = -1;
-    QByteArray name;
-    ItemIdentity folderId;
-};
-
-// The same for such an item, by its name, once it is still the one just
-// made there: ours, of its kind.
-bool KeepAttributesAt(int dirFd, const QByteArray& name, const struct stat& source, const SourcePlace& from)
+// A name of one item inside a folder: never a path, nor the folder's own
+// names "." and "..".
+bool IsOwnName(const QByteArray& name)
 {
-    const std::optional<struct stat> made = StatAt(dirFd, name);
-    if (!made || (made->st_mode & S_IFMT) != (source.st_mode & S_IFMT) || made->st_uid != ::geteuid())
+    return !name.isEmpty() && !name.contains('/') && !name.contains('\0') && name != "." && name != "..";
+}
+
+// A name of the program's own for what it puts in a folder for a moment
+// (`what` says what), which no one else has chosen.
+QByteArray OwnTemporaryName(const char* what)
+{
+    static std::atomic<quint64> made{0};
+    quint64 random = 0;
+    if (::getrandom(&random, sizeof random, 0) != ssize_t(sizeof random))
+        random = (quint64(::getpid()) << 32) ^ quint64(::time(nullptr));
+    return QByteArray(".pellucine-") + what + '-' + QByteArray::number(random ^ made++, 16);
+}
+
+// Gives the item held as `fd` (open, or held for its identity alone: a
+// link, a FIFO, a device) the owner, extended attributes (those of the item
+// held as `from`, when given), mode and times of `source`, always through
+// that hold. Where the owner or group cannot be kept the item stays ours and
+// loses its set-id bits, as cp and mv leave it. The attributes come after
+// the owner, which takes a file's capabilities away, and before the mode,
+// which may take away the right to set them.
+bool KeepAttributes(int fd, const struct stat& source, int from)
+{
+    const bool identityOnly = HeldForIdentityOnly(fd);
+    const QByteArray path = identityOnly ? OwnDescriptorPath(fd) : QByteArray();
+    constexpr int kThisItem = AT_EMPTY_PATH | AT_SYMLINK_NOFOLLOW;
+    const bool ownerKept = ::fchownat(fd, "", source.st_uid, source.st_gid, kThisItem) == 0;
+    if (!ownerKept) {
+        // Only an administrator may give an item away: it stays ours, in
+        // the source's group where we are in it.
+        if (errno != EPERM)
+            return false;
+        ::fchownat(fd, "", uid_t(-1), source.st_gid, kThisItem);
+    }
+    if (from >= 0)
+        CopyExtendedAttributes(from, fd);
+    const mode_t mode = source.st_mode & (ownerKept ? kPermissions : kPermissions & ~kSetId);
+    if (!S_ISLNK(source.st_mode) && (identityOnly ? ::chmod(path.constData(), mode) : ::fchmod(fd, mode)) != 0)
         return false;
-    if (::fchownat(dirFd, name.constData(), source.st_uid, source.st_gid, AT_SYMLINK_NOFOLLOW) != 0 && errno != EPERM)
-        return false;
-    if (!S_ISLNK(source.st_mode)
-        && ::fchmodat(dirFd, name.constData(), source.st_mode & kPermissions, AT_SYMLINK_NOFOLLOW) != 0)
-        return false;
-    if (from.folder >= 0)
-        CopyExtendedAttributesAt(from.folder, from.name, dirFd, name);
     const struct timespec times[2] = {Times(source, false), Times(source, true)};
-    return ::utimensat(dirFd, name.constData(), times, AT_SYMLINK_NOFOLLOW) == 0;
+    return (identityOnly ? ::utimensat(AT_FDCWD, path.constData(), times, 0) : ::futimens(fd, times)) == 0;
 }
 
 // Makes room at `name` for an item that is no folder: what stands there
@@ -269,88 +285,117 @@ std::optional<FileTarget> OpenFileTarget(int dirFd, const QByteArray& name, cons
     return std::nullopt;
 }
 
+// A copy of an item that is no folder: the source's stat as it was copied,
+// and what the copy is.
+struct CopiedEntry {
+    struct stat source;
+    ItemIdentity copy;
+};
+
 // Copies the regular file open as `in` (`source` its stat) to `name`.
-bool CopyFile(int in, const struct stat& source, int dirFd, const QByteArray& name, const CopyOptions& o)
+std::optional<ItemIdentity> CopyFile(int in, const struct stat& source, int dirFd, const QByteArray& name,
+                                     const CopyOptions& o)
 {
     std::optional<FileTarget> target = OpenFileTarget(dirFd, name, source, o);
     if (!target)
-        return false;
+        return std::nullopt;
     const int out = target->fd.get();
-    if (!CopyBytes(in, out, source.st_size, o))
-        return false;
-    if (o.keepAttributes)
-        return KeepAttributes(out, source, in);
-    if (target->replaced) {
+    struct stat made {};
+    if (!CopyBytes(in, out, source.st_size, o) || ::fstat(out, &made) != 0)
+        return std::nullopt;
+    if (o.keepAttributes) {
+        if (!KeepAttributes(out, source, in))
+            return std::nullopt;
+    } else if (target->replaced) {
         const struct stat& old = *target->replaced;
-        if (::fchown(out, old.st_uid, old.st_gid) != 0 && errno != EPERM)
-            return false;
-        return ::fchmod(out, old.st_mode & kPermissions & ~kSetId) == 0;
+        if ((::fchown(out, old.st_uid, old.st_gid) != 0 && errno != EPERM)
+            || ::fchmod(out, old.st_mode & kPermissions & ~kSetId) != 0)
+            return std::nullopt;
     }
-    return true;
+    return IdentityOf(made);
 }
 
-// A link's own text.
-std::optional<QByteArray> LinkText(int dirFd, const QByteArray& name, const struct stat& st)
+// The text of the link held as `fd`. A file system may claim any size for
+// it: it is read in a buffer that grows only as the text proves longer.
+std::optional<QByteArray> LinkText(int fd, const struct stat& st)
 {
-    QByteArray text(qsizetype(std::max<off_t>(st.st_size, 255)) + 1, '\0');
-    for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        const ssize_t n = ::readlinkat(dirFd, name.constData(), text.data(), size_t(text.size()));
+    constexpr qsizetype kLongest = qsizetype(1) << 16;
+    QByteArray text(qsizetype(std::clamp<off_t>(st.st_size, 255, PATH_MAX)) + 1, '\0');
+    for (;;) {
+        const ssize_t n = ::readlinkat(fd, "", text.data(), size_t(text.size()));
         if (n < 0)
             return std::nullopt;
         if (n < text.size()) {
             text.truncate(qsizetype(n));
             return text;
         }
-        text.resize(text.size() * 2); // it grew meanwhile
+        if (text.size() >= kLongest)
+            return std::nullopt;
+        text.resize(std::min(text.size() * 2, kLongest)); // it grew meanwhile
     }
-    return std::nullopt;
 }
 
 // Makes a link, FIFO, socket or device like `source` at `name`, replacing
-// what stands there (a folder excepted).
-bool MakeLikeAt(int dirFd, const QByteArray& name, const struct stat& source, const QByteArray& linkText,
-                const SourcePlace& from, const CopyOptions& o)
+// what stands there (a folder excepted). A move's gets its attributes (and
+// those of the item held as `from`) through a hold taken on it as it is
+// made, checked to be the one made; nothing is acted on by its name again.
+std::optional<ItemIdentity> MakeLikeAt(int dirFd, const QByteArray& name, const struct stat& source,
+                                       const QByteArray& linkText, int from, const CopyOptions& o)
 {
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         if (!ClearName(dirFd, name))
-            return false;
+            return std::nullopt;
         const int made = S_ISLNK(source.st_mode)
             ? ::symlinkat(linkText.constData(), dirFd, name.constData())
             : ::mknodat(dirFd, name.constData(),
                         (source.st_mode & S_IFMT) | (o.keepAttributes ? S_IRUSR | S_IWUSR : source.st_mode & 0777),
                         source.st_rdev);
-        if (made == 0)
-            return !o.keepAttributes || KeepAttributesAt(dirFd, name, source, from);
-        if (errno != EEXIST)
-            return false;
+        if (made != 0 && errno == EEXIST)
+            continue;
+        if (made != 0)
+            return std::nullopt;
+        const HeldItem item = HeldItem::At(dirFd, name, false);
+        struct stat st {};
+        // Ours, of its kind and of one name: the very item made.
+        if (!item.Holds() || ::fstat(item.Fd(), &st) != 0 || (st.st_mode & S_IFMT) != (source.st_mode & S_IFMT)
+            || st.st_uid != ::geteuid() || st.st_nlink != 1)
+            return std::nullopt;
+        if (o.keepAttributes && !KeepAttributes(item.Fd(), source, from))
+            return std::nullopt;
+        return item.Identity();
     }
-    return false;
+    return std::nullopt;
 }
 
-// Copies an item that is no folder, `name` in `fromFd` (whose stat is
-// `st`), to `toName` in `toFd`; the stat of what was copied, once it was.
-std::optional<struct stat> CopyEntry(int fromFd, const QByteArray& name, const struct stat& st, int toFd,
-                                     const QByteArray& toName, const CopyOptions& o)
+// Copies `source`, held, an item that is no folder, as `name` into the
+// folder `dirFd`.
+std::optional<CopiedEntry> CopyNonFolderItem(const HeldItem& source, int dirFd, const QByteArray& name,
+                                             const CopyOptions& o)
 {
-    if (S_ISREG(st.st_mode)) {
-        // Opened only once it is known to be a regular file, through that
-        // very hold: a device put at its name meanwhile is never opened.
-        const UniqueFd in(OpenRegularFile(fromFd, name, false));
-        struct stat opened {};
-        if (!in.valid() || ::fstat(in.get(), &opened) != 0 || !CopyFile(in.get(), opened, toFd, toName, o))
-            return std::nullopt;
-        return opened;
-    }
-    QByteArray text;
-    if (S_ISLNK(st.st_mode)) {
-        const std::optional<QByteArray> read = LinkText(fromFd, name, st);
-        if (!read)
-            return std::nullopt;
-        text = *read;
-    }
-    if (!MakeLikeAt(toFd, toName, st, text, SourcePlace{fromFd, name, {}}, o))
+    CopiedEntry copied {};
+    if (!source.Holds() || ::fstat(source.Fd(), &copied.source) != 0 || S_ISDIR(copied.source.st_mode))
         return std::nullopt;
-    return st;
+    std::optional<ItemIdentity> copy;
+    if (S_ISREG(copied.source.st_mode)) {
+        // Opened through the hold, never waiting: the item held and checked.
+        const HeldItem in = source.Reopen(O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (!in.IsFile() || ::fstat(in.Fd(), &copied.source) != 0)
+            return std::nullopt;
+        copy = CopyFile(in.Fd(), copied.source, dirFd, name, o);
+    } else {
+        QByteArray text;
+        if (S_ISLNK(copied.source.st_mode)) {
+            const std::optional<QByteArray> read = LinkText(source.Fd(), copied.source);
+            if (!read)
+                return std::nullopt;
+            text = *read;
+        }
+        copy = MakeLikeAt(dirFd, name, copied.source, text, source.Fd(), o);
+    }
+    if (!copy)
+        return std::nullopt;
+    copied.copy = *copy;
+    return copied;
 }
 
 // A folder of the copy: made at `name`, or the one standing there taking
@@ -369,9 +414,8 @@ std::optional<CopyFolder> MakeFolder(int dirFd, const QByteArray& name, const st
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         if (::mkdirat(dirFd, name.constData(), mode) == 0) {
             CopyFolder made{HeldItem::OpenFolder(dirFd, name), true};
-            struct stat st {};
             // The folder made, not one put in its place since: only ours.
-            if (!made.folder.Holds() || ::fstat(made.folder.Fd(), &st) != 0 || st.st_uid != ::geteuid())
+            if (!made.folder.Holds() || made.folder.Owner() != ::geteuid())
                 return std::nullopt;
             return made;
         }
@@ -389,12 +433,13 @@ std::optional<CopyFolder> MakeFolder(int dirFd, const QByteArray& name, const st
     return std::nullopt;
 }
 
-// A folder of the copy once its entries are in: the mode it was made for.
-bool FinishFolder(const HeldItem& folder, const struct stat& source, bool made, const CopyOptions& o)
+// A folder of the copy once its entries are in: a move's takes the source's
+// attributes (those of the folder held as `from`, when given), a copy's the
+// mode it was made for.
+bool FinishFolder(const HeldItem& folder, const struct stat& source, bool made, const CopyOptions& o, int from)
 {
-    // A move's folder is the source's, even where an empty one gave way.
     if (o.keepAttributes)
-        return KeepAttributes(folder.Fd(), source);
+        return KeepAttributes(folder.Fd(), source, from);
     if (!made)
         return true;
     const mode_t missing = S_IRWXU & ~source.st_mode;
@@ -430,13 +475,20 @@ public:
           sourceInCopy_(sourceInCopy)
     {
         ours_.insert(top_.Identity());
+        nodes_.push_back(FolderNode{0, QByteArray(), top_.Identity()});
     }
 
     bool whole = true;
 
     bool Stopped() const override { return platform::Stopped(o_); }
 
-    std::optional<std::vector<WalkEntry>> List(const TreePosition& at) override { return Entries(at.Here()); }
+    std::optional<std::vector<WalkEntry>> List(const TreePosition& at) override
+    {
+        std::optional<std::vector<WalkEntry>> entries = Entries(at.Here());
+        if (entries && copied_)
+            copied_->Expect(at.Here().Identity(), entries->size());
+        return entries;
+    }
 
     std::optional<ItemIdentity> Visit(const TreePosition& at, const WalkEntry& entry) override
     {
@@ -447,9 +499,9 @@ public:
             return std::nullopt;
         }
         if (!S_ISDIR(st->st_mode)) {
-            const std::optional<struct stat> copied = CopyNonFolder(at, name, *st);
+            const std::optional<std::pair<struct stat, ItemState>> copied = CopyNonFolder(at, name, *st);
             if (copied && copied_)
-                copied_->Note(at.Here().Identity(), name, *copied);
+                copied_->Note(at.Here().Identity(), name, copied->first, copied->second);
             whole = copied.has_value() && whole;
             return std::nullopt;
         }
@@ -458,101 +510,152 @@ public:
         std::optional<CopyFolder> made;
         if (!ours_.count(IdentityOf(*st)))
             made = MakeFolder(to_.Fd(), name, *st, o_);
-        if (made && !made->made && sourceInCopy_ && IsWithin(made->folder, sourceTop_))
+        if (made && !made->made && sourceInCopy_ && MayLieWithin(made->folder, sourceTop_))
             made.reset();
         if (!made) {
             whole = false;
             return std::nullopt;
         }
         ours_.insert(made->folder.Identity());
-        next_ = Frame{*st, made->made, std::move(made->folder)};
+        next_ = Frame{*st, made->made, std::move(made->folder), name, ItemIdentity(), -1};
         return IdentityOf(*st);
     }
 
-    void Entered(const TreePosition& at, const QByteArray& name) override
+    void Entered(const TreePosition&, const QByteArray&) override
     {
+        next_->copy = next_->folder.Identity();
         to_.Down(std::move(next_->folder));
-        frames_.push_back(Frame{next_->source, next_->made, HeldItem()});
+        frames_.push_back(std::move(*next_));
         next_.reset();
-        if (o_.keepAttributes) {
-            names_.push_back(name);
-            CopyExtendedAttributes(at.Fd(), to_.Fd());
-        }
     }
 
-    bool Left(const TreePosition& at, const QByteArray& name, const ItemIdentity&, FolderVisit how) override
+    bool Left(const TreePosition& at, const QByteArray& name, const ItemIdentity& id, FolderVisit how) override
     {
         if (how == FolderVisit::NotEntered) {
             // Made, as cp makes it, though nothing of it could be read.
-            FinishFolder(next_->folder, next_->source, next_->made, o_);
+            FinishFolder(next_->folder, next_->source, next_->made, o_, -1);
             next_.reset();
             whole = false;
             return true;
         }
         const Frame done = std::move(frames_.back());
         frames_.pop_back();
-        if (o_.keepAttributes)
-            names_.pop_back();
-        const bool finished = FinishFolder(to_.Here(), done.source, done.made, o_);
+        // A move's folder takes its attributes as it is left, so that none
+        // of them (an access list, its mode) keeps its entries out.
+        const HeldItem from = o_.keepAttributes ? HeldItem::FolderToWalk(at.Fd(), name, id) : HeldItem();
+        const bool finished
+            = FinishFolder(to_.Here(), done.source, done.made, o_, from.Holds() ? from.Fd() : -1);
         if (finished && how == FolderVisit::Listed && copied_)
-            copied_->Note(at.Here().Identity(), name, done.source);
+            copied_->Note(at.Here().Identity(), name, done.source, ItemState());
         whole = finished && how == FolderVisit::Listed && whole;
         return to_.Up();
     }
 
 private:
-    // A folder of the copy: the source's stat, whether the copy made it, and
-    // until it is gone into, the folder itself.
+    // A folder of the copy being filled: the source's stat, whether the copy
+    // made it, until it is gone into the folder itself, its name, what it
+    // is, and its node, once a first copy stands in it.
     struct Frame {
         struct stat source;
         bool made = false;
         HeldItem folder;
+        QByteArray name;
+        ItemIdentity copy;
+        qint64 node = -1;
     };
-    // Where the first copy of a file with several names stands: the folders
-    // from the copy's top down, then its name; and what it is.
-    struct FirstCopy {
-        std::vector<QByteArray> where;
+    // A folder of the copy in which the first copy of a file of several
+    // names stands, or one above such a folder: by its name in the folder
+    // above (its node), and what it is. Node 0 is the copy's top.
+    struct FolderNode {
+        quint32 parent = 0;
+        QByteArray name;
         ItemIdentity copy;
     };
+    // The first copy of a file of several names: the node of its folder,
+    // its name, what it is, the state it was copied in, and how many names
+    // of the file are still to come.
+    struct FirstCopy {
+        quint32 node = 0;
+        QByteArray name;
+        ItemIdentity copy;
+        ItemState state;
+        nlink_t namesLeft = 0;
+    };
 
-    std::optional<struct stat> CopyNonFolder(const TreePosition& at, const QByteArray& name, const struct stat& st)
+    // The node of the folder the copy stands in, made with those above it.
+    quint32 NodeHere()
     {
-        // A move keeps the names of one file one file, as mv keeps them.
+        quint32 parent = 0;
+        for (Frame& frame : frames_) {
+            if (frame.node < 0) {
+                frame.node = qint64(nodes_.size());
+                nodes_.push_back(FolderNode{parent, frame.name, frame.copy});
+            }
+            parent = quint32(frame.node);
+        }
+        return parent;
+    }
+
+    // The folder of the copy that `node` names, held; reached from the top
+    // through the folders the copy made, each checked to be the one made.
+    HeldItem FolderOf(quint32 node) const
+    {
+        const qint64 here = frames_.empty() ? 0 : frames_.back().node;
+        if (here == qint64(node))
+            return to_.Here().Copy();
+        std::vector<quint32> down;
+        for (quint32 at = node; at != 0; at = nodes_[at].parent)
+            down.push_back(at);
+        HeldItem folder = top_.Copy();
+        for (auto at = down.rbegin(); at != down.rend() && folder.Holds(); ++at)
+            folder = HeldItem::FolderToWalk(folder.Fd(), nodes_[*at].name, nodes_[*at].copy);
+        return folder;
+    }
+
+    // Copies an item that is no folder: the source's stat and the state it
+    // was copied in. A move keeps the names of one file one file, as mv
+    // keeps them: a later name is linked to the first copy, and takes the
+    // state that copy was made in.
+    std::optional<std::pair<struct stat, ItemState>> CopyNonFolder(const TreePosition& at, const QByteArray& name,
+                                                                   const struct stat& st)
+    {
         const bool linked = o_.keepAttributes && st.st_nlink > 1;
         if (linked) {
             const auto first = links_.find(IdentityOf(st));
-            if (first != links_.end() && LinkTo(first->second, name))
-                return st;
-        }
-        const std::optional<struct stat> copied = CopyEntry(at.Fd(), name, st, to_.Fd(), name, o_);
-        if (copied && linked && !links_.count(IdentityOf(*copied))) {
-            if (const std::optional<struct stat> made = StatAt(to_.Fd(), name)) {
-                std::vector<QByteArray> where = names_;
-                where.push_back(name);
-                links_.emplace(IdentityOf(*copied), FirstCopy{std::move(where), IdentityOf(*made)});
+            if (first != links_.end()) {
+                const bool done = LinkTo(first->second, name);
+                const ItemState state = first->second.state;
+                // Every name met: none is left to link.
+                if (--first->second.namesLeft == 0)
+                    links_.erase(first);
+                if (done)
+                    return std::make_pair(st, state);
             }
         }
-        return copied;
+        const HeldItem item = HeldItem::At(at.Fd(), name, false);
+        if (item.Identity() != IdentityOf(st))
+            return std::nullopt;
+        const std::optional<CopiedEntry> copied = CopyNonFolderItem(item, to_.Fd(), name, o_);
+        if (!copied)
+            return std::nullopt;
+        const ItemState state = ItemState::Of(copied->source);
+        if (linked && !links_.count(IdentityOf(st)))
+            links_.emplace(IdentityOf(st), FirstCopy{NodeHere(), name, copied->copy, state, st.st_nlink - 1});
+        return std::make_pair(copied->source, state);
     }
 
     // Links `name` here to the first copy; false when that is no longer
     // there as it was made, and the file is then copied again.
     bool LinkTo(const FirstCopy& first, const QByteArray& name)
     {
-        // Its folder, from the copy's top down through the folders made.
-        const bool sameFolder = first.where.size() == names_.size() + 1
-            && std::equal(names_.begin(), names_.end(), first.where.begin());
-        HeldItem folder = sameFolder ? to_.Here().Copy() : top_.Copy();
-        for (size_t i = 0; !sameFolder && i + 1 < first.where.size() && folder.Holds(); ++i)
-            folder = HeldItem::OpenFolder(folder.Fd(), first.where[i]);
-        const QByteArray& firstName = first.where.back();
-        const std::optional<struct stat> there = folder.Holds() ? StatAt(folder.Fd(), firstName) : std::nullopt;
+        const HeldItem folder = FolderOf(first.node);
+        const std::optional<struct stat> there = folder.Holds() ? StatAt(folder.Fd(), first.name) : std::nullopt;
         if (!there || IdentityOf(*there) != first.copy)
             return false;
         for (int attempt = 0; attempt < kAttempts; ++attempt) {
             if (!ClearName(to_.Fd(), name))
                 return false;
-            if (::linkat(folder.Fd(), firstName.constData(), to_.Fd(), name.constData(), 0) == 0)
+            if (::linkat(folder.Fd(), first.name.constData(), to_.Fd(), name.constData(), 0) == 0)
                 break;
             if (errno != EEXIST)
                 return false;
@@ -575,80 +678,96 @@ private:
     std::unordered_set<ItemIdentity, ItemIdentityHash> ours_;
     std::vector<Frame> frames_;
     std::optional<Frame> next_;
-    std::vector<QByteArray> names_;
+    std::vector<FolderNode> nodes_;
     std::unordered_map<ItemIdentity, FirstCopy, ItemIdentityHash> links_;
 };
 
-// Copies the folder `source` (of stat `st`) as `name` into `into`.
-bool CopyFolderTree(const HeldItem& source, const struct stat& st, const HeldItem& into, const QByteArray& name,
-                    const CopyOptions& o, const SourcePlace& place, CopiedItems* copied)
+// The folder `source` (of stat `st`) copied as `name` into `into`: the
+// folder of the copy, whether the copy made it, and whether everything in it
+// was copied. The folder's own attributes are FinishFolder's.
+struct FolderCopy {
+    HeldItem folder;
+    bool made = false;
+    bool whole = false;
+};
+
+std::optional<FolderCopy> CopyFolderEntries(const HeldItem& source, const struct stat& st, const HeldItem& into,
+                                            const QByteArray& name, const CopyOptions& o, CopiedItems* copied)
 {
     // Never into itself, nor merged into itself: the copy would have no end.
-    if (IsWithin(into, IdentityOf(st)))
-        return false;
+    if (MayLieWithin(into, IdentityOf(st)))
+        return std::nullopt;
     HeldItem top = source.FolderForReading();
     std::optional<CopyFolder> copy = top.Holds() ? MakeFolder(into.Fd(), name, st, o) : std::nullopt;
     if (!copy || copy->folder.Identity() == IdentityOf(st))
-        return false;
+        return std::nullopt;
     // Only a copy merged into a folder holding the source can meet the
     // source's own folders where it merges.
-    const bool sourceInCopy = !copy->made && IsWithin(top, copy->folder.Identity());
-    if (o.keepAttributes)
-        CopyExtendedAttributes(top.Fd(), copy->folder.Fd());
+    const bool sourceInCopy = !copy->made && MayLieWithin(top, copy->folder.Identity());
     CopySteps steps(copy->folder.Copy(), IdentityOf(st), sourceInCopy, o, copied);
     const WalkEnd end = WalkTree(std::move(top), steps);
     if (end == WalkEnd::Ended)
-        return false;
-    const bool finished = FinishFolder(copy->folder, st, copy->made, o);
-    if (finished && end == WalkEnd::Done && copied)
-        copied->Note(place.folderId, place.name, st);
-    return finished && end == WalkEnd::Done && steps.whole;
+        return std::nullopt;
+    return FolderCopy{std::move(copy->folder), copy->made, end == WalkEnd::Done && steps.whole};
 }
 
-// Copies `source`, whichever its kind; `place` says where it stands when
-// known (for the extended attributes of a link or a device).
-bool CopyAny(const HeldItem& source, const HeldItem& into, const QByteArray& name, const CopyOptions& o,
-             const SourcePlace& place, CopiedItems* copied)
+bool CopyAny(const HeldItem& source, const HeldItem& into, const QByteArray& name, const CopyOptions& o)
 {
     struct stat st {};
-    if (!source.Holds() || !into.IsFolder() || name.isEmpty() || name.contains('/')
-        || ::fstat(source.Fd(), &st) != 0)
+    if (!source.Holds() || !into.IsFolder() || !IsOwnName(name) || ::fstat(source.Fd(), &st) != 0)
         return false;
-    if (S_ISDIR(st.st_mode))
-        return CopyFolderTree(source, st, into, name, o, place, copied);
-    bool done = false;
-    if (S_ISREG(st.st_mode)) {
-        const HeldItem in = source.Reopen(O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-        done = in.IsFile() && CopyFile(in.Fd(), st, into.Fd(), name, o);
-    } else {
-        QByteArray text;
-        if (S_ISLNK(st.st_mode)) {
-            const std::optional<QByteArray> read = LinkText(source.Fd(), QByteArray(""), st);
-            if (!read)
-                return false;
-            text = *read;
-        }
-        done = MakeLikeAt(into.Fd(), name, st, text, place, o);
-    }
-    if (done && copied)
-        copied->Note(place.folderId, place.name, st);
-    return done;
+    if (!S_ISDIR(st.st_mode))
+        return CopyNonFolderItem(source, into.Fd(), name, o).has_value();
+    const std::optional<FolderCopy> copy = CopyFolderEntries(source, st, into, name, o, nullptr);
+    return copy && FinishFolder(copy->folder, st, copy->made, o, source.Fd()) && copy->whole;
 }
 
-// Removes a name that is no folder; for a move, a file with other names
-// then has a change time of its own, which the record takes.
-bool RemoveNonFolder(int dirFd, const QByteArray& name, const struct stat& st, CopiedItems* only)
+// Puts what was set aside as `aside` back at `name`, unless something was
+// put there since: that stays, and what was set aside keeps its name.
+void PutBack(int dirFd, const QByteArray& aside, const QByteArray& name)
 {
-    if (!only || st.st_nlink < 2)
+    ::renameat2(dirFd, aside.constData(), dirFd, name.constData(), RENAME_NOREPLACE);
+}
+
+// Removes `name`, no folder, from the folder `dirFd` (of identity
+// `folder`) once it is still the item of `st`; for a move, only once it is
+// still the item copied, unchanged. It is then first set aside under a
+// name of the removal's own and looked at there, so that a save renamed
+// over `name` meanwhile never goes with it.
+bool RemoveNonFolder(int dirFd, const ItemIdentity& folder, const QByteArray& name, const struct stat& st,
+                     CopiedItems* only)
+{
+    if (!only)
         return ::unlinkat(dirFd, name.constData(), 0) == 0 || errno == ENOENT;
     const HeldItem item = HeldItem::At(dirFd, name, false);
-    if (!item.Holds() || item.Identity() != IdentityOf(st))
-        return false;
-    if (::unlinkat(dirFd, name.constData(), 0) != 0)
-        return errno == ENOENT;
+    if (!item.Holds())
+        return errno == ENOENT; // gone already
     struct stat now {};
-    if (::fstat(item.Fd(), &now) == 0 && now.st_size == st.st_size)
-        only->Renamed(now);
+    if (item.Identity() != IdentityOf(st) || ::fstat(item.Fd(), &now) != 0 || !only->Unchanged(folder, name, now))
+        return false;
+    const ItemState copied = *only->Copied(folder, name, now);
+    const QByteArray aside = OwnTemporaryName("removing");
+    if (::renameat2(dirFd, name.constData(), dirFd, aside.constData(), RENAME_NOREPLACE) != 0) {
+        if (errno == ENOENT)
+            return true;
+        if (errno != EINVAL && errno != ENOSYS)
+            return false;
+        // A file system that sets nothing aside: removed as checked, as mv
+        // removes it.
+        return ::unlinkat(dirFd, name.constData(), 0) == 0 || errno == ENOENT;
+    }
+    // Setting aside moved its change time on; a write since the check moves
+    // its size or modification time.
+    const std::optional<struct stat> there = StatAt(dirFd, aside);
+    if (!there || IdentityOf(*there) != item.Identity() || ::fstat(item.Fd(), &now) != 0
+        || now.st_size != copied.size || Nanoseconds(now.st_mtim) != copied.modified
+        || ::unlinkat(dirFd, aside.constData(), 0) != 0) {
+        PutBack(dirFd, aside, name);
+        return false;
+    }
+    if (st.st_nlink > 1 && ::fstat(item.Fd(), &now) == 0 && now.st_size == copied.size
+        && Nanoseconds(now.st_mtim) == copied.modified)
+        only->NameRemoved(now);
     return true;
 }
 
@@ -660,16 +779,31 @@ bool RemoveEmptied(int dirFd, const QByteArray& name, const ItemIdentity& id)
 }
 
 // The steps of a removal: everything in the tree, as rm -r removes it, or,
-// for a move, only what its copy took and what has not changed since.
+// for a move, only what its copy took and what has not changed since. A
+// copy of the program's own that could not be whole goes whatever the modes
+// it was given: each folder of it is made ours to empty first.
 class RemoveSteps final : public WalkSteps {
 public:
-    RemoveSteps(const std::atomic<bool>* stop, CopiedItems* only) : stop_(stop), only_(only) {}
+    RemoveSteps(const std::atomic<bool>* stop, CopiedItems* only, bool ownCopy)
+        : stop_(stop), only_(only), ownCopy_(ownCopy)
+    {
+    }
 
     bool whole = true;
 
     bool Stopped() const override { return platform::Stopped(stop_); }
 
-    std::optional<std::vector<WalkEntry>> List(const TreePosition& at) override { return Entries(at.Here()); }
+    std::optional<std::vector<WalkEntry>> List(const TreePosition& at) override
+    {
+        if (ownCopy_ && at.Here().Owner() == ::geteuid()) {
+            const int fd = at.Fd();
+            if (HeldForIdentityOnly(fd))
+                ::chmod(OwnDescriptorPath(fd).constData(), S_IRWXU);
+            else
+                ::fchmod(fd, S_IRWXU);
+        }
+        return Entries(at.Here());
+    }
 
     std::optional<ItemIdentity> Visit(const TreePosition& at, const WalkEntry& entry) override
     {
@@ -684,7 +818,7 @@ public:
         }
         if (S_ISDIR(st->st_mode))
             return IdentityOf(*st);
-        whole = RemoveNonFolder(at.Fd(), entry.name, *st, only_) && whole;
+        whole = RemoveNonFolder(at.Fd(), at.Here().Identity(), entry.name, *st, only_) && whole;
         return std::nullopt;
     }
 
@@ -699,30 +833,91 @@ public:
 private:
     const std::atomic<bool>* stop_;
     CopiedItems* only_;
+    bool ownCopy_;
 };
 
 bool RemoveTree(const HeldItem& folder, const QByteArray& name, const ItemIdentity& expected,
-                const std::atomic<bool>* stop, CopiedItems* only)
+                const std::atomic<bool>* stop, CopiedItems* only, bool ownCopy = false)
 {
-    const std::optional<struct stat> st = folder.Holds() ? StatAt(folder.Fd(), name) : std::nullopt;
+    const std::optional<struct stat> st
+        = folder.Holds() && IsOwnName(name) ? StatAt(folder.Fd(), name) : std::nullopt;
     if (!st || IdentityOf(*st) != expected || (only && !only->Unchanged(folder.Identity(), name, *st)))
         return false;
     if (!S_ISDIR(st->st_mode))
-        return RemoveNonFolder(folder.Fd(), name, *st, only);
+        return RemoveNonFolder(folder.Fd(), folder.Identity(), name, *st, only);
     HeldItem top = HeldItem::FolderToWalk(folder.Fd(), name, expected);
     if (!top.Holds())
         return false;
-    RemoveSteps steps(stop, only);
+    RemoveSteps steps(stop, only, ownCopy);
     if (WalkTree(std::move(top), steps) == WalkEnd::Ended)
         return false;
     return RemoveEmptied(folder.Fd(), name, expected) && steps.whole;
 }
 
+// A folder of a move's own in the folder it moves into, where the copy is
+// built: of mode 0700 and no access list, so that no other user may go into
+// it or act on anything in it, under a name of its own. Gone again, once
+// emptied, with the object.
+class Staging {
+public:
+    explicit Staging(const HeldItem& into)
+    {
+        for (int attempt = 0; attempt < kAttempts && into.IsFolder(); ++attempt) {
+            const QByteArray name = OwnTemporaryName("move");
+            if (::mkdirat(into.Fd(), name.constData(), S_IRWXU) != 0) {
+                if (errno == EEXIST)
+                    continue;
+                return;
+            }
+            HeldItem folder = HeldItem::OpenFolder(into.Fd(), name);
+            if (!folder.Holds() || folder.Owner() != ::geteuid())
+                return;
+            // Whatever default list or set-group-id bit its folder passes on.
+            RemoveAccessLists(folder.Fd());
+            const std::optional<std::vector<QByteArray>> names = FolderNames(folder);
+            if (::fchmod(folder.Fd(), S_IRWXU) != 0 || !names || !names->empty())
+                return;
+            into_ = into.Copy();
+            folder_ = std::move(folder);
+            name_ = name;
+            return;
+        }
+    }
+    ~Staging()
+    {
+        if (folder_.Holds() && folder_.IsAt(into_.Fd(), name_, false))
+            ::unlinkat(into_.Fd(), name_.constData(), AT_REMOVEDIR);
+    }
+    Staging(const Staging&) = delete;
+    Staging& operator=(const Staging&) = delete;
+
+    const HeldItem& Folder() const { return folder_; }
+
+    // Renames `name` out of it to `toName` in the folder it stands in,
+    // replacing what stands there as a rename does.
+    bool RenameOut(const QByteArray& name, const QByteArray& toName) const
+    {
+        return ::renameat(folder_.Fd(), name.constData(), into_.Fd(), toName.constData()) == 0;
+    }
+
+    // What stands at `name` in it, removed: a copy that could not be whole.
+    void Discard(const QByteArray& name) const
+    {
+        if (const std::optional<struct stat> st = StatAt(folder_.Fd(), name))
+            RemoveTree(folder_, name, IdentityOf(*st), nullptr, nullptr, true);
+    }
+
+private:
+    HeldItem into_;
+    HeldItem folder_;
+    QByteArray name_;
+};
+
 } // namespace
 
 bool CopyItem(const HeldItem& source, const HeldItem& into, const QByteArray& name, const CopyOptions& o)
 {
-    return CopyAny(source, into, name, o, SourcePlace{}, nullptr);
+    return CopyAny(source, into, name, o);
 }
 
 bool RemoveItem(const HeldItem& folder, const QByteArray& name, const ItemIdentity& expected,
@@ -731,43 +926,119 @@ bool RemoveItem(const HeldItem& folder, const QByteArray& name, const ItemIdenti
     return RemoveTree(folder, name, expected, stop, nullptr);
 }
 
-void CopiedItems::Note(const ItemIdentity& folder, const QByteArray& name, const struct stat& st)
+ItemState ItemState::Of(const struct stat& st)
 {
-    Item& item = items_[IdentityOf(st)];
-    item.size = st.st_size;
-    item.changed = st.st_ctim;
-    item.places.emplace_back(folder, name);
+    return ItemState{st.st_size, Nanoseconds(st.st_mtim), Nanoseconds(st.st_ctim)};
+}
+
+namespace {
+
+// Where an item stands in its folder: its name and device, hashed.
+quint64 PlaceOf(const QByteArray& name, const struct stat& st)
+{
+    return quint64(qHash(name, size_t(st.st_dev)));
+}
+
+bool Before(const quint64 inode, const quint64 place, const quint64 otherInode, const quint64 otherPlace)
+{
+    return inode != otherInode ? inode < otherInode : place < otherPlace;
+}
+
+} // namespace
+
+void CopiedItems::Expect(const ItemIdentity& folder, size_t count)
+{
+    std::vector<Entry>& entries = folders_[folder].entries;
+    entries.reserve(entries.size() + count);
+}
+
+void CopiedItems::Note(const ItemIdentity& folder, const QByteArray& name, const struct stat& st,
+                       const ItemState& as)
+{
+    Folder& in = folders_[folder];
+    const Entry entry{quint64(st.st_ino), PlaceOf(name, st), S_ISDIR(st.st_mode) ? ItemState() : as};
+    in.sorted = in.sorted
+        && (in.entries.empty() || Before(in.entries.back().inode, in.entries.back().place, entry.inode, entry.place));
+    in.entries.push_back(entry);
+}
+
+const CopiedItems::Entry* CopiedItems::Find(const ItemIdentity& folder, const QByteArray& name,
+                                            const struct stat& st) const
+{
+    const auto found = folders_.find(folder);
+    if (found == folders_.end())
+        return nullptr;
+    Folder& in = found->second;
+    const auto order = [](const Entry& a, const Entry& b) { return Before(a.inode, a.place, b.inode, b.place); };
+    if (!in.sorted) {
+        std::sort(in.entries.begin(), in.entries.end(), order);
+        in.sorted = true;
+    }
+    const Entry key{quint64(st.st_ino), PlaceOf(name, st), ItemState()};
+    const auto at = std::lower_bound(in.entries.begin(), in.entries.end(), key, order);
+    return at != in.entries.end() && at->inode == key.inode && at->place == key.place ? &*at : nullptr;
+}
+
+std::optional<ItemState> CopiedItems::Copied(const ItemIdentity& folder, const QByteArray& name,
+                                             const struct stat& st) const
+{
+    const Entry* entry = Find(folder, name, st);
+    return entry ? std::optional<ItemState>(entry->state) : std::nullopt;
 }
 
 bool CopiedItems::Unchanged(const ItemIdentity& folder, const QByteArray& name, const struct stat& st) const
 {
-    const auto found = items_.find(IdentityOf(st));
-    if (found == items_.end())
-        return false;
-    const Item& item = found->second;
-    if (std::find(item.places.begin(), item.places.end(), std::make_pair(folder, name)) == item.places.end())
+    const Entry* entry = Find(folder, name, st);
+    if (!entry)
         return false;
     // A folder changes with every entry added or removed, each of which is
     // looked at on its own.
-    return S_ISDIR(st.st_mode)
-        || (item.size == st.st_size && item.changed.tv_sec == st.st_ctim.tv_sec
-            && item.changed.tv_nsec == st.st_ctim.tv_nsec);
+    if (S_ISDIR(st.st_mode))
+        return true;
+    const ItemState now = ItemState::Of(st);
+    if (now.size != entry->state.size || now.modified != entry->state.modified)
+        return false;
+    if (now.changed == entry->state.changed)
+        return true;
+    const auto moved = movedOn_.find(IdentityOf(st));
+    return moved != movedOn_.end() && moved->second == now.changed;
 }
 
-void CopiedItems::Renamed(const struct stat& st)
+void CopiedItems::NameRemoved(const struct stat& st)
 {
-    const auto found = items_.find(IdentityOf(st));
-    if (found != items_.end())
-        found->second.changed = st.st_ctim;
+    movedOn_[IdentityOf(st)] = Nanoseconds(st.st_ctim);
 }
 
 bool CopyToMove(const HeldItem& from, const QByteArray& name, const ItemIdentity& expected, const HeldItem& to,
                 const QByteArray& toName, CopiedItems& copied, const std::atomic<bool>* stop)
 {
-    const HeldItem item = from.IsFolder() ? HeldItem::At(from.Fd(), name, false) : HeldItem();
-    if (!item.Holds() || item.Identity() != expected)
+    const HeldItem item = from.IsFolder() && IsOwnName(name) ? HeldItem::At(from.Fd(), name, false) : HeldItem();
+    struct stat st {};
+    if (!item.Holds() || item.Identity() != expected || !IsOwnName(toName) || ::fstat(item.Fd(), &st) != 0)
         return false;
-    return CopyAny(item, to, toName, CopyOptions{true, stop}, SourcePlace{from.Fd(), name, from.Identity()}, &copied);
+    const Staging staging(to);
+    if (!staging.Folder().Holds())
+        return false;
+    const CopyOptions o{true, stop};
+    bool whole = false;
+    if (S_ISDIR(st.st_mode)) {
+        const std::optional<FolderCopy> copy = CopyFolderEntries(item, st, staging.Folder(), toName, o, &copied);
+        // The folder takes its own attributes once in place: until then it
+        // is ours, of mode 0700, which a rename needs of a folder.
+        whole = copy && copy->whole && !Stopped(stop) && staging.RenameOut(toName, toName)
+            && FinishFolder(copy->folder, st, true, o, item.Fd());
+    } else {
+        const std::optional<CopiedEntry> copy = CopyNonFolderItem(item, staging.Folder().Fd(), toName, o);
+        if (copy)
+            st = copy->source;
+        whole = copy && !Stopped(stop) && staging.RenameOut(toName, toName);
+    }
+    if (!whole) {
+        staging.Discard(toName);
+        return false;
+    }
+    copied.Note(from.Identity(), name, st, ItemState::Of(st));
+    return true;
 }
 
 bool RemoveCopied(const HeldItem& from, const QByteArray& name, const ItemIdentity& expected, CopiedItems& copied,
@@ -779,19 +1050,25 @@ bool RemoveCopied(const HeldItem& from, const QByteArray& name, const ItemIdenti
 bool MoveItem(const HeldItem& from, const QByteArray& name, const ItemIdentity& expected, const HeldItem& to,
               const QByteArray& toName, const std::atomic<bool>* stop)
 {
-    if (!from.IsFolder() || !to.IsFolder() || toName.isEmpty() || toName.contains('/'))
+    if (!from.IsFolder() || !to.IsFolder() || !IsOwnName(name) || !IsOwnName(toName))
         return false;
     const HeldItem item = HeldItem::At(from.Fd(), name, false);
     if (!item.Holds() || item.Identity() != expected)
         return false;
+    // Two names of one file, or the item onto its own name: a rename would
+    // do nothing and say it had; mv says they are the same file.
+    const std::optional<struct stat> there = StatAt(to.Fd(), toName);
+    if (there && IdentityOf(*there) == item.Identity())
+        return false;
     // A rename replaces what stands at the name, never going into it.
     if (::renameat(from.Fd(), name.constData(), to.Fd(), toName.constData()) == 0)
-        return true;
+        return !item.IsAt(from.Fd(), name, false);
     if (errno != EXDEV)
         return false;
     // Another file system: as a rename would, an empty folder at the name
-    // gives way to a folder, and nothing else does.
-    if (const std::optional<struct stat> there = StatAt(to.Fd(), toName)) {
+    // gives way to a folder, and nothing else does. Looked at first, so as
+    // not to copy what could not land.
+    if (there) {
         const bool folders = item.IsFolder() && S_ISDIR(there->st_mode);
         if (folders) {
             const std::optional<std::vector<QByteArray>> names
@@ -802,15 +1079,13 @@ bool MoveItem(const HeldItem& from, const QByteArray& name, const ItemIdentity& 
             return false;
         }
     }
-    // What the copy took goes, unless it changed since: whatever could not
-    // be copied, or was written meanwhile, stays, and the move says it was
-    // not whole. A stopped move removes nothing.
+    // What the copy took goes once it is in place, unless it changed since:
+    // whatever was written meanwhile stays, and the move says it was not
+    // whole. A stopped move removes nothing.
     CopiedItems copied;
-    const bool copiedWhole = CopyToMove(from, name, expected, to, toName, copied, stop);
-    if (Stopped(stop))
+    if (!CopyToMove(from, name, expected, to, toName, copied, stop) || Stopped(stop))
         return false;
-    const bool removed = RemoveCopied(from, name, expected, copied, stop);
-    return copiedWhole && removed;
+    return RemoveCopied(from, name, expected, copied, stop);
 }
 
 } // namespace platform

@@ -11,8 +11,8 @@
 #include <QByteArray>
 
 #include <atomic>
+#include <optional>
 #include <unordered_map>
-#include <utility>
 #include <vector>
 
 #include <sys/stat.h>
@@ -37,8 +37,8 @@ struct CopyOptions {
 // as cp -R merges them). Below the top, links are copied as links, FIFOs and
 // devices made anew and never opened, and whatever stands at a name the copy
 // writes (a link, a FIFO, a file with other hard links) is replaced, never
-// written through. A folder is never copied into itself. True when all of
-// it was copied.
+// written through. A folder is never copied into itself, and `name` is
+// never "." or "..". True when all of it was copied.
 bool CopyItem(const HeldItem& source, const HeldItem& into, const QByteArray& name, const CopyOptions& options);
 
 // Removes `name` from the folder held as `folder` once it is still the item
@@ -47,36 +47,68 @@ bool CopyItem(const HeldItem& source, const HeldItem& into, const QByteArray& na
 bool RemoveItem(const HeldItem& folder, const QByteArray& name, const ItemIdentity& expected,
                 const std::atomic<bool>* stop = nullptr);
 
+// What a copy saw of an item that is no folder: enough to tell later that
+// it has not changed since (a write changes the size or both times, a new
+// name or a change of mode the change time).
+struct ItemState {
+    off_t size = 0;
+    qint64 modified = 0; // nanoseconds
+    qint64 changed = 0;
+    static ItemState Of(const struct stat& st);
+};
+
 // What a move to another file system copied: each item by identity, with
-// where it stood (its folder and name: several for a file of several names),
-// and but for a folder, its size and its change time then. Only such an
-// item, still so, is removed afterwards; a folder goes once what it holds
-// has gone.
+// where it stood (its folder and name: a file of several names stands in
+// several places), and but for a folder, the state it was copied in. Only
+// such an item, still so, is removed afterwards; a folder goes once what it
+// holds has gone. Some 40 bytes an item, whatever the depth.
 class CopiedItems {
 public:
-    void Note(const ItemIdentity& folder, const QByteArray& name, const struct stat& st);
-    // Whether `st`, standing as `name` in the folder `folder`, is an item
-    // copied there and unchanged since.
-    bool Unchanged(const ItemIdentity& folder, const QByteArray& name, const struct stat& st) const;
-    // A file of several names once one of them is gone: its change time
-    // moved on with it.
-    void Renamed(const struct stat& st);
+    virtual ~CopiedItems() = default;
+    // The folder `folder` holds `count` items to copy: room for all of them.
+    void Expect(const ItemIdentity& folder, size_t count);
+    // `st`, standing as `name` in the folder `folder`, was copied in the
+    // state `as` (for a later name of a file of several names, the state its
+    // first name was copied in).
+    virtual void Note(const ItemIdentity& folder, const QByteArray& name, const struct stat& st,
+                      const ItemState& as);
+    // The state `st`, standing as `name` in the folder `folder`, was copied
+    // in there; none when it was not.
+    std::optional<ItemState> Copied(const ItemIdentity& folder, const QByteArray& name, const struct stat& st) const;
+    // Whether it was copied there and has not changed since (a folder:
+    // whether it was copied there).
+    virtual bool Unchanged(const ItemIdentity& folder, const QByteArray& name, const struct stat& st) const;
+    // One name of a file of several names went with the removal: the file's
+    // change time moved on with it.
+    void NameRemoved(const struct stat& st);
 
 private:
-    struct Item {
-        off_t size = 0;
-        struct timespec changed {};
-        std::vector<std::pair<ItemIdentity, QByteArray>> places;
+    struct Entry {
+        quint64 inode = 0;
+        quint64 place = 0; // its name and device, hashed
+        ItemState state;
     };
-    std::unordered_map<ItemIdentity, Item, ItemIdentityHash> items_;
+    struct Folder {
+        std::vector<Entry> entries;
+        bool sorted = true;
+    };
+    const Entry* Find(const ItemIdentity& folder, const QByteArray& name, const struct stat& st) const;
+    // Sorted for lookups once the copy has gone on.
+    mutable std::unordered_map<ItemIdentity, Folder, ItemIdentityHash> folders_;
+    std::unordered_map<ItemIdentity, qint64, ItemIdentityHash> movedOn_;
 };
 
 // The two halves of a move to another file system, as MoveItem runs them:
 // the copy of `name` of the folder `from` (once it is still the item of
 // identity `expected`) as `toName` into `to`, keeping its attributes and
 // noting what it took; then the removal of what it took and has not changed
-// since. Whatever else stands in the source stays, and the removal says it
-// was not whole.
+// since. The copy is built in a folder of its own in `to`, which no other
+// user may enter, and renamed into place once whole, as a rename lands (an
+// empty folder or anything but a folder at `toName` gives way); a copy that
+// cannot be whole is removed again, and the source is left whole. The
+// removal takes an item only when it is still the one copied, unchanged:
+// whatever else stands in the source stays, and the removal says it was not
+// whole.
 bool CopyToMove(const HeldItem& from, const QByteArray& name, const ItemIdentity& expected, const HeldItem& to,
                 const QByteArray& toName, CopiedItems& copied, const std::atomic<bool>* stop = nullptr);
 bool RemoveCopied(const HeldItem& from, const QByteArray& name, const ItemIdentity& expected, CopiedItems& copied,
@@ -84,10 +116,11 @@ bool RemoveCopied(const HeldItem& from, const QByteArray& name, const ItemIdenti
 
 // Moves `name` of the folder `from`, once it is still the item of identity
 // `expected`, to `toName` in the folder `to`, replacing what stands there as
-// a rename does (never going into a folder put at that name). Across file
-// systems it is copied (keeping its attributes, and its names of one file
-// one file), and then what was copied is removed, unless it changed since;
-// true only when all of it was moved.
+// a rename does (never going into a folder put at that name); two names of
+// one file are refused, as mv refuses them. Across file systems it is
+// copied whole (keeping its attributes, and its names of one file one file)
+// and renamed into place, and then what was copied is removed, unless it
+// changed since; true only when all of it was moved.
 bool MoveItem(const HeldItem& from, const QByteArray& name, const ItemIdentity& expected, const HeldItem& to,
               const QByteArray& toName, const std::atomic<bool>* stop = nullptr);
 

@@ -68,19 +68,22 @@ bool TreePosition::Up()
     return true;
 }
 
-bool IsWithin(const HeldItem& folder, const ItemIdentity& ancestor)
+bool MayLieWithin(const HeldItem& folder, const ItemIdentity& ancestor)
 {
     HeldItem here = folder.Copy();
-    while (here.IsFolder()) {
-        if (here.Identity() == ancestor)
+    for (;;) {
+        if (!here.IsFolder() || here.Identity() == ancestor)
             return true;
-        HeldItem parent = HeldItem::OpenFolder(here.Fd(), "..");
+        // Held for its identity where it may not be read: going up needs
+        // only the right to go through the folder below.
+        HeldItem parent = HeldItem::FolderToWalk(here.Fd(), "..");
+        if (!parent.Holds())
+            return true;
         // The root is its own parent.
-        if (!parent.Holds() || parent.Identity() == here.Identity())
+        if (parent.Identity() == here.Identity())
             return false;
         here = std::move(parent);
     }
-    return false;
 }
 
 WalkEnd WalkTree(HeldItem top, WalkSteps& steps)

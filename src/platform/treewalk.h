@@ -54,9 +54,11 @@ private:
     std::vector<ItemIdentity> above_;
 };
 
-// Whether `folder` is the folder of identity `ancestor` or lies somewhere
-// inside it, looked at through each ".." up to the root.
-bool IsWithin(const HeldItem& folder, const ItemIdentity& ancestor);
+// Whether `folder` is the folder of identity `ancestor` or may lie somewhere
+// inside it, looked at through each ".." up to the root: true too where a
+// folder on the way up cannot be looked at, so that a caller refuses what
+// it cannot tell.
+bool MayLieWithin(const HeldItem& folder, const ItemIdentity& ancestor);
 
 // An entry of a folder as its listing gave it.
 struct WalkEntry {

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <vector>
 
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -391,13 +392,13 @@ TEST(FolderDelete, ATreePastThePathLimitGoesWithinFewShellsAndDescriptors)
 
     Lister lister;
     size_t mostShells = 0;
-    size_t mostDescriptors = 0;
+    std::vector<size_t> descriptors;
     const auto read = [&](const QString& folder, const platform::HeldItem& held) {
         // What the delete holds while it goes down into this folder, looked
         // at every 10 levels (a look walks the whole process table).
-        if (lister.listed.size() % 10 == 0) {
+        if (lister.listed.size() % 10 == 0 && !lister.listed.isEmpty()) {
             mostShells = std::max(mostShells, testsupport::Descendants(::getpid()).size());
-            mostDescriptors = std::max(mostDescriptors, testsupport::OpenDescriptors(::getpid()).size());
+            descriptors.push_back(testsupport::OpenDescriptors(::getpid()).size());
         }
         return lister(folder, held);
     };
@@ -411,7 +412,11 @@ TEST(FolderDelete, ATreePastThePathLimitGoesWithinFewShellsAndDescriptors)
     EXPECT_GT(lister.listed.last().size(), 16000);
     EXPECT_TRUE(lister.failed.isEmpty());
     EXPECT_LE(mostShells, 2u);
-    EXPECT_LE(mostDescriptors, descriptorsBefore + 8);
+    // At every depth the same three: the folder the walk stands in, the one
+    // above it, and the hold on the folder that holds the one chosen.
+    ASSERT_EQ(descriptors.size(), size_t(kDepth / 10));
+    for (const size_t held : descriptors)
+        EXPECT_EQ(held, descriptorsBefore + 3);
 }
 
 // An ordinary user deleting a tree that holds another user's folders they

@@ -9,6 +9,7 @@
 #include "support/deeptree.h"
 #include "support/tempdir.h"
 #include "support/unprivileged.h"
+#include "support/trees.h"
 #include "support/walkprobe.h"
 
 #include <QDir>
@@ -41,60 +42,23 @@ using platform::MoveItem;
 using platform::RemoveItem;
 using testsupport::Native;
 using testsupport::ReadBytes;
+using testsupport::Chmod;
+using testsupport::Describe;
+using testsupport::DescribeKept;
+using testsupport::Description;
+using testsupport::FilesIn;
+using testsupport::Lstat;
+using testsupport::OtherFileSystem;
 
 HeldItem Held(const QString& path)
 {
     return HeldItem::AtPath(Native(path), false);
 }
 
-struct stat Lstat(const QString& path)
-{
-    struct stat st {};
-    EXPECT_EQ(::lstat(Native(path).constData(), &st), 0) << path.toStdString();
-    return st;
-}
-
-std::string LinkText(const QString& path)
-{
-    char text[4096];
-    const ssize_t n = ::readlink(Native(path).constData(), text, sizeof text);
-    return n < 0 ? std::string("?") : std::string(text, size_t(n));
-}
-
-// Each item under `root` by its path: its kind and permission bits, and
-// bytes or link text.
-using Description = std::map<std::string, std::string>;
-Description Describe(const QString& root)
-{
-    Description items;
-    const QStringList names = QDir(root).entryList(QDir::AllEntries | QDir::Hidden | QDir::System
-                                                   | QDir::NoDotAndDotDot);
-    for (const QString& name : names) {
-        const QString path = root + "/" + name;
-        const struct stat st = Lstat(path);
-        std::string kind = QString::number(st.st_mode, 8).toStdString();
-        if (S_ISREG(st.st_mode))
-            kind += " " + ReadBytes(path).toStdString();
-        else if (S_ISLNK(st.st_mode))
-            kind += " -> " + LinkText(path);
-        items[name.toStdString()] = kind;
-        if (S_ISDIR(st.st_mode)) {
-            for (const auto& [below, what] : Describe(path))
-                items[name.toStdString() + "/" + below] = what;
-        }
-    }
-    return items;
-}
-
 // What cp -R makes of `source` as `target`.
 void CopyWithCp(const QString& source, const QString& target)
 {
     ASSERT_EQ(QProcess::execute("cp", {"-R", "--", source, target}), 0);
-}
-
-void Chmod(const QString& path, mode_t mode)
-{
-    ASSERT_EQ(::chmod(Native(path).constData(), mode), 0) << path.toStdString();
 }
 
 // A tree of every kind, in awkward modes and names.
@@ -259,6 +223,15 @@ TEST(TreeCopy, NeverIntoItselfNorOntoItself)
     EXPECT_FALSE(CopyItem(Held(dir.filePath("src")), Held(dir.filePath("src/inner")), "src", {}));
     EXPECT_FALSE(CopyItem(Held(dir.filePath("src")), Held(dir.path()), "src", {}));
     EXPECT_FALSE(CopyItem(Held(dir.filePath("src/inner/f")), Held(dir.filePath("src/inner")), "f", {}));
+    // Nor as a name that is a folder's own: "." or "..".
+    dir.writeFile("to/into/f", "f");
+    const auto into = Describe(dir.filePath("to"));
+    for (const char* name : {".", ".."}) {
+        EXPECT_FALSE(CopyItem(Held(dir.filePath("src")), Held(dir.filePath("to/into")), name, {}));
+        EXPECT_FALSE(CopyItem(Held(dir.filePath("src/inner/f")), Held(dir.filePath("to/into")), name, {}));
+    }
+    EXPECT_EQ(Describe(dir.filePath("to")), into);
+    QDir(dir.filePath("to")).removeRecursively();
     EXPECT_EQ(Describe(dir.path()), before);
     EXPECT_TRUE(fifo.IsAt(AT_FDCWD, Native(dir.filePath("src/fifo")), false));
     EXPECT_TRUE(link.IsAt(AT_FDCWD, Native(dir.filePath("src/lnk")), false));
@@ -306,21 +279,6 @@ TEST(TreeCopy, DeepTreesPastThePathLimit)
     }
 }
 
-namespace {
-
-// A temporary folder on another file system than the tests' own, when the
-// machine has one (a tmpfs at /dev/shm).
-std::unique_ptr<QTemporaryDir> OtherFileSystem(const QString& than)
-{
-    struct stat here {}, there {};
-    if (::stat("/dev/shm", &there) != 0 || ::stat(Native(than).constData(), &here) != 0 || here.st_dev == there.st_dev)
-        return nullptr;
-    auto dir = std::make_unique<QTemporaryDir>("/dev/shm/pellucine-test-XXXXXX");
-    return dir->isValid() ? std::move(dir) : nullptr;
-}
-
-} // namespace
-
 // A move replaces what stands at the name as a rename does, never going
 // into a folder standing there; across file systems a folder is copied
 // whole with its attributes and only then removed.
@@ -354,13 +312,14 @@ TEST(TreeCopy, MovesAsARename)
     const std::atomic<bool> stopped{true};
     EXPECT_FALSE(MoveItem(top, "tree", Held(dir.filePath("tree")).Identity(), there, "tree", &stopped));
     EXPECT_EQ(Describe(dir.filePath("tree")), tree);
-    QDir(other->path() + "/tree").removeRecursively(); // what the stopped copy had made
+    EXPECT_TRUE(QDir(other->path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
     ASSERT_TRUE(QDir().mkpath(other->path() + "/tree"));
     QFile theirs(other->path() + "/tree/theirs");
     ASSERT_TRUE(theirs.open(QIODevice::WriteOnly));
     theirs.close();
     EXPECT_FALSE(MoveItem(top, "tree", Held(dir.filePath("tree")).Identity(), there, "tree"));
     EXPECT_EQ(Describe(dir.filePath("tree")), tree);
+    EXPECT_EQ(Describe(other->path()), (Description{{"tree", "40755"}, {"tree/theirs", "100644 "}}));
     QDir(other->path() + "/tree").removeRecursively();
     ASSERT_TRUE(MoveItem(top, "tree", Held(dir.filePath("tree")).Identity(), there, "tree"));
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("tree")));
@@ -374,26 +333,13 @@ TEST(TreeCopy, MovesAsARename)
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("across")));
 }
 
-namespace {
-
-// The names under `root` of what is no folder.
-QStringList FilesIn(const Description& tree)
-{
-    QStringList files;
-    for (const auto& [path, kind] : tree) {
-        if (!QString::fromStdString(kind).startsWith("4"))
-            files << QString::fromStdString(path);
-    }
-    return files;
-}
-
-} // namespace
-
 // An ordinary user among another user's folders that they may not go into
 // (one empty of mode 000, one they may list but not enter, one they may not
 // read): the copy makes those folders and copies everything else, as cp -R
-// does; the removal removes everything else, as rm -r does; a move to
-// another file system does both. Each says that it was not whole.
+// does; the removal removes everything else, as rm -r does. Each says that
+// it was not whole. A move to another file system, whose copy cannot be
+// whole, leaves its source whole and nothing of its copy, as mv keeps its
+// source.
 TEST(TreeCopy, FoldersTheUserMayNotEnterAreLeftAndTheRestIsDone)
 {
     testsupport::TempDir dir;
@@ -425,57 +371,44 @@ TEST(TreeCopy, FoldersTheUserMayNotEnterAreLeftAndTheRestIsDone)
     if (!other)
         GTEST_SKIP() << "no second file system here";
     ASSERT_TRUE(testsupport::GiveToNobody(other->path()));
+    const Description whole = Describe(dir.filePath("t moved"));
     const auto moved = testsupport::WalkAsNobody({"move", dir.path(), "t moved", other->path(), "t"});
     ASSERT_TRUE(moved);
     EXPECT_EQ(moved->status, 1);
-    EXPECT_EQ(Describe(other->path() + "/t"), byCp);
-    // What could not be copied stays where it was.
-    const Description stays = Describe(dir.filePath("t moved"));
-    EXPECT_EQ(FilesIn(stays), (QStringList{"m644/x", "m700/x"}));
-    EXPECT_TRUE(stays.count("e000"));
+    EXPECT_EQ(Describe(other->path()), Description{});
+    EXPECT_EQ(Describe(dir.filePath("t moved")), whole);
+}
+
+// An ordinary user copies a folder into a folder below it, reached (as
+// their working folder) through another user's folder that they may not go
+// into: the copy cannot tell that it does not go into itself, so it is
+// refused and nothing is made.
+TEST(TreeCopy, ACopyThatCannotTellItIsNotIntoItselfIsRefused)
+{
+    testsupport::TempDir dir;
+    testsupport::OpenForOthers(dir.path());
+    dir.writeFile("g/f", "f");
+    const QString x = dir.makeDir("g/closed/x");
+    Chmod(x, 0777);
+    Chmod(dir.filePath("g/closed"), 0700);
+    const auto run = testsupport::WalkAsNobody({"copy", dir.filePath("g"), ".", "copy"}, x);
+    if (!run)
+        GTEST_SKIP() << "cannot run as nobody here";
+    EXPECT_EQ(run->status, 1);
+    EXPECT_FALSE(QFileInfo::exists(x + "/copy"));
 }
 
 namespace {
 
-// Bytes of an extended attribute's value, little-endian as the kernel keeps them.
-void Put(QByteArray& bytes, quint32 value, int size)
-{
-    for (int i = 0; i < size; ++i)
-        bytes += char((value >> (8 * i)) & 0xff);
-}
-
-// An access control list: entries of a tag, permissions and a user or group.
-QByteArray AccessList(std::initializer_list<std::array<quint32, 3>> entries)
-{
-    QByteArray bytes;
-    Put(bytes, 2, 4); // its version
-    for (const auto& [tag, permissions, id] : entries) {
-        Put(bytes, tag, 2);
-        Put(bytes, permissions, 2);
-        Put(bytes, id, 4);
-    }
-    return bytes;
-}
-
-constexpr quint32 kUserObj = 0x01, kUser = 0x02, kGroupObj = 0x04, kMask = 0x10, kOther = 0x20;
-constexpr quint32 kNoId = 0xffffffff;
-
-// A file capability: binding to low ports, effective.
-QByteArray Capability()
-{
-    QByteArray bytes;
-    Put(bytes, 0x02000001, 4);
-    Put(bytes, 1u << 10, 4); // permitted
-    Put(bytes, 0, 4); // inheritable
-    Put(bytes, 0, 4);
-    Put(bytes, 0, 4);
-    return bytes;
-}
-
-bool SetAttribute(const QString& path, const char* name, const QByteArray& value)
-{
-    return ::lsetxattr(Native(path).constData(), name, value.constData(), size_t(value.size()), 0) == 0;
-}
+using testsupport::AccessList;
+using testsupport::Capability;
+using testsupport::SetAttribute;
+using testsupport::kGroupObj;
+using testsupport::kMask;
+using testsupport::kNoId;
+using testsupport::kOther;
+using testsupport::kUser;
+using testsupport::kUserObj;
 
 // A tree of one file under three names, and attributes of every kind a move
 // keeps: a user's own, access lists (a file's, a folder's default one and
@@ -506,35 +439,6 @@ bool MakeTreeWithAttributes(const testsupport::TempDir& dir, const QString& top)
         && SetAttribute(t + "/cap", "security.capability", Capability());
     dir.writeFile(top + "/sub/inherits", "took its list from its folder");
     return set;
-}
-
-// Each item under `root`: its kind, mode, owner, bytes or link text, its
-// extended attributes, and for a file of several names, the first of them.
-Description DescribeKept(const QString& root)
-{
-    Description items;
-    std::map<ino_t, std::string> firstNames;
-    for (const auto& [path, kind] : Describe(root)) {
-        const QString full = root + "/" + QString::fromStdString(path);
-        const struct stat st = Lstat(full);
-        std::string what = kind + QStringLiteral(" %1:%2").arg(st.st_uid).arg(st.st_gid).toStdString();
-        char names[4096];
-        const ssize_t size = ::llistxattr(Native(full).constData(), names, sizeof names);
-        QStringList attributes;
-        for (ssize_t at = 0; at < size; at += ssize_t(std::strlen(names + at)) + 1) {
-            char value[1024];
-            const ssize_t n = ::lgetxattr(Native(full).constData(), names + at, value, sizeof value);
-            attributes << QString(names + at) + "=" + QByteArray(value, int(std::max<ssize_t>(n, 0))).toHex();
-        }
-        attributes.sort();
-        what += " [" + attributes.join(' ').toStdString() + "]";
-        if (!S_ISDIR(st.st_mode) && st.st_nlink > 1) {
-            const auto first = firstNames.emplace(st.st_ino, path).first;
-            what += " same file as " + first->second;
-        }
-        items[path] = what;
-    }
-    return items;
 }
 
 } // namespace
@@ -585,8 +489,26 @@ TEST(TreeCopy, AMoveRemovesOnlyWhatItCopiedAndWhatHasNotChangedSince)
         ASSERT_TRUE(file.open(QIODevice::Append));
         ASSERT_EQ(file.write(" and more"), 9);
     };
+    // Written over at the same size: the change time tells, once the
+    // clock has moved on from the file's making.
+    const auto writeInPlace = [](const testsupport::TempDir& d) {
+        const QString path = d.filePath("tree/sub/g");
+        const struct timespec made = Lstat(path).st_ctim;
+        for (int tries = 0; tries < 1000; ++tries) {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            ASSERT_EQ(file.write("G"), 1);
+            file.close();
+            const struct timespec now = Lstat(path).st_ctim;
+            if (now.tv_sec != made.tv_sec || now.tv_nsec != made.tv_nsec)
+                return;
+            ::usleep(1000);
+        }
+        FAIL() << "the change time never moved";
+    };
     const Case cases[] = {
         {"nothing changed", [](const testsupport::TempDir&) {}, {}},
+        {"written in place at the same size", writeInPlace, {{"sub/g", "G"}}},
         {"a file added to a folder copied", [](const testsupport::TempDir& d) { d.writeFile("tree/sub/added", "new"); },
          {{"sub/added", "new"}}},
         {"a file saved anew",

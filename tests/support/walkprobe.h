@@ -5,6 +5,7 @@
 // user may not enter; and what cp -R and rm -r make of the same tree.
 
 #include "support/hangbound.h"
+#include "support/processes.h"
 #include "support/tempdir.h"
 #include "support/unprivileged.h"
 
@@ -13,6 +14,10 @@
 #include <QStringList>
 
 #include <optional>
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,28 +29,45 @@ struct ProcessRun {
     QStringList lines; // what it wrote out
 };
 
-// Runs `program` as nobody; none when this process cannot (only root can).
-inline std::optional<ProcessRun> RunAsNobody(const QString& program, const QStringList& arguments)
+// Runs `program` as nobody, in `folder` when given; none when this process
+// cannot (only root can). One that does not end within `hangMs` fails the
+// test and is ended, with everything it started: its status is then -1.
+inline std::optional<ProcessRun> RunAsNobody(const QString& program, const QStringList& arguments,
+                                             const QString& folder = QString(), int hangMs = kHangMs)
 {
     uid_t uid = 0;
     gid_t gid = 0;
     if (::geteuid() != 0 || !AsUnprivilegedUser::Ids(uid, gid))
         return std::nullopt;
     QProcess run;
+    if (!folder.isEmpty())
+        run.setWorkingDirectory(folder);
     run.start(QStringLiteral("runuser"), QStringList{"-u", "nobody", "--", program} + arguments);
-    if (!run.waitForStarted(kHangMs) || !run.waitForFinished(kHangMs) || run.exitStatus() != QProcess::NormalExit)
+    if (!run.waitForStarted(kHangMs))
         return std::nullopt;
     ProcessRun result;
+    if (!run.waitForFinished(hangMs)) {
+        ADD_FAILURE() << program.toStdString() << " did not end within " << hangMs << " ms";
+        for (const pid_t pid : Descendants(pid_t(run.processId())))
+            ::kill(pid, SIGKILL);
+        run.kill();
+        run.waitForFinished(kHangMs);
+        return result;
+    }
+    if (run.exitStatus() != QProcess::NormalExit) {
+        ADD_FAILURE() << program.toStdString() << " crashed";
+        return result;
+    }
     result.status = run.exitCode();
     result.lines = QString::fromUtf8(run.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
     return result;
 }
 
 #ifdef PELLUCINE_WALK_PROBE
-// One act of the walk (walk_probe.cpp) as nobody.
-inline std::optional<ProcessRun> WalkAsNobody(const QStringList& arguments)
+// One act of the walk (walk_probe.cpp) as nobody, in `folder` when given.
+inline std::optional<ProcessRun> WalkAsNobody(const QStringList& arguments, const QString& folder = QString())
 {
-    return RunAsNobody(QStringLiteral(PELLUCINE_WALK_PROBE), arguments);
+    return RunAsNobody(QStringLiteral(PELLUCINE_WALK_PROBE), arguments, folder);
 }
 #endif
 

@@ -53,6 +53,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QRadialGradient>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <xcb/xcb.h>
@@ -61,6 +62,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -171,7 +173,8 @@ pid_t Spawn(const QStringList& args, const QString& cwd, int stdoutFd, std::vect
 // that is read to its end, as a terminal would, or to /dev/null. The seconds
 // from start to exit, or nullopt when it could not start or exited with
 // another status than 0.
-std::optional<double> RunProcess(const QStringList& args, const QString& cwd, Output output)
+std::optional<double> RunProcess(const QStringList& args, const QString& cwd, Output output,
+                                 long* peakKb = nullptr)
 {
     int pipeFds[2] = {-1, -1};
     if (output == Output::Pipe && ::pipe2(pipeFds, O_CLOEXEC) != 0)
@@ -191,9 +194,12 @@ std::optional<double> RunProcess(const QStringList& args, const QString& cwd, Ou
     if (pid < 0)
         return std::nullopt;
     int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    struct rusage usage {};
+    while (::wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
     }
     const double seconds = SecondsSince(start);
+    if (peakKb)
+        *peakKb = usage.ru_maxrss;
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return std::nullopt;
     return seconds;
@@ -558,14 +564,15 @@ double Median(std::vector<double> v)
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-// One round is prepare, our side, prepare, the peer; round 0 is the warm-up.
-// Each side returns its seconds, or nullopt with the reason in error.
+// One round is prepare, our side, prepare, the peer; round 0 is the warm-up,
+// unless there is none. Each side returns its seconds, or nullopt with the
+// reason in error.
 Measured Interleave(int rounds, const std::function<void(int round)>& prepare,
                     const std::function<std::optional<double>(QString& error)>& ours,
-                    const std::function<std::optional<double>(QString& error)>& peer)
+                    const std::function<std::optional<double>(QString& error)>& peer, bool warmUp = true)
 {
     Measured m;
-    for (int r = 0; r <= rounds && m.error.isEmpty(); ++r) {
+    for (int r = warmUp ? 0 : 1; r <= rounds && m.error.isEmpty(); ++r) {
         if (prepare)
             prepare(r);
         const std::optional<double> a = ours(m.error);
@@ -1499,6 +1506,96 @@ void FolderCopy(const Options& o, const QString& root, const QString& label, con
     Report(gTable.back());
 }
 
+// The command menu's "move" of a folder to another file system (a tmpfs),
+// confirmation answered "OUI", beside `mv` of the same tree to the same
+// place: the time, and the memory the move takes, above what the program
+// held before (VmHWM, started over at the press), beside mv's whole peak.
+// Each side's tree is moved back, untimed, before the next; minutes a side
+// on a disk (most of them the removal), so one round and no warm-up.
+void CrossFileSystemMove(const Options& o, const QString& root, const QString& label,
+                         const std::function<void(const QString& top)>& make, const QString& deepest, int rounds,
+                         double goalMb)
+{
+    QTemporaryDir other(QStringLiteral("/dev/shm/pellucine-bench-XXXXXX"));
+    struct stat here {}, there {};
+    if (!other.isValid() || ::stat(QFile::encodeName(root).constData(), &here) != 0
+        || ::stat(QFile::encodeName(other.path()).constData(), &there) != 0 || here.st_dev == there.st_dev) {
+        std::fprintf(stderr, "  %s: no second file system at /dev/shm, row left out\n", qPrintable(label));
+        return;
+    }
+    const QString top = root + QStringLiteral("/moved");
+    const QString into = other.path() + QStringLiteral("/");
+    const QString landed = into + QStringLiteral("moved");
+    QDir(top).removeRecursively();
+    make(top);
+    WindowPrincipale& w = Window();
+    w.LocalisationWindowPrincipale(); // the command menu's rows
+    const auto back = [&](int) {
+        if (QFileInfo::exists(landed))
+            RunProcess({QStringLiteral("mv"), landed, root + '/'}, QString(), Output::Pipe);
+    };
+    const auto whole = [&](QString& error, const QString& side) {
+        if (QFileInfo::exists(landed + deepest) && !QFileInfo::exists(top))
+            return true;
+        error = side + QStringLiteral(" left the move short");
+        return false;
+    };
+    double growthMb = 0, peerMb = 0;
+    const Measured m = Interleave(
+        rounds, back,
+        [&](QString& error) -> std::optional<double> {
+            w.Ctl<fw::EditField>(QStringLiteral("EditFieldElementChoisiSource")).SetText(top + '/');
+            w.Ctl<fw::EditField>(QStringLiteral("EditFieldElementChoisidestination")).SetText(into);
+            Confirmer yes;
+            const long before = testsupport::MarkPeakKb();
+            const std::optional<double> t = Timed([&] {
+                w.Ctl<fw::BevelButton>(QStringLiteral("BevelButton1")).ChooseRow(5); // move
+                Shown(w.Ctl<fw::EditField>(QStringLiteral("EditFieldterminal")));
+            });
+            growthMb = std::max(growthMb, double(testsupport::StatusKb("VmHWM:") - before) / 1024);
+            return t && whole(error, QStringLiteral("Pellucine")) ? t : std::nullopt;
+        },
+        [&](QString& error) -> std::optional<double> {
+            long peak = 0;
+            const std::optional<double> t = RunProcess({QStringLiteral("mv"), top, into}, QString(), Output::Pipe, &peak);
+            peerMb = std::max(peerMb, double(peak) / 1024);
+            return t && whole(error, QStringLiteral("mv")) ? t : std::nullopt;
+        },
+        false);
+    back(0);
+    QDir(top).removeRecursively();
+    gTable.push_back({label, QStringLiteral("`mv` of the same tree"), m, 0, QStringLiteral("—")});
+    Report(gTable.back());
+    if (m.error.isEmpty())
+        gMemory.push_back({label + QStringLiteral(" (`mv`'s whole peak: %1 MB)").arg(peerMb, 0, 'f', 1), growthMb,
+                           goalMb});
+}
+
+// 100,000 files of two names at depth 20: each file's first name under
+// "premier/", its second under "second/", the same 20 levels down, so that
+// every first copy waits for its second name.
+void MakeLinkedTree(const QString& top)
+{
+    QString levels;
+    for (int l = 1; l <= 20; ++l)
+        levels += QStringLiteral("/niveau %1").arg(l);
+    for (int f = 0; f < 100; ++f) {
+        const QString first = top + QStringLiteral("/premier") + levels + QStringLiteral("/dossier %1").arg(f);
+        const QString second = top + QStringLiteral("/second") + levels + QStringLiteral("/dossier %1").arg(f);
+        QDir().mkpath(first);
+        QDir().mkpath(second);
+        for (int i = 0; i < 1000; ++i) {
+            const QString name = QStringLiteral("/fichier %1.txt").arg(i);
+            WriteFile(first + name, "x");
+            if (::link(QFile::encodeName(first + name).constData(), QFile::encodeName(second + name).constData())
+                != 0) {
+                std::fprintf(stderr, "cannot link %s\n", qPrintable(second + name));
+                std::exit(1);
+            }
+        }
+    }
+}
+
 // ---- start-up under an X server -----------------------------------------------
 
 // One connection to the X server for every round: the server resets when its
@@ -1751,6 +1848,18 @@ int main(int argc, char** argv)
     if (Wanted(o, QStringLiteral("copy")))
         FolderCopy(o, data, QStringLiteral("folder copy: 100,000 files in 1,000 folders"), {10, 99, 100}, o.rounds,
                    1.5);
+    // Moves of a million entries: only when asked for by name.
+    if (o.only.contains(QStringLiteral("move"))) {
+        CrossFileSystemMove(o, data, QStringLiteral("move to another file system: 1,000,000 files in 1,000 folders"),
+                            [](const QString& top) { MakeTree(top, {1000, 0, 1000}); },
+                            QStringLiteral("/dossier 999/fichier 999.txt"), 1, 64);
+        QString deepest = QStringLiteral("/second");
+        for (int l = 1; l <= 20; ++l)
+            deepest += QStringLiteral("/niveau %1").arg(l);
+        CrossFileSystemMove(o, data,
+                            QStringLiteral("move to another file system: 100,000 files of two names at depth 20"),
+                            MakeLinkedTree, deepest + QStringLiteral("/dossier 99/fichier 999.txt"), 1, 64);
+    }
     // Minutes a side: only when asked for by name, one round after a small
     // warm-up.
     if (o.only.contains(QStringLiteral("delete-large")))

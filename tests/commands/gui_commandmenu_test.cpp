@@ -331,10 +331,22 @@ TEST_F(CommandMenuTest, MoveAndCopyAfterOui)
     Choose(6);
     EXPECT_EQ(Messages().messages, QStringList{"Error number : 1"});
 
+    // Into its own folder, or onto a second name of the same file: mv says
+    // they are the same file; nothing moves, and the status is reported.
+    const QString twice = dir.writeFile("twice", "one file");
+    ASSERT_EQ(::link(QFile::encodeName(twice).constData(), QFile::encodeName(twice + " again").constData()), 0);
+    for (const QString& to : {dir.path() + "/", twice + " again"}) {
+        Paths(twice, to);
+        Choose(5);
+        EXPECT_EQ(testsupport::ReadBytes(twice), "one file");
+        EXPECT_EQ(testsupport::ReadBytes(twice + " again"), "one file");
+    }
+    EXPECT_EQ(Messages().messages, QStringList(3, "Error number : 1"));
+
     QDir::setCurrent(previous);
     EXPECT_FALSE(QFile::exists(dir.filePath("ran")));
     EXPECT_FALSE(QFile::exists(dir.filePath("ran2")));
-    EXPECT_EQ(answers.questions.size(), 4);
+    EXPECT_EQ(answers.questions.size(), 6);
 }
 
 // The folder delete after "OUI": the whole tree goes, a link out of it is

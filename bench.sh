@@ -50,6 +50,15 @@ else
   display=":$(head -n1 "$data/display")"
 fi
 
-mkdir "$data/work"
-build-bench/bench/sidebyside_bench --data "$data/work" --program build-bench/Pellucine --display "$display" "$@" \
-  | tee build-bench/last-table.md
+mkdir "$data/work" "$data/other"
+driver=(build-bench/bench/sidebyside_bench --data "$data/work" --program build-bench/Pellucine --display "$display"
+        --other "$data/other" "$@")
+# The moves to another file system go to a tmpfs of their own, mounted in a
+# mount namespace of the driver's where the system allows it (as root):
+# moved back and forth on a disk, a million files take most of an hour.
+if [ "$(id -u)" -eq 0 ] && unshare -m --propagation private true 2>/dev/null; then
+  unshare -m --propagation private sh -c 'mount -t tmpfs pellucine-bench "$0" || true; exec "$@"' \
+    "$data/other" "${driver[@]}" | tee build-bench/last-table.md
+else
+  "${driver[@]}" | tee build-bench/last-table.md
+fi

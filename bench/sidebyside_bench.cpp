@@ -104,6 +104,8 @@ struct Options {
     QString program;
     QString display;
     QStringList only;
+    // A file system of its own (a tmpfs bench.sh mounts) to move to.
+    QString other;
 };
 
 bool Wanted(const Options& o, const QString& key)
@@ -1506,25 +1508,36 @@ void FolderCopy(const Options& o, const QString& root, const QString& label, con
     Report(gTable.back());
 }
 
-// The command menu's "move" of a folder to another file system (a tmpfs),
+// The device of what `path` names; 0 when it cannot be looked at.
+dev_t DeviceOf(const QString& path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_dev : 0;
+}
+
+// The command menu's "move" of a folder to another file system,
 // confirmation answered "OUI", beside `mv` of the same tree to the same
 // place: the time, and the memory the move takes, above what the program
 // held before (VmHWM, started over at the press), beside mv's whole peak.
-// Each side's tree is moved back, untimed, before the next; minutes a side
-// on a disk (most of them the removal), so one round and no warm-up.
-void CrossFileSystemMove(const Options& o, const QString& root, const QString& label,
+// Both file systems are in memory where they can be (/dev/shm, and the
+// tmpfs bench.sh mounts for the run), else from the disk to /dev/shm. Each
+// side's tree is moved back, untimed, before the next; on a disk the
+// removals take minutes a side, so one round and no warm-up.
+void CrossFileSystemMove(const Options& o, const QString& data, const QString& label,
                          const std::function<void(const QString& top)>& make, const QString& deepest, int rounds,
                          double goalMb)
 {
-    QTemporaryDir other(QStringLiteral("/dev/shm/pellucine-bench-XXXXXX"));
-    struct stat here {}, there {};
-    if (!other.isValid() || ::stat(QFile::encodeName(root).constData(), &here) != 0
-        || ::stat(QFile::encodeName(other.path()).constData(), &there) != 0 || here.st_dev == there.st_dev) {
-        std::fprintf(stderr, "  %s: no second file system at /dev/shm, row left out\n", qPrintable(label));
+    QTemporaryDir shm(QStringLiteral("/dev/shm/pellucine-bench-XXXXXX"));
+    const bool inMemory = shm.isValid() && !o.other.isEmpty() && DeviceOf(o.other) != 0
+        && DeviceOf(o.other) != DeviceOf(shm.path());
+    const QString root = inMemory ? shm.path() : data;
+    const QString to = inMemory ? o.other : shm.path();
+    if (!shm.isValid() || DeviceOf(root) == DeviceOf(to)) {
+        std::fprintf(stderr, "  %s: no second file system, row left out\n", qPrintable(label));
         return;
     }
     const QString top = root + QStringLiteral("/moved");
-    const QString into = other.path() + QStringLiteral("/");
+    const QString into = to + QStringLiteral("/");
     const QString landed = into + QStringLiteral("moved");
     QDir(top).removeRecursively();
     make(top);
@@ -1737,6 +1750,8 @@ Options ParseOptions(const QStringList& args)
             o.display = next, ++i;
         else if (a == "--only")
             o.only = next.split(',', Qt::SkipEmptyParts), ++i;
+        else if (a == "--other")
+            o.other = next, ++i;
         else {
             std::fprintf(stderr, "unknown option %s\n", qPrintable(a));
             std::exit(2);
@@ -1744,7 +1759,7 @@ Options ParseOptions(const QStringList& args)
     }
     if (o.data.isEmpty() || !QFileInfo(o.data).isDir()) {
         std::fprintf(stderr, "usage: sidebyside_bench --data EMPTY_FOLDER [--rounds N] [--program PELLUCINE "
-                             "--display :N] [--only WORD,...]\n");
+                             "--display :N] [--only WORD,...] [--other FOLDER_OF_ANOTHER_FILE_SYSTEM]\n");
         std::exit(2);
     }
     o.data = QFileInfo(o.data).absoluteFilePath();
@@ -1848,8 +1863,8 @@ int main(int argc, char** argv)
     if (Wanted(o, QStringLiteral("copy")))
         FolderCopy(o, data, QStringLiteral("folder copy: 100,000 files in 1,000 folders"), {10, 99, 100}, o.rounds,
                    1.5);
-    // Moves of a million entries: only when asked for by name.
-    if (o.only.contains(QStringLiteral("move"))) {
+    // Moves of a million entries, to another file system.
+    if (Wanted(o, QStringLiteral("move"))) {
         CrossFileSystemMove(o, data, QStringLiteral("move to another file system: 1,000,000 files in 1,000 folders"),
                             [](const QString& top) { MakeTree(top, {1000, 0, 1000}); },
                             QStringLiteral("/dossier 999/fichier 999.txt"), 1, 64);

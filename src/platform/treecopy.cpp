@@ -598,18 +598,24 @@ private:
 
     // The folder of the copy that `node` names, held; reached from the top
     // through the folders the copy made, each checked to be the one made.
-    HeldItem FolderOf(quint32 node) const
+    // The last one reached is kept: the later names of a folder's files
+    // mostly stand together.
+    const HeldItem& FolderOf(quint32 node)
     {
         const qint64 here = frames_.empty() ? 0 : frames_.back().node;
         if (here == qint64(node))
-            return to_.Here().Copy();
+            return to_.Here();
+        if (reachedNode_ == qint64(node) && reached_.Holds())
+            return reached_;
         std::vector<quint32> down;
         for (quint32 at = node; at != 0; at = nodes_[at].parent)
             down.push_back(at);
         HeldItem folder = top_.Copy();
         for (auto at = down.rbegin(); at != down.rend() && folder.Holds(); ++at)
             folder = HeldItem::FolderToWalk(folder.Fd(), nodes_[*at].name, nodes_[*at].copy);
-        return folder;
+        reached_ = std::move(folder);
+        reachedNode_ = node;
+        return reached_;
     }
 
     // Copies an item that is no folder: the source's stat and the state it
@@ -648,7 +654,7 @@ private:
     // there as it was made, and the file is then copied again.
     bool LinkTo(const FirstCopy& first, const QByteArray& name)
     {
-        const HeldItem folder = FolderOf(first.node);
+        const HeldItem& folder = FolderOf(first.node);
         const std::optional<struct stat> there = folder.Holds() ? StatAt(folder.Fd(), first.name) : std::nullopt;
         if (!there || IdentityOf(*there) != first.copy)
             return false;
@@ -679,6 +685,8 @@ private:
     std::vector<Frame> frames_;
     std::optional<Frame> next_;
     std::vector<FolderNode> nodes_;
+    HeldItem reached_;
+    qint64 reachedNode_ = -1;
     std::unordered_map<ItemIdentity, FirstCopy, ItemIdentityHash> links_;
 };
 

@@ -15,6 +15,7 @@ const std::vector<Target>& Targets()
         {"colonpath", CheckColonPath},
         {"quoting", CheckQuoting},
         {"pngreader", CheckPngReader},
+        {"jpegreader", CheckJpegReader},
     };
     return targets;
 }
@@ -41,6 +42,11 @@ std::string Shown(const QByteArray& bytes)
         }
     }
     return out;
+}
+
+std::string SizeText(QSize size)
+{
+    return std::to_string(size.width()) + " x " + std::to_string(size.height());
 }
 
 } // namespace fuzzcheck

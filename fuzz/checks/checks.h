@@ -63,5 +63,9 @@ Finding CheckJpegReader(const QByteArray& input);
 std::string Shown(const QByteArray& bytes);
 // Text of a picture's size for a finding: "width x height".
 std::string SizeText(QSize size);
+// A picture's bytes as the contact sheet decodes them for a side x side
+// square within a budget: a thumbnail of `drawn` or none (an empty `drawn`:
+// none), and the budget given back.
+Finding CheckAsTheSheetDecodes(QByteArray bytes, int side, QSize drawn);
 
 } // namespace fuzzcheck

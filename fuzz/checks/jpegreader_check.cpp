@@ -3,7 +3,6 @@
 #include "app/fitting.h"
 #include "framework/jpegreader.h"
 #include "framework/picturereader.h"
-#include "tools/contactsheetdecode.h"
 
 #include <QBuffer>
 
@@ -39,15 +38,7 @@ Finding CheckJpegReader(const QByteArray& input)
     // And as the sheet takes a JPEG: within a budget, given back after.
     if (!fw::StartsAsJpeg(input))
         return {};
-    QBuffer again(&bytes);
-    again.open(QIODevice::ReadOnly);
-    contactsheet::DecodeBudget budget(std::int64_t(64) << 20);
-    const QImage thumbnail = contactsheet::DecodeForThumbnail(again, side, budget);
-    if (!thumbnail.isNull() && thumbnail.size() != drawn)
-        return "a thumbnail of " + SizeText(thumbnail.size()) + " where " + SizeText(drawn) + " was due";
-    if (budget.Held() != 0)
-        return "the budget is still held after the decoding";
-    return {};
+    return CheckAsTheSheetDecodes(bytes, side, drawn);
 }
 
 } // namespace fuzzcheck

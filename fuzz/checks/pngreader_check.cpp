@@ -2,7 +2,6 @@
 
 #include "app/fitting.h"
 #include "framework/pngreader.h"
-#include "tools/contactsheetdecode.h"
 
 #include <QBuffer>
 
@@ -36,15 +35,7 @@ Finding CheckPngReader(const QByteArray& input)
     // reader within a budget. (Other formats are the image reader's.)
     if (!fw::StartsAsPng(input))
         return {};
-    QBuffer again(&bytes);
-    again.open(QIODevice::ReadOnly);
-    contactsheet::DecodeBudget budget(std::int64_t(64) << 20);
-    const QImage thumbnail = contactsheet::DecodeForThumbnail(again, side, budget);
-    if (!thumbnail.isNull() && thumbnail.size() != drawn)
-        return "a thumbnail of " + SizeText(thumbnail.size()) + " where " + SizeText(drawn) + " was due";
-    if (budget.Held() != 0)
-        return "the budget is still held after the decoding";
-    return {};
+    return CheckAsTheSheetDecodes(bytes, side, drawn);
 }
 
 } // namespace fuzzcheck

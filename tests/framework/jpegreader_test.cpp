@@ -177,8 +177,7 @@ TEST(JpegReader, ScansPastTheBoundsEndTheReading)
         SCOPED_TRACE(c.what);
         QByteArray bytes = c.bytes;
         // Read a little at a time, so that what is left unread shows.
-        std::atomic<bool> never{false};
-        StoppingBuffer buffer(&bytes, never, bytes.size() + 1, 512);
+        TricklingBuffer buffer(&bytes, 512);
         ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
         fw::PictureRequest request;
         request.size = [](QSize) { return QSize(64, 64); };

@@ -36,4 +36,14 @@ private:
     const qint64 most_;
 };
 
+// Bytes read at most `most` at a time and never stopped: what a reader
+// leaves unread shows in pos().
+class TricklingBuffer : public StoppingBuffer {
+public:
+    TricklingBuffer(QByteArray* bytes, qint64 most) : StoppingBuffer(bytes, never_, bytes->size() + 1, most) {}
+
+private:
+    std::atomic<bool> never_{false};
+};
+
 } // namespace testsupport

@@ -1108,8 +1108,8 @@ TEST(ContactSheetDecode, AJpegCostsWhatItsCoefficientsAndScansCost)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         QByteArray bytes = c.bytes;
-        std::atomic<bool> never{false};
-        StoppingBuffer buffer(&bytes, never, bytes.size() + 1, 512);
+        // Read a little at a time, so that what is left unread shows.
+        TricklingBuffer buffer(&bytes, 512);
         ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
         contactsheet::DecodeBudget budget(std::int64_t(1) << 40);
         QImage thumbnail;

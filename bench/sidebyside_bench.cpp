@@ -11,7 +11,7 @@
 // DIR is an empty scratch folder: every file is made there, deterministically,
 // and nothing outside it is written. --only keeps the workloads whose name
 // holds one of the words: listing, search, archive, hex formatter, ascii,
-// hexa, 4gib, sheet, abandoned, delete, copy, start-up; the folder delete of
+// hexa, 4gib, sheet, abandoned, preview, delete, copy, start-up; the folder delete of
 // 100,000 files runs only when "delete-large" is named. Start-up is timed only with
 // --program and --display (an X server such as Xvfb): from the program's
 // start to its start window showing its painted content.
@@ -19,9 +19,11 @@
 #include "app/app.h"
 #include "app/globals.h"
 #include "commands/folderdelete.h"
+#include "app/fitting.h"
 #include "controls/canvasavecimage.h"
 #include "dialogs/windowconfirmation.h"
 #include "framework/appfolder.h"
+#include "framework/canvas.h"
 #include "framework/controls.h"
 #include "framework/editfield.h"
 #include "framework/gui.h"
@@ -40,6 +42,7 @@
 
 // Header only, shared with the tests.
 #include "../tests/support/interlacedpng.h"
+#include "../tests/support/jpegfiles.h"
 #include "../tests/support/peakmemory.h"
 
 #include <QKeyEvent>
@@ -375,6 +378,54 @@ QString MakeManyPhotos(const QString& root, const QString& photos, int count)
             std::exit(1);
         }
     }
+    return dir + '/';
+}
+
+// A photo of 45 megapixels, 8256 x 5504 as many cameras and phones make
+// them, written a row at a time: smooth colour fields and grain.
+constexpr int kLargePhotoWidth = 8256;
+constexpr int kLargePhotoHeight = 5504;
+
+QString MakeLargePhoto(const QString& root)
+{
+    const QString dir = root + QStringLiteral("/large-photo");
+    QDir().mkpath(dir);
+    XorShift r(4500);
+    // A coarse grid of colours, blown up smoothly.
+    constexpr int kColumns = 12;
+    constexpr int kRows = 8;
+    std::vector<QColor> grid;
+    for (int i = 0; i < kColumns * kRows; ++i)
+        grid.push_back(QColor::fromHsv(r.below(360), 80 + r.below(170), 60 + r.below(190)));
+    const auto along = [](int at, int length, int cells, int* first, double* part) {
+        const double p = double(at) * (cells - 1) / (length - 1);
+        *first = std::min(int(p), cells - 2);
+        *part = p - *first;
+    };
+    const QByteArray bytes = testsupport::WriteJpeg(
+        {kLargePhotoWidth, kLargePhotoHeight, 3, false, 90}, [&](int y, unsigned char* line) {
+            int gy = 0;
+            double fy = 0;
+            along(y, kLargePhotoHeight, kRows, &gy, &fy);
+            for (int x = 0; x < kLargePhotoWidth; ++x) {
+                int gx = 0;
+                double fx = 0;
+                along(x, kLargePhotoWidth, kColumns, &gx, &fx);
+                const QColor& a = grid[size_t(gy * kColumns + gx)];
+                const QColor& b = grid[size_t(gy * kColumns + gx + 1)];
+                const QColor& c = grid[size_t((gy + 1) * kColumns + gx)];
+                const QColor& d = grid[size_t((gy + 1) * kColumns + gx + 1)];
+                const int grain = int(r.next() & 15) - 8;
+                const auto mix = [&](int va, int vb, int vc, int vd) {
+                    const double v = (va * (1 - fx) + vb * fx) * (1 - fy) + (vc * (1 - fx) + vd * fx) * fy;
+                    return static_cast<unsigned char>(qBound(0, int(v) + grain, 255));
+                };
+                line[3 * x] = mix(a.red(), b.red(), c.red(), d.red());
+                line[3 * x + 1] = mix(a.green(), b.green(), c.green(), d.green());
+                line[3 * x + 2] = mix(a.blue(), b.blue(), c.blue(), d.blue());
+            }
+        });
+    WriteFile(dir + QStringLiteral("/photo-45MP.jpg"), bytes);
     return dir + '/';
 }
 
@@ -1370,6 +1421,53 @@ void AbandonedContactSheet(const Options& o, const QString& interlaced, int aban
     DecodingsSettled();
 }
 
+// A click on a photo of 45 megapixels in the source list while the pictures
+// tab shows, until the preview canvas is painted (the long listing the click
+// shows first included); and how much the click raised the program's peak
+// memory (VmHWM, started over at the click).
+void PhotoPreview(const Options& o, const QString& folder)
+{
+    WindowPrincipale& w = Window();
+    fw::Listbox& list = w.Ctl<fw::Listbox>(QStringLiteral("ListBoxListingDossier"));
+    WindowPrincipaleTestAccess::List(w, folder, list);
+    w.Ctl<fw::TabPanel>(QStringLiteral("TabPanel1")).SetValue(1);
+    fw::Canvas& canvas = w.Ctl<fw::Canvas>(QStringLiteral("Canvas1"));
+    const int side = std::max(fw::Screen(0).Width, fw::Screen(0).Height);
+    const QSize kept = FittedSize(QSize(kLargePhotoWidth, kLargePhotoHeight), side);
+    double growthMb = 0;
+    Measured m = Interleave(
+        o.rounds,
+        [&](int) {
+            TheApp().ImageOuverte = nullptr;
+            canvas.SetBackdrop(nullptr);
+            QCoreApplication::processEvents();
+        },
+        [&](QString& error) -> std::optional<double> {
+            const long before = testsupport::MarkPeakKb();
+            const auto t = Timed([&] {
+                w.ListBoxListingDossier_CellClick(0, 0, 0, 0);
+                Shown(canvas);
+            });
+            growthMb = std::max(growthMb, double(testsupport::StatusKb("VmHWM:") - before) / 1024);
+            const fw::PicturePtr& shown = TheApp().ImageOuverte;
+            if (!shown || shown->image().size() != kept || !canvas.Backdrop()) {
+                error = QStringLiteral("the photo was not shown at %1 x %2").arg(kept.width()).arg(kept.height());
+                return std::nullopt;
+            }
+            return t;
+        },
+        nullptr);
+    gTable.push_back({QStringLiteral("preview of a 45-megapixel photo 8256 × 5504 (click, kept at %1 × %2, shown)")
+                          .arg(kept.width())
+                          .arg(kept.height()),
+                      QString(), m, 1, QStringLiteral("≤ 1 s")});
+    Report(gTable.back());
+    gMemory.push_back({QStringLiteral("preview of a 45-megapixel photo 8256 × 5504: peak above the program before the click"),
+                       growthMb, 300});
+    TheApp().ImageOuverte = nullptr;
+    canvas.SetBackdrop(nullptr);
+}
+
 // Presses "OUI" as soon as the confirmation window shows, and then stops
 // looking, so as not to wake the program a thousand times a second while it
 // works.
@@ -1836,6 +1934,7 @@ int main(int argc, char** argv)
         : QString();
     constexpr int kLargePngs = 200;
     const QString largePngs = photos.isEmpty() ? QString() : MakeLargePngs(data, kLargePngs);
+    const QString largePhoto = Wanted(o, QStringLiteral("preview")) ? MakeLargePhoto(data) : QString();
     const QString emptyFolder = data + QStringLiteral("/empty/");
     QDir().mkpath(emptyFolder);
     std::fprintf(stderr, "  made in %s\n", qPrintable(Duration(SecondsSince(made))));
@@ -1887,6 +1986,8 @@ int main(int argc, char** argv)
         LargePngSheet(o, largePngs, emptyFolder, kLargePngs);
     if (!interlaced.isEmpty())
         AbandonedContactSheet(o, interlaced, kInterlaced, fewPhotos, kFewPhotos);
+    if (!largePhoto.isEmpty())
+        PhotoPreview(o, largePhoto);
     for (const auto& [size, folder] : listings) {
         UseAppFolder(app);
         Listing(o, folder, size.n,

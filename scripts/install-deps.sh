@@ -8,7 +8,7 @@ set -euo pipefail
 
 packages=(
   cmake g++ make pkg-config
-  qt6-base-dev qt6-base-dev-tools libgl1-mesa-dev libpng-dev
+  qt6-base-dev qt6-base-dev-tools libgl1-mesa-dev libpng-dev libjpeg-dev
   libgtest-dev googletest libbenchmark-dev
   xdg-utils adwaita-icon-theme hicolor-icon-theme fonts-dejavu-core
   file

@@ -1,5 +1,9 @@
 #include "checks/checks.h"
 
+#include "tools/contactsheetdecode.h"
+
+#include <QBuffer>
+
 #include <cstdio>
 
 namespace fuzzcheck {
@@ -15,6 +19,7 @@ const std::vector<Target>& Targets()
         {"colonpath", CheckColonPath},
         {"quoting", CheckQuoting},
         {"pngreader", CheckPngReader},
+        {"jpegreader", CheckJpegReader},
     };
     return targets;
 }
@@ -41,6 +46,24 @@ std::string Shown(const QByteArray& bytes)
         }
     }
     return out;
+}
+
+Finding CheckAsTheSheetDecodes(QByteArray bytes, int side, QSize drawn)
+{
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    contactsheet::DecodeBudget budget(std::int64_t(64) << 20);
+    const QImage thumbnail = contactsheet::DecodeForThumbnail(buffer, side, budget);
+    if (!thumbnail.isNull() && thumbnail.size() != drawn)
+        return "a thumbnail of " + SizeText(thumbnail.size()) + " where " + SizeText(drawn) + " was due";
+    if (budget.Held() != 0)
+        return "the budget is still held after the decoding";
+    return {};
+}
+
+std::string SizeText(QSize size)
+{
+    return std::to_string(size.width()) + " x " + std::to_string(size.height());
 }
 
 } // namespace fuzzcheck

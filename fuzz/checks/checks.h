@@ -6,6 +6,7 @@
 // kept under fuzz/corpus/<name>/ and fuzz/crashes/<name>/.
 
 #include <QByteArray>
+#include <QSize>
 
 #include <string>
 #include <vector>
@@ -48,12 +49,23 @@ Finding CheckColonPath(const QByteArray& input);
 // the input, and no "$" or backquote stands unescaped.
 Finding CheckQuoting(const QByteArray& input);
 
-// The contact sheet's PNG reader on any bytes: what comes is no picture or
+// The PNG reader on any bytes: what comes is no picture or
 // one of the size asked for, alone and as the sheet decodes a PNG (the
 // target's allocation limit holds what any file may make it allocate).
 Finding CheckPngReader(const QByteArray& input);
+// The JPEG reader on any bytes: a header it takes is within the pixel cap,
+// and what comes is no picture or one of the size asked for, alone and as
+// the sheet decodes a JPEG (the target's allocation limit holds what any
+// file may make it allocate, its time limit how long any file may take).
+Finding CheckJpegReader(const QByteArray& input);
 
 // Text of bytes for a finding: printable ASCII as is, the rest as \xHH.
 std::string Shown(const QByteArray& bytes);
+// Text of a picture's size for a finding: "width x height".
+std::string SizeText(QSize size);
+// A picture's bytes as the contact sheet decodes them for a side x side
+// square within a budget: a thumbnail of `drawn` or none (an empty `drawn`:
+// none), and the budget given back.
+Finding CheckAsTheSheetDecodes(QByteArray bytes, int side, QSize drawn);
 
 } // namespace fuzzcheck

@@ -1,22 +1,13 @@
 #include "checks/checks.h"
 
-#include "tools/contactsheetdecode.h"
-#include "tools/contactsheetpng.h"
+#include "app/fitting.h"
+#include "framework/pngreader.h"
 
 #include <QBuffer>
 
 #include <string>
 
 namespace fuzzcheck {
-
-namespace {
-
-std::string SizeText(QSize size)
-{
-    return std::to_string(size.width()) + " x " + std::to_string(size.height());
-}
-
-} // namespace
 
 Finding CheckPngReader(const QByteArray& input)
 {
@@ -25,8 +16,8 @@ Finding CheckPngReader(const QByteArray& input)
     // much memory (the target runs with a low allocation limit).
     const int side = 1 + int(input.size() % 64);
     QSize drawn(side, side);
-    if (const std::optional<contactsheet::PngHeader> header = contactsheet::PngHeaderOf(input)) {
-        const QSize fitted = contactsheet::FittedSize(header->size, side);
+    if (const std::optional<fw::PngHeader> header = fw::PngHeaderOf(input)) {
+        const QSize fitted = FittedSize(header->size, side);
         const bool reduces = fitted.isValid() && fitted.width() <= header->size.width()
                           && fitted.height() <= header->size.height();
         drawn = reduces ? fitted : header->size;
@@ -36,23 +27,15 @@ Finding CheckPngReader(const QByteArray& input)
     QByteArray bytes = input;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
-    const QImage image = contactsheet::DecodePngReduced(buffer, drawn);
+    const QImage image = fw::DecodePngReduced(buffer, drawn);
     if (!image.isNull() && image.size() != drawn)
         return "asked for " + SizeText(drawn) + ", got a picture of " + SizeText(image.size());
 
     // And as the sheet takes a PNG: the first bytes looked at, then the
     // reader within a budget. (Other formats are the image reader's.)
-    if (!contactsheet::StartsAsPng(input))
+    if (!fw::StartsAsPng(input))
         return {};
-    QBuffer again(&bytes);
-    again.open(QIODevice::ReadOnly);
-    contactsheet::DecodeBudget budget(std::int64_t(64) << 20);
-    const QImage thumbnail = contactsheet::DecodeForThumbnail(again, side, budget);
-    if (!thumbnail.isNull() && thumbnail.size() != drawn)
-        return "a thumbnail of " + SizeText(thumbnail.size()) + " where " + SizeText(drawn) + " was due";
-    if (budget.Held() != 0)
-        return "the budget is still held after the decoding";
-    return {};
+    return CheckAsTheSheetDecodes(bytes, side, drawn);
 }
 
 } // namespace fuzzcheck

@@ -35,3 +35,11 @@ FitResult ComputeFit(int pW, int pH, int cW, int cH)
     r.valid = true;
     return r;
 }
+
+QSize FittedSize(QSize picture, int side)
+{
+    const FitResult fit = ComputeFit(picture.width(), picture.height(), side, side);
+    if (!fit.valid)
+        return QSize();
+    return QSize(fit.dW, fit.dH);
+}

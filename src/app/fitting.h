@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QSize>
+
 // Fitting a picture into a rectangle: one scale factor for both directions so
 // the whole picture fits, centred in the free direction. Double arithmetic,
 // one operation at a time, offsets and sizes rounded up to the next pixel.
@@ -15,3 +17,7 @@ struct FitResult {
 
 // pW x pH picture into a cW x cH target.
 FitResult ComputeFit(int pW, int pH, int cW, int cH);
+
+// The size that the fitting gives a picture in a side x side square; an
+// empty size when there is nothing to fit.
+QSize FittedSize(QSize picture, int side);

@@ -4,17 +4,23 @@
 #include "mainwindow/windowprincipale.h"
 
 #include "app/app.h"
+#include "app/fitting.h"
 #include "app/globals.h"
 #include "app/traduction.h"
 #include "browser/chosenitem.h"
 #include "browser/panes.h"
+#include "framework/backgroundwork.h"
 #include "framework/folderitem.h"
 #include "framework/gui.h"
 #include "framework/picture.h"
 #include "framework/quote.h"
+#include "framework/screen.h"
 #include "framework/shell.h"
 #include "framework/terminaltext.h"
 #include "platform/dialect.h"
+
+#include <algorithm>
+#include <atomic>
 
 using namespace fw;
 
@@ -95,6 +101,43 @@ const PaneSpec& ArchivePane(bool sourceRadioOn)
 namespace {
 
 constexpr int kPicturesTab = 1;
+
+// Where no screen tells: about a 4K screen's long side.
+constexpr int kPreviewSideWithoutScreen = 4096;
+
+// The previewed picture is kept no larger than the largest canvas could show
+// it: within a square of the longest side of the largest screen, so that it
+// still fills the canvas after a quarter turn. A large photo is read reduced
+// to that (a JPEG by its decoder, at no cost), in memory the screen bounds.
+int PreviewSide()
+{
+    int side = 0;
+    for (int i = 0; i < ScreenCount(); ++i) {
+        const ScreenInfo screen = Screen(i);
+        side = std::max({side, screen.Width, screen.Height});
+    }
+    return side > 0 ? side : kPreviewSideWithoutScreen;
+}
+
+// The picture of the item, read on a thread of its own while the windows
+// wait as for a command: the busy pointer after a moment, Ctrl+C gives it
+// up, and so does a press on a folder list's rows, which then goes on to
+// act (a click on another file). nullptr when given up.
+PicturePtr PreviewPicture(const FolderItem& item, FinalLink link)
+{
+    const int side = PreviewSide();
+    PicturePtr picture;
+    RunWhileWindowsWait(
+        [&](const std::atomic<bool>& stop) {
+            PictureRequest request;
+            request.size = [side](QSize full) { return FittedSize(full, side); };
+            request.stop = &stop;
+            picture = item.OpenAsPicture(link, request);
+            return picture != nullptr;
+        },
+        [](QWidget* pressed) { return Listbox::OfRowArea(pressed) != nullptr; });
+    return picture;
+}
 
 } // namespace
 
@@ -189,7 +232,7 @@ bool WindowPrincipale::ClickPaneRow(const browser::PaneSpec& pane, int row)
     const FolderItemPtr item = FolderItem::FromUnixPath(Ctl<EditField>(QLatin1String(pane.previewField)).Text());
     if (!item || !item->Exists() || item->Directory())
         return false;
-    const PicturePtr pic = item->OpenAsPicture(FinalLinkOf(QLatin1String(pane.previewField)));
+    const PicturePtr pic = PreviewPicture(*item, FinalLinkOf(QLatin1String(pane.previewField)));
     if (!pic)
         return false;
     TheApp().ImageOuverte = pic;

@@ -11,12 +11,19 @@ namespace fw {
 
 bool RunWhileWindowsWait(const std::function<bool(const std::atomic<bool>& stop)>& work)
 {
+    return RunWhileWindowsWait(work, {});
+}
+
+bool RunWhileWindowsWait(const std::function<bool(const std::atomic<bool>& stop)>& work,
+                         const std::function<bool(QWidget* pressed)>& givesWayTo)
+{
     std::atomic<bool> stop{false};
     if (!QCoreApplication::instance())
         return work(stop);
     bool result = false;
     // No process to signal: a stop reaches the work through `stop`.
     RunningCommand running(0, [&stop] { stop = true; });
+    running.GiveWayTo(givesWayTo);
     QEventLoop loop;
     std::thread worker([&] {
         result = work(stop);

@@ -283,11 +283,11 @@ BinaryStreamPtr FolderItem::OpenAsBinaryFile(bool readWrite, FinalLink link) con
     return BinaryStream::Open(path_, link);
 }
 
-PicturePtr FolderItem::OpenAsPicture(FinalLink link) const
+PicturePtr FolderItem::OpenAsPicture(FinalLink link, const PictureRequest& request) const
 {
     // By the path's exact bytes: a name that is not valid UTF-8 reaches its
     // own file.
-    return Picture::OpenNative(path_, link);
+    return Picture::OpenNative(path_, link, request);
 }
 
 } // namespace fw

@@ -68,8 +68,9 @@ public:
     TextInputStreamPtr OpenAsTextFile(FinalLink link = FinalLink::Follow) const;
     // Read-only; readWrite true is not offered and gives nullptr.
     BinaryStreamPtr OpenAsBinaryFile(bool readWrite = false, FinalLink link = FinalLink::Follow) const;
-    // nullptr when the file is no picture.
-    PicturePtr OpenAsPicture(FinalLink link = FinalLink::Follow) const;
+    // nullptr when the file is no picture (or one past the readers' bounds);
+    // `request` may ask for a smaller size and give a stop.
+    PicturePtr OpenAsPicture(FinalLink link = FinalLink::Follow, const PictureRequest& request = {}) const;
 
     const QByteArray& nativePath() const { return path_; }
 

@@ -354,6 +354,12 @@ private:
 
 // --- Listbox -------------------------------------------------------------------
 
+Listbox* Listbox::OfRowArea(const QWidget* widget)
+{
+    const auto* view = widget ? dynamic_cast<const ListboxView*>(widget->parentWidget()) : nullptr;
+    return view && view->viewport() == widget ? qobject_cast<Listbox*>(view->parentWidget()) : nullptr;
+}
+
 Listbox::Listbox(QWidget* parent) : Control(parent)
 {
     view_ = new ListboxView(this);

@@ -35,6 +35,8 @@ class Listbox : public Control {
 public:
     explicit Listbox(QWidget* parent);
     ~Listbox() override;
+    // The list whose rows `widget` is the area of, or nullptr.
+    static Listbox* OfRowArea(const QWidget* widget);
     QByteArray ClassName() const override { return "Listbox"; }
 
     // Rows.

@@ -1,18 +1,15 @@
 #include "framework/picture.h"
 
 #include "framework/largepages.h"
-#include "platform/files.h"
 
 #include <QFont>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QGuiApplication>
-#include <QImageReader>
 #include <QPainter>
 #include <QFile>
 
 #include <fcntl.h>
-#include <unistd.h>
 
 namespace fw {
 
@@ -52,13 +49,12 @@ Picture::~Picture() = default;
 
 namespace {
 
-PicturePtr readPicture(QImageReader& reader)
+PicturePtr PictureOf(QImage image)
 {
-    // A picture is known by its bytes, whatever its name says.
-    reader.setDecideFormatFromContent(true);
-    const QImage image = reader.read();
     if (image.isNull())
         return nullptr;
+    // In place where it can be: an opaque picture comes as RGB32.
+    image.convertTo(QImage::Format_ARGB32);
     auto picture = std::make_shared<Picture>(image);
     if (picture->image().isNull())
         return nullptr;
@@ -74,21 +70,12 @@ PicturePtr Picture::Open(const QString& path, FinalLink link)
 
 PicturePtr Picture::Read(QIODevice& device)
 {
-    QImageReader reader(&device);
-    return readPicture(reader);
+    return PictureOf(ReadPicture(device));
 }
 
-PicturePtr Picture::OpenNative(const QByteArray& nativePath, FinalLink link)
+PicturePtr Picture::OpenNative(const QByteArray& nativePath, FinalLink link, const PictureRequest& request)
 {
-    const int fd = platform::OpenRegularFile(AT_FDCWD, nativePath, link == FinalLink::Follow);
-    if (fd < 0)
-        return nullptr;
-    QFile file;
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return nullptr;
-    }
-    return Read(file);
+    return PictureOf(ReadPictureAt(AT_FDCWD, nativePath, link == FinalLink::Follow, request));
 }
 
 fw::Graphics& Picture::Graphics()

@@ -12,6 +12,7 @@
 
 #include "framework/color.h"
 #include "framework/finallink.h"
+#include "framework/picturereader.h"
 
 #include <QColor>
 #include <QImage>
@@ -41,12 +42,15 @@ public:
     Picture(const Picture&) = delete;
     Picture& operator=(const Picture&) = delete;
 
-    // The picture in a file, or nullptr when it is missing or not a picture.
-    // Only a regular file is opened (never a FIFO or a device), without
-    // waiting; a final link is followed only when `link` says so.
+    // The picture in a file, or nullptr when it is missing or not a picture,
+    // read within the bounds of framework/picturereader.h. Only a regular
+    // file is opened (never a FIFO or a device), without waiting; a final
+    // link is followed only when `link` says so.
     static PicturePtr Open(const QString& path, FinalLink link = FinalLink::Follow);
-    // The same by the exact bytes of the path, for names that are not valid UTF-8.
-    static PicturePtr OpenNative(const QByteArray& nativePath, FinalLink link = FinalLink::Follow);
+    // The same by the exact bytes of the path, for names that are not valid
+    // UTF-8; `request` may ask for a smaller size and give a stop.
+    static PicturePtr OpenNative(const QByteArray& nativePath, FinalLink link = FinalLink::Follow,
+                                 const PictureRequest& request = {});
     // The picture read from an open device, or nullptr.
     static PicturePtr Read(QIODevice& device);
 

@@ -212,6 +212,8 @@ public:
             closing_.start();
             return true;
         }
+        if (type == QEvent::MouseButtonPress && GiveWay(watched, *static_cast<QMouseEvent*>(event)))
+            return true;
         if (type == QEvent::ShortcutOverride) {
             // Accepted, it keeps every shortcut (Copy's Ctrl+C too) from acting.
             event->accept();
@@ -246,6 +248,58 @@ private:
             }
         }
         return false;
+    }
+
+    // A left press on a widget that running work gives way to stops that
+    // work; the press is kept and reaches the widget once no command runs.
+    bool GiveWay(QObject* watched, const QMouseEvent& press)
+    {
+        if (press.button() != Qt::LeftButton)
+            return false;
+        QPoint at = press.position().toPoint();
+        QWidget* widget = PressedWidget(watched, &at);
+        if (!widget)
+            return false;
+        std::vector<RunningCommand*> yielding;
+        for (const Waiting& r : running_) {
+            if (r.command->GivesWayTo(widget))
+                yielding.push_back(r.command);
+        }
+        if (yielding.empty())
+            return false;
+        ++gUserStops;
+        for (RunningCommand* command : yielding)
+            command->Stop();
+        const QPointF global = press.globalPosition();
+        const Qt::KeyboardModifiers modifiers = press.modifiers();
+        Keep(widget, "press", [widget = QPointer<QWidget>(widget), at, global, modifiers] {
+            if (!widget)
+                return;
+            QMouseEvent again(QEvent::MouseButtonPress, QPointF(at), global, Qt::LeftButton, Qt::LeftButton,
+                              modifiers);
+            QCoreApplication::sendEvent(widget, &again);
+        });
+        return true;
+    }
+
+    // The widget a press on `watched` lands on: itself, or for a window the
+    // widget under the press; `at` becomes the press's place in it.
+    static QWidget* PressedWidget(QObject* watched, QPoint* at)
+    {
+        if (watched->isWidgetType())
+            return static_cast<QWidget*>(watched);
+        if (!watched->isWindowType())
+            return nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (top->windowHandle() != watched)
+                continue;
+            QWidget* child = top->childAt(*at);
+            if (!child)
+                return top;
+            *at = child->mapFrom(top, *at);
+            return child;
+        }
+        return nullptr;
     }
 
     void StopAll()

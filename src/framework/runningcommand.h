@@ -23,6 +23,7 @@
 
 class QObject;
 class QTimer;
+class QWidget;
 
 namespace fw {
 
@@ -41,9 +42,17 @@ public:
     void Stop();
     bool StopRequested() const { return stopRequested_; }
 
+    // Work that a press may give way to (the reading of a picture the user
+    // has already clicked past): a left press on a waiting window, on a
+    // widget that `pressed` accepts, stops it, and reaches that widget once
+    // no command runs, as if the windows had not waited.
+    void GiveWayTo(std::function<bool(QWidget* pressed)> pressed) { givesWayTo_ = std::move(pressed); }
+    bool GivesWayTo(QWidget* pressed) const { return givesWayTo_ && givesWayTo_(pressed); }
+
 private:
     pid_t group_;
     std::function<void()> onStop_;
+    std::function<bool(QWidget*)> givesWayTo_;
     bool stopRequested_ = false;
     std::unique_ptr<QTimer> kill_;
 };

@@ -6,14 +6,10 @@
 // Only QImage crosses threads: the workers never touch a widget, a Picture
 // or the icon theme.
 //
-// Memory: a picture is decoded at the drawn size wherever its format allows
-// (JPEG through the decoder's own scaling, PNG a row at a time, an
-// interlaced one from a single pass), the bytes that all decodings hold at
-// once stay within a budget, whatever the number of workers, and the pixels
-// the workers free go back to the system as they are freed. What a file
-// claims is never taken at its word: a picture of more than kMaxPixels gets
-// no thumbnail, and a PNG chunk that claims more than its file holds leaves
-// the file unread.
+// Memory: a picture is read by the bounded readers (framework/picturereader.h)
+// at the drawn size wherever its format allows, the bytes that all decodings
+// hold at once stay within a budget, whatever the number of workers, and the
+// pixels the workers free go back to the system as they are freed.
 
 #include <QByteArray>
 #include <QImage>
@@ -33,13 +29,10 @@
 
 class QIODevice;
 
+#include "framework/picturereader.h"
 #include "platform/helditem.h"
 
 namespace contactsheet {
-
-// Size that a width x height picture takes when fitted into a size x size
-// square (the fitting rule of the application's pictures).
-QSize FittedSize(QSize picture, int size);
 
 // Bytes that the decodings of every sheet may hold at once. A decoding
 // asks for what it will hold before it starts and waits until that fits;
@@ -51,6 +44,20 @@ public:
     explicit DecodeBudget(std::int64_t bytes);
     // The budget the sheet's workers share.
     static DecodeBudget& Shared();
+
+    // A decoding's way in, for the readers: it waits for its turn and for
+    // room, unless `stop` is set first (and Wake called).
+    class Admission : public fw::DecodeAdmission {
+    public:
+        Admission(DecodeBudget& budget, const std::atomic<bool>* stop) : budget_(budget), stop_(stop) {}
+        bool Enter(std::int64_t bytes) override;
+        void Leave() override;
+
+    private:
+        DecodeBudget& budget_;
+        const std::atomic<bool>* stop_;
+        std::int64_t held_ = 0;
+    };
 
     class Hold {
     public:
@@ -98,21 +105,13 @@ private:
     std::set<std::uint64_t> left_; // turns not yet served whose asks have left
 };
 
-// What a picture's decoding holds at its peak, in bytes: `head` the file's
-// first bytes, `full` the picture's size in the file, `drawn` the size it is
-// decoded at.
-std::int64_t DecodeCost(const QByteArray& head, QSize full, QSize drawn);
-
 // The picture in the entry `name` of the folder held as `folderFd` (AT_FDCWD
-// for a path), decoded no larger than it is drawn in a size x size square,
-// within `budget`. The entry is opened only when it is a regular file (a
-// device or FIFO is never opened), through a final link only when
-// `followLink`. Every PNG, of any size, is read by the sheet's own reader
-// (contactsheetpng.h). A null image when it is anything else or no picture,
-// a picture past the cap, or once `stop` is set: a decoding waiting for the
-// budget then leaves the queue (the budget must be woken), a PNG being read
-// stops at its next row or read, and any other picture is read to its end
-// and dropped. Safe on any thread.
+// for a path), read no larger than it is drawn in a size x size square,
+// within `budget`, as fw::ReadPictureAt reads it. A null image when it is no
+// picture, a picture past the readers' bounds, or once `stop` is set: a
+// decoding waiting for the budget then leaves the queue (the budget must be
+// woken), one under way stops at its next row, scan or read. Safe on any
+// thread.
 QImage DecodeForThumbnail(int folderFd, const QByteArray& name, bool followLink, int size,
                           DecodeBudget& budget = DecodeBudget::Shared(), const std::atomic<bool>* stop = nullptr);
 
@@ -124,8 +123,8 @@ QImage DecodeForThumbnail(QIODevice& device, int size, DecodeBudget& budget = De
 // first. The sheet adds the cells of the rows it wants, keeps only the rows
 // it still wants as the view moves, and takes what is done on the event
 // thread. Abandoning it ends the work: nothing more is decoded or reported, a
-// decoding waiting for the budget leaves the queue, a PNG being read stops at
-// its next row, and nobody waits for a worker.
+// decoding waiting for the budget leaves the queue, one being read stops at
+// its next row or scan, and nobody waits for a worker.
 class DecodeQueue {
 public:
     struct Job {

@@ -6,28 +6,6 @@
 
 namespace contactsheet {
 
-namespace {
-
-constexpr std::int64_t kLongest = std::numeric_limits<std::int64_t>::max();
-
-} // namespace
-
-std::int64_t AddClamped(std::int64_t a, std::int64_t b)
-{
-    std::int64_t sum = 0;
-    if (!__builtin_add_overflow(a, b, &sum))
-        return sum;
-    return b > 0 ? kLongest : std::numeric_limits<std::int64_t>::min();
-}
-
-std::int64_t MulClamped(std::int64_t a, std::int64_t b)
-{
-    std::int64_t product = 0;
-    if (!__builtin_mul_overflow(a, b, &product))
-        return product;
-    return (a < 0) != (b < 0) ? std::numeric_limits<std::int64_t>::min() : kLongest;
-}
-
 Grid ComputeGrid(int canvasWidth, int canvasHeight, int size, int band, std::int64_t entries)
 {
     Grid g;

@@ -8,6 +8,8 @@
 // a folder of millions of entries at the largest size is taller than an
 // Int32 can count.
 
+#include "framework/saturating.h"
+
 #include <cstdint>
 
 namespace contactsheet {
@@ -71,7 +73,7 @@ int ScrollBarMaximum(std::int64_t range);
 std::int64_t SheetTopAt(int value, std::int64_t range);
 
 // Saturating arithmetic on lengths.
-std::int64_t AddClamped(std::int64_t a, std::int64_t b);
-std::int64_t MulClamped(std::int64_t a, std::int64_t b);
+using fw::AddClamped;
+using fw::MulClamped;
 
 } // namespace contactsheet

@@ -15,8 +15,10 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -318,4 +320,103 @@ TEST(WhileTheProgramWorks, TheWindowsWaitAndCtrlCStopsTheWork)
     EXPECT_EQ(w.line->text(), QString()) << "the window took keys while the work ran";
     EXPECT_FALSE(fw::CommandRunning());
     EXPECT_FALSE(fw::RunWhileWindowsWait([](const std::atomic<bool>&) { return false; }));
+}
+
+namespace {
+
+// A widget that counts the presses it gets.
+class PressCounter : public QWidget {
+public:
+    using QWidget::QWidget;
+    int presses = 0;
+    QPoint last;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        ++presses;
+        last = event->position().toPoint();
+    }
+};
+
+// Two counters side by side in a shown window.
+struct PressWindow {
+    PressWindow()
+    {
+        auto* layout = new QHBoxLayout(&window);
+        yields = new PressCounter(&window);
+        other = new PressCounter(&window);
+        for (PressCounter* w : {yields, other}) {
+            w->setMinimumSize(80, 60);
+            layout->addWidget(w);
+        }
+        window.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window, kHangMs));
+    }
+    QWidget window;
+    PressCounter* yields = nullptr;
+    PressCounter* other = nullptr;
+};
+
+} // namespace
+
+// Work that gives way to presses on one widget: a press on another widget
+// is dropped and stops nothing; a press on that one stops the work, as
+// Ctrl+C does, and once the work has ended it reaches the widget, at its
+// place, once. Pressed through the window as the window system does, or
+// on the widget itself.
+TEST(WhileTheProgramWorks, APressTheWorkGivesWayToStopsItThenActs)
+{
+    for (const bool throughWindow : {true, false}) {
+        SCOPED_TRACE(throughWindow ? "through the window" : "on the widget");
+        PressWindow w;
+        const QPoint at(7, 9);
+        const auto press = [&](PressCounter* target) {
+            if (throughWindow)
+                QTest::mouseClick(w.window.windowHandle(), Qt::LeftButton, {}, target->mapTo(&w.window, at));
+            else
+                QTest::mouseClick(target, Qt::LeftButton, {}, at);
+        };
+        std::atomic<bool> started{false};
+        std::atomic<bool> pressedElsewhere{false};
+        std::atomic<bool> stopSeenEarly{false};
+        QTimer poll;
+        poll.setInterval(10);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (!started)
+                return;
+            if (!pressedElsewhere) {
+                press(w.other);
+                QCoreApplication::processEvents();
+                pressedElsewhere = true;
+                return;
+            }
+            poll.stop();
+            press(w.yields);
+        });
+        poll.start();
+        const bool sawStop = fw::RunWhileWindowsWait(
+            [&](const std::atomic<bool>& stop) {
+                started = true;
+                QElapsedTimer since;
+                since.start();
+                // Still running once the press elsewhere has come.
+                while (!pressedElsewhere && since.elapsed() < kHangMs)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                stopSeenEarly = bool(stop);
+                while (!stop && since.elapsed() < kHangMs)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                return bool(stop);
+            },
+            [&](QWidget* pressed) { return pressed == w.yields; });
+        EXPECT_TRUE(sawStop) << "the work never gave way";
+        EXPECT_FALSE(stopSeenEarly) << "a press elsewhere stopped the work";
+        EXPECT_EQ(w.yields->presses, 0) << "the press acted while the work ran";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return w.yields->presses == 1; }, kHangMs));
+        EXPECT_EQ(w.yields->last, at);
+        QTest::qWait(20);
+        EXPECT_EQ(w.yields->presses, 1);
+        EXPECT_EQ(w.other->presses, 0);
+        EXPECT_FALSE(fw::CommandRunning());
+    }
 }

@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QList>
 
+#include <functional>
+
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -38,6 +40,14 @@ inline long MarkPeakKb()
     if (f.open(QIODevice::WriteOnly))
         f.write("5");
     return StatusKb("VmRSS:");
+}
+
+// The most this process's memory grew to while `work` ran, in MiB.
+inline long PeakGrowthMiB(const std::function<void()>& work)
+{
+    const long before = MarkPeakKb();
+    work();
+    return (StatusKb("VmHWM:") - before) / 1024;
 }
 
 } // namespace testsupport

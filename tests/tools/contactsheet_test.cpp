@@ -3,15 +3,20 @@
 #include "browser/panestest.h"
 
 #include "app/preferences.h"
+#include "app/fitting.h"
 #include "controls/canvasavecimage.h"
+#include "framework/jpegreader.h"
 #include "framework/picture.h"
+#include "framework/pngreader.h"
 #include "tools/contactsheetdecode.h"
 #include "tools/contactsheetgrid.h"
-#include "tools/contactsheetpng.h"
 #include "tools/contactsheetrows.h"
 #include "support/hangbound.h"
 #include "support/interlacedpng.h"
+#include "support/jpegfiles.h"
 #include "support/peakmemory.h"
+#include "support/pngfiles.h"
+#include "support/stoppingbuffer.h"
 
 #include "support/openwatch.h"
 #include "support/processes.h"
@@ -51,6 +56,7 @@
 #include <thread>
 
 using namespace windowtest;
+using namespace testsupport;
 
 namespace {
 
@@ -193,18 +199,6 @@ QString WritePng(const testsupport::TempDir& dir, const QString& name, int w, in
     const QString path = dir.filePath(name);
     EXPECT_TRUE(img.save(path, "PNG"));
     return path;
-}
-
-// An opaque picture, as photos are.
-QByteArray PngBytes(int w, int h, QColor colour)
-{
-    QImage img(w, h, QImage::Format_RGB32);
-    img.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    img.save(&buffer, "PNG");
-    return bytes;
 }
 
 // Many files at once, with plain system calls (a folder of 100,000 entries
@@ -379,11 +373,11 @@ TEST(ContactSheetDecode, AnInterlacedPngComesAtItsDrawnSizeAllTheSame)
         ASSERT_TRUE(WriteInterlacedPng(QFile::encodeName(path), Quadrants(c.picture.width(), c.picture.height(), colours)));
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        const std::optional<contactsheet::PngHeader> header = contactsheet::PngHeaderOf(file.peek(64));
+        const std::optional<fw::PngHeader> header = fw::PngHeaderOf(file.peek(64));
         ASSERT_TRUE(header);
         EXPECT_TRUE(header->interlaced);
         EXPECT_EQ(header->size, c.picture);
-        EXPECT_EQ(contactsheet::ReducingPass(c.picture, c.thumbnail), c.pass);
+        EXPECT_EQ(fw::ReducingPass(c.picture, c.thumbnail), c.pass);
 
         const QImage thumbnail = Decode(path, c.size);
         ASSERT_EQ(thumbnail.size(), c.thumbnail);
@@ -420,7 +414,9 @@ TEST(ContactSheetDecode, EachDecodingAsksTheBudgetForWhatItHolds)
     };
     const Case cases[] = {
         {"baseline.jpg", 1, pixels / 4},
-        {"progressive.jpg", pixels * 3 * 2, pixels * 16},
+        // Its coefficients: two bytes a sample, one and a half samples a
+        // pixel with the colours halved each way, as the writer makes them.
+        {"progressive.jpg", pixels * 3, pixels * 16},
         {"deep.png", 1, pixels / 4},
         {"interlaced.png", 1, pixels / 4},
     };
@@ -437,8 +433,9 @@ TEST(ContactSheetDecode, EachDecodingAsksTheBudgetForWhatItHolds)
 }
 
 // What a picture's first bytes say about the memory its decoding takes: a
-// PNG's size, depth and interlacing, whether a JPEG is progressive (all of
-// its coefficients then stay in memory) even past a long metadata segment.
+// PNG's size, depth and interlacing; a JPEG's header, even past a long
+// metadata segment: whether it is progressive (all of its coefficients then
+// stay in memory, whatever size it is drawn at).
 TEST(ContactSheetDecode, TheFirstBytesTellWhatADecodingHolds)
 {
     const QImage picture = Quadrants(320, 200, {qRgb(200, 30, 30), qRgb(30, 200, 30), qRgb(30, 30, 200), qRgb(9, 9, 9)});
@@ -453,13 +450,13 @@ TEST(ContactSheetDecode, TheFirstBytesTellWhatADecodingHolds)
         EXPECT_TRUE(writer.write(picture.convertToFormat(depth)));
         return bytes;
     };
-    const std::optional<contactsheet::PngHeader> png
-        = contactsheet::PngHeaderOf(bytesOf("PNG", QImage::Format_RGBA64, false, QString()));
+    const std::optional<fw::PngHeader> png
+        = fw::PngHeaderOf(bytesOf("PNG", QImage::Format_RGBA64, false, QString()));
     ASSERT_TRUE(png);
     EXPECT_EQ(png->size, QSize(320, 200));
     EXPECT_EQ(png->bitDepth, 16);
     EXPECT_FALSE(png->interlaced);
-    EXPECT_FALSE(contactsheet::JpegFrameOf(bytesOf("PNG", QImage::Format_RGB32, false, QString())));
+    EXPECT_FALSE(fw::StartsAsJpeg(bytesOf("PNG", QImage::Format_RGB32, false, QString())));
 
     struct Case {
         const char* what;
@@ -477,16 +474,25 @@ TEST(ContactSheetDecode, TheFirstBytesTellWhatADecodingHolds)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const QByteArray bytes = bytesOf("JPG", c.depth, c.progressive, c.comment);
-        ASSERT_FALSE(contactsheet::PngHeaderOf(bytes));
-        const std::optional<contactsheet::JpegFrame> frame = contactsheet::JpegFrameOf(bytes);
-        ASSERT_TRUE(frame);
-        EXPECT_EQ(frame->progressive, c.progressive);
-        EXPECT_EQ(frame->components, c.components);
-        // The frame header beyond the bytes looked at: taken for the costliest.
-        const std::optional<contactsheet::JpegFrame> cut = contactsheet::JpegFrameOf(bytes.left(c.comment.isEmpty() ? 4 : 2000));
-        ASSERT_TRUE(cut);
-        EXPECT_TRUE(cut->progressive);
+        QByteArray bytes = bytesOf("JPG", c.depth, c.progressive, c.comment);
+        ASSERT_FALSE(fw::PngHeaderOf(bytes));
+        ASSERT_TRUE(fw::StartsAsJpeg(bytes));
+        QBuffer buffer(&bytes);
+        ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
+        fw::JpegReader jpeg(buffer);
+        ASSERT_TRUE(jpeg.ReadHeader());
+        EXPECT_EQ(jpeg.Size(), QSize(320, 200));
+        EXPECT_EQ(jpeg.HoldsCoefficients(), c.progressive);
+        // Two bytes a sample of every component, whatever size it is drawn
+        // at: at least the grey samples, at most all of them at full size.
+        const std::int64_t pixels = 320 * 200;
+        const std::int64_t cost = jpeg.Cost(QSize(16, 10));
+        if (c.progressive) {
+            EXPECT_GE(cost, pixels * 2);
+            EXPECT_LE(cost, pixels * c.components * 2 + 64 * 1024);
+        } else {
+            EXPECT_LT(cost, pixels);
+        }
     }
 }
 
@@ -645,17 +651,19 @@ TEST(ContactSheetDecode, AHugeHeaderCostsTheMost)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ASSERT_EQ(c.head.isEmpty(), !contactsheet::PngHeaderOf(c.head));
+        ASSERT_EQ(c.head.isEmpty(), !fw::PngHeaderOf(c.head));
         for (const int size : {1, 128, 384}) {
-            const QSize drawn = c.atItsOwnSize ? c.full : contactsheet::FittedSize(c.full, size);
-            EXPECT_GE(contactsheet::DecodeCost(c.head, c.full, drawn), c.least) << size;
+            const QSize drawn = c.atItsOwnSize ? c.full : FittedSize(c.full, size);
+            const std::optional<fw::PngHeader> png = fw::PngHeaderOf(c.head);
+            const std::int64_t cost = png ? fw::PngDecodeCost(*png, drawn) : fw::WholeDecodeCost(c.full, drawn);
+            EXPECT_GE(cost, c.least) << size;
         }
     }
     // Such a cost takes the whole budget: nothing else is held beside it.
     contactsheet::DecodeBudget budget(100);
     {
         const contactsheet::DecodeBudget::Hold hold(
-            budget, contactsheet::DecodeCost(header(kLargest, kLargest, 16, 1), largest, QSize(128, 128)));
+            budget, fw::PngDecodeCost(*fw::PngHeaderOf(header(kLargest, kLargest, 16, 1)), QSize(128, 128)));
         EXPECT_EQ(budget.Held(), 100);
     }
     EXPECT_EQ(budget.Held(), 0);
@@ -822,27 +830,6 @@ QImage Noise(int w, int h, quint32 seed)
     return img;
 }
 
-// Bytes that set `stop` once they have been read as far as `stopAt`.
-class StoppingBuffer : public QBuffer {
-public:
-    StoppingBuffer(QByteArray* bytes, std::atomic<bool>& stop, qint64 stopAt)
-        : QBuffer(bytes), stop_(stop), stopAt_(stopAt)
-    {
-    }
-
-protected:
-    qint64 readData(char* data, qint64 maxSize) override
-    {
-        const qint64 read = QBuffer::readData(data, maxSize);
-        if (pos() + std::max<qint64>(read, 0) >= stopAt_)
-            stop_ = true;
-        return read;
-    }
-
-private:
-    std::atomic<bool>& stop_;
-    const qint64 stopAt_;
-};
 
 // A PNG being decoded when its picture is no longer wanted stops at its next
 // row, interlaced or not: the rest of the file is never read, no picture
@@ -894,98 +881,6 @@ TEST(ContactSheetDecode, APngBeingDecodedStopsAtItsNextRow)
 
 // ---- pictures that claim more than they hold ---------------------------------
 
-QByteArray BigEndian32(quint32 v)
-{
-    QByteArray b(4, '\0');
-    for (int i = 0; i < 4; ++i)
-        b[i] = char((v >> (24 - 8 * i)) & 0xFF);
-    return b;
-}
-
-// A whole chunk: its length, type, data and check.
-QByteArray PngChunk(const char* type, const QByteArray& data)
-{
-    const QByteArray body = QByteArray(type, 4) + data;
-    const uLong crc = crc32(crc32(0, nullptr, 0), reinterpret_cast<const Bytef*>(body.constData()), uInt(body.size()));
-    return BigEndian32(quint32(data.size())) + body + BigEndian32(quint32(crc));
-}
-
-const QByteArray kPngSignature("\x89PNG\r\n\x1a\n", 8);
-
-// The signature and header of an 8-bit RGB picture.
-QByteArray PngStart(quint32 width, quint32 height, bool interlaced = false)
-{
-    const QByteArray ihdr = BigEndian32(width) + BigEndian32(height) + QByteArray("\x08\x02\x00\x00", 4)
-        + char(interlaced ? 1 : 0);
-    return kPngSignature + PngChunk("IHDR", ihdr);
-}
-
-// Rows as a PNG's pixel chunk holds them, packed; `finished` or cut where
-// they end, as a file still being written.
-QByteArray PngPixels(const QByteArray& raw, bool finished)
-{
-    z_stream z{};
-    EXPECT_EQ(deflateInit(&z, Z_DEFAULT_COMPRESSION), Z_OK);
-    QByteArray packed(int(deflateBound(&z, uLong(raw.size()))) + 64, Qt::Uninitialized);
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(raw.constData()));
-    z.avail_in = uInt(raw.size());
-    z.next_out = reinterpret_cast<Bytef*>(packed.data());
-    z.avail_out = uInt(packed.size());
-    EXPECT_EQ(deflate(&z, finished ? Z_FINISH : Z_SYNC_FLUSH), finished ? Z_STREAM_END : Z_OK);
-    packed.truncate(int(z.total_out));
-    deflateEnd(&z);
-    return PngChunk("IDAT", packed);
-}
-
-// A whole opaque picture of one colour, `extra` chunks between its header and
-// its pixels.
-QByteArray PngWith(int width, int height, QColor colour, const QByteArray& extra = QByteArray())
-{
-    QByteArray raw;
-    for (int y = 0; y < height; ++y) {
-        raw += '\0'; // no filter
-        for (int x = 0; x < width; ++x) {
-            raw += char(colour.red());
-            raw += char(colour.green());
-            raw += char(colour.blue());
-        }
-    }
-    return PngStart(quint32(width), quint32(height)) + extra + PngPixels(raw, true) + PngChunk("IEND", {});
-}
-
-// A 64 x 64 header, then a chunk of `type` whose length claims `claim` bytes
-// and a few bytes of it: the file ends there.
-QByteArray PngClaiming(const char* type, quint32 claim)
-{
-    return PngStart(64, 64) + BigEndian32(claim) + QByteArray(type, 4) + QByteArray(16, 'x');
-}
-
-// A Windows icon holding one PNG picture, as icon files do for their large
-// sizes.
-QByteArray IconHolding(const QByteArray& png)
-{
-    const auto le16 = [](int v) {
-        QByteArray b(2, '\0');
-        b[0] = char(v & 0xFF);
-        b[1] = char((v >> 8) & 0xFF);
-        return b;
-    };
-    const auto le32 = [&](quint32 v) { return le16(int(v & 0xFFFF)) + le16(int(v >> 16)); };
-    return le16(0) + le16(1) + le16(1) // reserved, icon, one picture
-        + QByteArray("\x40\x40\x00\x00", 4) + le16(1) + le16(32) // 64 x 64, planes, bits
-        + le32(quint32(png.size())) + le32(6 + 16) + png;
-}
-
-// The metadata chunks a picture may carry, and one no reader knows.
-const char* const kMetadataChunks[] = {"tEXt", "zTXt", "iTXt", "sCAL", "pCAL", "sPLT", "iCCP", "eXIf", "prVt"};
-
-// The most this process's memory grew to while `work` ran, in MiB.
-long PeakGrowthMiB(const std::function<void()>& work)
-{
-    const long before = testsupport::MarkPeakKb();
-    work();
-    return (testsupport::StatusKb("VmHWM:") - before) / 1024;
-}
 
 // A chunk whose length claims far more than the file holds makes no decoder
 // allocate for it, whichever reads it: a picture no larger than its square,
@@ -1121,7 +1016,7 @@ TEST(ContactSheetDecode, APictureOfMorePixelsThanTheCapGetsNoThumbnail)
         EXPECT_TRUE(testsupport::WritePngRows(QFile::encodeName(path), shape, [&](png_uint_32) { return blank.data(); }));
         return path;
     };
-    const png_uint_32 pastTheCap = png_uint_32(contactsheet::kMaxPixels / kWidest + 1);
+    const png_uint_32 pastTheCap = png_uint_32(fw::kMaxPixels / kWidest + 1);
     // An icon that says 64 x 64 and holds a 4000 x 4000 picture.
     const auto largeIcon = [&](const QString& name) {
         testsupport::PngShape shape;
@@ -1141,7 +1036,7 @@ TEST(ContactSheetDecode, APictureOfMorePixelsThanTheCapGetsNoThumbnail)
     const Case cases[] = {
         {"1-bit PNG past the cap", oneBit("past.png", pastTheCap), QSize()},
         {"JPEG past the cap",
-         dir.writeFile("past.jpg", JpegClaiming(20000, int(contactsheet::kMaxPixels / 20000 + 1))), QSize()},
+         dir.writeFile("past.jpg", JpegClaiming(20000, int(fw::kMaxPixels / 20000 + 1))), QSize()},
         {"PNG far larger than any icon, inside an icon", largeIcon("large.ico"), QSize()},
         {"1-bit PNG as wide, within the cap", oneBit("within.png", 8), QSize(128, 1)},
     };
@@ -1184,6 +1079,85 @@ TEST(ContactSheetDecode, AStopIsSeenWhileALongChunkIsPassedOver)
         }
     }
     EXPECT_EQ(budget.Held(), 0);
+}
+
+// A JPEG costs what its coefficients and scans cost: one of a kilobyte that
+// claims 16384 x 16384 progressive pixels (gigabytes of coefficients, in
+// colour, four components or grey) gets no thumbnail, and no decoding even
+// starts; one whose last scan comes 2,000 times gets none either, the rest
+// of its scans unread. A picture of the same kind within the bounds comes.
+TEST(ContactSheetDecode, AJpegCostsWhatItsCoefficientsAndScansCost)
+{
+    const auto progressive = [](int components) {
+        return UniformJpeg({64, 64, components, true, 75}, {90, 120, 150, 255});
+    };
+    const QByteArray grey4096 = UniformJpeg({4096, 4096, 1, true, 75}, {90});
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        bool decodes; // the budget is asked
+        bool comes;
+    };
+    const Case cases[] = {
+        {"16384 square, colour", JpegClaimingSize(progressive(3), 16384, 16384), false, false},
+        {"16384 square, four components", JpegClaimingSize(progressive(4), 16384, 16384), false, false},
+        {"16384 square, grey", JpegClaimingSize(progressive(1), 16384, 16384), false, false},
+        {"16 megapixels, 2,000 scans", WithLastScanRepeated(grey4096, 2000), true, false},
+        {"16 megapixels", grey4096, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QByteArray bytes = c.bytes;
+        // Read a little at a time, so that what is left unread shows.
+        TricklingBuffer buffer(&bytes, 512);
+        ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
+        contactsheet::DecodeBudget budget(std::int64_t(1) << 40);
+        QImage thumbnail;
+        const long grown = PeakGrowthMiB([&] { thumbnail = contactsheet::DecodeForThumbnail(buffer, 128, budget); });
+        EXPECT_EQ(thumbnail.isNull(), !c.comes);
+        if (c.comes)
+            EXPECT_EQ(thumbnail.size(), QSize(128, 128));
+        EXPECT_EQ(budget.Grants(), c.decodes ? 1u : 0u);
+        EXPECT_EQ(budget.Held(), 0);
+        // At most the 16 megapixels' coefficients, two bytes each.
+        EXPECT_LT(grown, PeakMemoryBoundMiB(48)) << "MiB";
+        if (c.decodes && !c.comes)
+            EXPECT_LT(buffer.pos(), bytes.size() - 1024);
+    }
+}
+
+// A JPEG being decoded when its picture is no longer wanted stops between
+// rows, or between scans: the rest of the file is never read, no picture
+// comes, and the budget is given back. Left alone, the same bytes give the
+// picture.
+TEST(ContactSheetDecode, AJpegBeingDecodedStopsBetweenItsRowsAndScans)
+{
+    for (const bool progressive : {false, true}) {
+        QByteArray bytes = WriteJpeg({1600, 1200, 3, progressive, 90}, [](int y, unsigned char* line) {
+            for (int x = 0; x < 1600; ++x) {
+                line[3 * x] = static_cast<unsigned char>(x * 7 + y);
+                line[3 * x + 1] = static_cast<unsigned char>(x ^ y);
+                line[3 * x + 2] = static_cast<unsigned char>(y * 3);
+            }
+        });
+        contactsheet::DecodeBudget budget(std::int64_t(1) << 30);
+        for (const bool stopped : {false, true}) {
+            SCOPED_TRACE(std::string(progressive ? "progressive" : "baseline") + (stopped ? ", stopped" : ""));
+            const qint64 stopAt = stopped ? bytes.size() / 2 : bytes.size() + 1;
+            std::atomic<bool> stop{false};
+            StoppingBuffer buffer(&bytes, stop, stopAt, 4096);
+            ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
+            const QImage thumbnail = contactsheet::DecodeForThumbnail(buffer, 100, budget, &stop);
+            EXPECT_EQ(budget.Held(), 0);
+            if (!stopped) {
+                EXPECT_EQ(thumbnail.size(), QSize(100, 75));
+                continue;
+            }
+            EXPECT_TRUE(thumbnail.isNull());
+            EXPECT_LT(buffer.pos(), stopAt + 64 * 1024);
+            EXPECT_LT(buffer.pos(), bytes.size());
+        }
+    }
 }
 
 // ---- the sheet in the real main window --------------------------------------
@@ -2073,7 +2047,8 @@ TEST_F(ContactSheetTest, ALiveResizeSettlesOnTheSheetOfTheLastSize)
 // A folder of hostile pictures after ordinary ones, one of each kind: a
 // chunk claiming far more than its file holds (each metadata chunk, and one
 // inside an icon), a large interlaced picture cut after its first pass, a
-// 1-bit picture of more pixels than the cap. The whole sheet is drawn within
+// 1-bit picture of more pixels than the cap, JPEGs whose coefficients or
+// scans cost far more than their pixels. The whole sheet is drawn within
 // the memory that the decodings' budget allows, every ordinary picture in
 // its cell, the cut one from what it holds, and each other hostile file
 // shows an icon.
@@ -2105,11 +2080,18 @@ TEST_F(ContactSheetTest, AFolderOfHostilePicturesStaysWithinTheSheetsMemory)
     const std::vector<png_byte> blank(1000000 / 8, 0);
     testsupport::PngShape huge;
     huge.width = 1000000;
-    huge.height = png_uint_32(contactsheet::kMaxPixels / 1000000 + 1);
+    huge.height = png_uint_32(fw::kMaxPixels / 1000000 + 1);
     huge.bitDepth = 1;
     huge.colourType = PNG_COLOR_TYPE_GRAY;
     ASSERT_TRUE(testsupport::WritePngRows(QFile::encodeName(mixed.filePath(next("png"))), huge,
                                           [&](png_uint_32) { return blank.data(); }));
+    // JPEGs of a kilobyte that claim 16384 x 16384 progressive pixels (their
+    // coefficients gigabytes), in colour, four components and grey, and one
+    // of 16 megapixels whose last scan comes 2,000 times.
+    for (const int components : {3, 4, 1})
+        mixed.writeFile(next("jpg"), JpegClaimingSize(UniformJpeg({64, 64, components, true, 75}, {90, 120, 150, 255}),
+                                                      16384, 16384));
+    mixed.writeFile(next("jpg"), WithLastScanRepeated(UniformJpeg({4096, 4096, 1, true, 75}, {90}), 2000));
     const int entries = 4 + hostile;
 
     WindowPrincipale& w = OpenOnSheet(mixed.path() + "/");

@@ -1,11 +1,15 @@
 #pragma once
 
 // PNG pictures read a row at a time straight into their reduced size, and
-// what the start of a picture file tells about the memory its decoding takes.
+// what the start of a PNG file tells about the memory its decoding takes.
 //
-// Any file may claim anything: a chunk of gigabytes in a file of a few bytes,
-// a picture of a million pixels each way. What a PNG's decoding holds is
-// bounded by what the sheet draws, never by what the file claims.
+// What a PNG's decoding holds is bounded by the size it is read at, never by
+// what the file claims: chunks that claim more than the file holds are
+// refused before anything is read, text and metadata chunks are passed over
+// unheld, and an interlaced picture is read from the smallest pass that
+// holds the size wanted.
+
+#include "framework/picturereader.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -17,12 +21,7 @@
 
 class QIODevice;
 
-namespace contactsheet {
-
-// Pixels (width x height) of the largest picture a thumbnail is made from
-// (16,384 x 16,384): a small file may describe a far larger one, whose rows
-// would keep a worker busy for minutes.
-constexpr std::int64_t kMaxPixels = std::int64_t(1) << 28;
+namespace fw {
 
 struct PngHeader {
     QSize size;
@@ -51,15 +50,10 @@ bool PngsInsideFit(const QByteArray& bytes, std::int64_t maxPixels);
 // picture does (it is then at most about twice `drawn` each way).
 std::optional<int> ReducingPass(QSize full, QSize drawn);
 
-struct JpegFrame {
-    int components = 3;
-    bool progressive = false;
-};
-
-// The frame of the JPEG picture that `head` begins with; none when the bytes
-// are no JPEG. A frame header beyond the bytes given is taken for the
-// costliest kind (progressive, four components).
-std::optional<JpegFrame> JpegFrameOf(const QByteArray& head);
+// What reading the picture at `drawn` holds at its peak, in bytes: the
+// result, a few rows, and the whole picture for an interlaced one no pass
+// of which is large enough. Saturates for any header a file may hold.
+std::int64_t PngDecodeCost(const PngHeader& header, QSize drawn);
 
 // The PNG picture at the device's position reduced to `drawn` (no larger
 // than the picture, or its own size): each pixel is the mean of the part of
@@ -73,4 +67,4 @@ std::optional<JpegFrame> JpegFrameOf(const QByteArray& head);
 // once `stop` is set (looked at before each row and each read).
 QImage DecodePngReduced(QIODevice& device, QSize drawn, const std::atomic<bool>* stop = nullptr);
 
-} // namespace contactsheet
+} // namespace fw

@@ -1,4 +1,7 @@
-#include "tools/contactsheetpng.h"
+#include "framework/pngreader.h"
+
+#include "framework/rowreducer.h"
+#include "framework/saturating.h"
 
 #include <QIODevice>
 
@@ -9,7 +12,7 @@
 #include <cstring>
 #include <vector>
 
-namespace contactsheet {
+namespace fw {
 
 namespace {
 
@@ -20,115 +23,6 @@ quint32 BigEndian32(const QByteArray& bytes, qsizetype at)
     const auto b = [&](qsizetype i) { return quint32(static_cast<unsigned char>(bytes[at + i])); };
     return (b(0) << 24) | (b(1) << 16) | (b(2) << 8) | b(3);
 }
-
-// Averages a picture's rows, as they come, into a smaller picture: each
-// output pixel is the mean of the source area it covers, pixels it covers in
-// part weighed by the part (a box filter). With transparency, colours are
-// weighed by their opacity, so see-through pixels lend no colour.
-//
-// In whole units: a source pixel is `out` units wide and an output pixel
-// `in` units, so that every boundary falls on a unit; an output pixel's
-// weights add up to in.width x in.height.
-class Reducer {
-public:
-    Reducer(QSize in, QImage& out, bool alpha)
-        : in_(in), out_(out), alpha_(alpha), row_(size_t(out.width()) * 4), sum_(size_t(out.width()) * 4)
-    {
-    }
-
-    void Add(const QRgb* pixels)
-    {
-        spread(pixels);
-        // This source row's share of output row y_.
-        const std::uint64_t start = std::uint64_t(rowsIn_) * std::uint64_t(out_.height());
-        const std::uint64_t end = start + std::uint64_t(out_.height());
-        const std::uint64_t boundary = std::uint64_t(y_ + 1) * std::uint64_t(in_.height());
-        ++rowsIn_;
-        if (end < boundary) {
-            accumulate(end - start);
-            return;
-        }
-        accumulate(boundary - start);
-        write();
-        if (end > boundary)
-            accumulate(end - boundary);
-    }
-
-private:
-    // One source row's pixels spread over the output columns.
-    void spread(const QRgb* pixels)
-    {
-        std::fill(row_.begin(), row_.end(), 0);
-        const std::uint64_t width = std::uint64_t(in_.width());
-        const std::uint64_t step = std::uint64_t(out_.width());
-        std::uint64_t boundary = width;
-        std::uint64_t position = 0;
-        std::uint64_t* cell = row_.data();
-        for (int x = 0; x < in_.width(); ++x) {
-            const QRgb p = pixels[x];
-            std::uint64_t c[4];
-            if (alpha_) {
-                const std::uint64_t a = std::uint64_t(qAlpha(p));
-                c[0] = qBlue(p) * a;
-                c[1] = qGreen(p) * a;
-                c[2] = qRed(p) * a;
-                c[3] = a * 255;
-            } else {
-                c[0] = std::uint64_t(qBlue(p));
-                c[1] = std::uint64_t(qGreen(p));
-                c[2] = std::uint64_t(qRed(p));
-                c[3] = 0;
-            }
-            const std::uint64_t start = position;
-            const std::uint64_t end = position + step;
-            position = end;
-            if (end < boundary) {
-                for (int i = 0; i < 4; ++i)
-                    cell[i] += c[i] * step;
-                continue;
-            }
-            for (int i = 0; i < 4; ++i)
-                cell[i] += c[i] * (boundary - start);
-            cell += 4;
-            if (end > boundary)
-                for (int i = 0; i < 4; ++i)
-                    cell[i] += c[i] * (end - boundary);
-            boundary += width;
-        }
-    }
-
-    void accumulate(std::uint64_t weight)
-    {
-        for (size_t i = 0; i < sum_.size(); ++i)
-            sum_[i] += row_[i] * weight;
-    }
-
-    void write()
-    {
-        if (y_ < out_.height()) {
-            const std::uint64_t total
-                = std::uint64_t(in_.width()) * std::uint64_t(in_.height()) * (alpha_ ? 255 : 1);
-            const auto mean = [total](std::uint64_t sum) { return int((sum + total / 2) / total); };
-            QRgb* line = reinterpret_cast<QRgb*>(out_.scanLine(y_));
-            for (int x = 0; x < out_.width(); ++x) {
-                const std::uint64_t* s = &sum_[size_t(x) * 4];
-                // Premultiplied: each colour's mean is at most the opacity's.
-                line[x] = alpha_ ? qRgba(mean(s[2]), mean(s[1]), mean(s[0]), mean(s[3]))
-                                 : qRgb(mean(s[2]), mean(s[1]), mean(s[0]));
-            }
-        }
-        ++y_;
-        std::fill(sum_.begin(), sum_.end(), 0);
-    }
-
-    const QSize in_;
-    QImage& out_;
-    const bool alpha_;
-    std::vector<std::uint64_t> row_; // the current source row, spread over the output columns
-    std::vector<std::uint64_t> sum_; // the output row being made
-    int rowsIn_ = 0;
-    int y_ = 0;
-};
 
 // libpng reports a fault by jumping back to where its caller set the jump
 // point. The functions that set one hold only plain values, so the jump
@@ -240,15 +134,20 @@ bool Start(png_structp png, png_infop info, QSize drawn, Layout* layout)
     return png_get_rowbytes(png, info) == size_t(layout->width) * 4;
 }
 
-// `skipped` rows passed over, then `rows` rows reduced.
-bool ReadRows(png_structp png, png_uint_32 skipped, png_uint_32 rows, png_bytep row, Reducer* reducer,
-              const std::atomic<bool>* stop)
+// `skipped` rows passed over into `row`, then `rows` rows reduced, or
+// read straight into `direct` when it is given (of their own size).
+bool ReadRows(png_structp png, png_uint_32 skipped, png_uint_32 rows, png_bytep row, RowReducer* reducer,
+              QImage* direct, const std::atomic<bool>* stop)
 {
     if (setjmp(png_jmpbuf(png)))
         return false;
     for (png_uint_32 y = 0; y < skipped + rows; ++y) {
         if (Stopped(stop))
             return false;
+        if (direct && y >= skipped) {
+            png_read_row(png, direct->scanLine(int(y - skipped)), nullptr);
+            continue;
+        }
         png_read_row(png, row, nullptr);
         if (y >= skipped)
             reducer->Add(reinterpret_cast<const QRgb*>(row));
@@ -353,40 +252,19 @@ std::optional<int> ReducingPass(QSize full, QSize drawn)
     return std::nullopt;
 }
 
-std::optional<JpegFrame> JpegFrameOf(const QByteArray& head)
+std::int64_t PngDecodeCost(const PngHeader& header, QSize drawn)
 {
-    const auto byte = [&](qsizetype i) { return static_cast<unsigned char>(head[i]); };
-    if (head.size() < 4 || byte(0) != 0xFF || byte(1) != 0xD8)
-        return std::nullopt;
-    const JpegFrame unknown{4, true};
-    qsizetype i = 2;
-    while (i + 4 <= head.size()) {
-        if (byte(i) != 0xFF)
-            return unknown;
-        const unsigned char marker = byte(i + 1);
-        if (marker == 0xFF) { // fill
-            ++i;
-            continue;
-        }
-        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) { // no length
-            i += 2;
-            continue;
-        }
-        // Start of frame: all of 0xC0 to 0xCF but the tables (C4, C8, CC);
-        // C2, C6, CA and CE are the progressive ones.
-        if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) {
-            JpegFrame frame;
-            frame.progressive = (marker & 0x03) == 0x02;
-            if (i + 9 < head.size())
-                frame.components = byte(i + 9);
-            return frame;
-        }
-        const int length = (byte(i + 2) << 8) | byte(i + 3);
-        if (marker == 0xDA || length < 2)
-            return unknown;
-        i += 2 + length;
-    }
-    return unknown;
+    const auto pixels = [](QSize s) { return MulClamped(s.width(), s.height()); };
+    // Read a row at a time: the result, a row as libpng reads it and the one
+    // before it (up to 8 bytes a pixel), the row of 32-bit pixels and the
+    // sums of a row; an interlaced one no pass of which is large enough
+    // whole first, 32-bit.
+    const QSize full = header.size;
+    const std::int64_t rows = AddClamped(MulClamped(pixels(drawn), 4),
+                                         AddClamped(MulClamped(full.width(), 2 * 8 + 4), MulClamped(drawn.width(), 64)));
+    if (header.interlaced && !ReducingPass(full, drawn))
+        return AddClamped(MulClamped(pixels(full), 4), rows);
+    return rows;
 }
 
 QImage DecodePngReduced(QIODevice& device, QSize drawn, const std::atomic<bool>* stop)
@@ -415,14 +293,19 @@ QImage DecodePngReduced(QIODevice& device, QSize drawn, const std::atomic<bool>*
         return QImage();
     if (drawn.width() > layout.rows.width() || drawn.height() > layout.rows.height())
         return QImage();
-    QImage out(drawn, layout.alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    // At its own size the rows are the picture; smaller, they are averaged
+    // into it, premultiplied. (libpng gives a pass's rows as wide as the
+    // picture's, so a pass is always averaged.)
+    const bool reduced = drawn != QSize(int(layout.width), int(layout.height));
+    QImage out(drawn, !layout.alpha ? QImage::Format_RGB32
+                                    : reduced ? QImage::Format_ARGB32_Premultiplied : QImage::Format_ARGB32);
     if (out.isNull())
         return QImage();
-    Reducer reducer(layout.rows, out, layout.alpha);
+    RowReducer reducer(layout.rows, out, layout.alpha);
     if (!layout.whole) {
         std::vector<QRgb> row(layout.width);
         if (!ReadRows(read.png, layout.skipped, png_uint_32(layout.rows.height()),
-                      reinterpret_cast<png_bytep>(row.data()), &reducer, stop))
+                      reinterpret_cast<png_bytep>(row.data()), &reducer, reduced ? nullptr : &out, stop))
             return QImage();
     } else {
         // Each pass spreads its pixels over the whole picture: it is read
@@ -435,6 +318,11 @@ QImage DecodePngReduced(QIODevice& device, QSize drawn, const std::atomic<bool>*
         const size_t bytesPerRow = size_t(whole.bytesPerLine());
         if (!ReadPasses(read.png, layout.height, whole.bits(), bytesPerRow, stop))
             return QImage();
+        if (!reduced) {
+            if (!layout.alpha)
+                whole.convertTo(QImage::Format_RGB32);
+            return whole;
+        }
         for (int y = 0; y < in.height(); ++y) {
             if (Stopped(stop))
                 return QImage();
@@ -447,4 +335,4 @@ QImage DecodePngReduced(QIODevice& device, QSize drawn, const std::atomic<bool>*
     return out;
 }
 
-} // namespace contactsheet
+} // namespace fw

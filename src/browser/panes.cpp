@@ -73,25 +73,25 @@ constexpr const char* kDestinationField = "EditFieldElementChoisidestination";
 
 } // namespace
 
-const PaneSpec& SourcePane()
+const PaneLayout& SourcePane()
 {
-    static const PaneSpec spec{"ListBoxListingDossier", kSourceField, kSourceField, PaneLines::Source,
+    static const PaneLayout layout{"ListBoxListingDossier", kSourceField, kSourceField, PaneLines::Source,
                                true, kSourceField, false};
-    return spec;
+    return layout;
 }
 
-const PaneSpec& DestinationPane()
+const PaneLayout& DestinationPane()
 {
-    static const PaneSpec spec{"ListBoxListingDossier2", kDestinationField, kDestinationField,
+    static const PaneLayout layout{"ListBoxListingDossier2", kDestinationField, kDestinationField,
                                PaneLines::Destination, false, kDestinationField, false};
-    return spec;
+    return layout;
 }
 
-const PaneSpec& ArchivePane(bool sourceRadioOn)
+const PaneLayout& ArchivePane(bool sourceRadioOn)
 {
-    static const PaneSpec asSource{"ListBoxListingDossier1", kSourceField, kSourceField, PaneLines::Source,
+    static const PaneLayout asSource{"ListBoxListingDossier1", kSourceField, kSourceField, PaneLines::Source,
                                    true, kSourceField, true};
-    static const PaneSpec asDestination{"ListBoxListingDossier1", kDestinationField, kSourceField,
+    static const PaneLayout asDestination{"ListBoxListingDossier1", kDestinationField, kSourceField,
                                         PaneLines::Destination, false, kSourceField, true};
     return sourceRadioOn ? asSource : asDestination;
 }
@@ -164,7 +164,7 @@ platform::HeldItem ListedThrough(const browser::ChosenItem& chosen)
 
 } // namespace
 
-void WindowPrincipale::ExpandPaneRow(const browser::PaneSpec& pane, int row)
+void WindowPrincipale::ExpandPaneRow(const browser::PaneLayout& pane, int row)
 {
     Listbox& list = Ctl<Listbox>(QLatin1String(pane.list));
     EditField& path = Ctl<EditField>(QLatin1String(pane.pathField));
@@ -189,7 +189,7 @@ void WindowPrincipale::ExpandPaneRow(const browser::PaneSpec& pane, int row)
     AddRowsFromListing(list, path.Text(), listing, list.DefaultRowHeight(), listed);
 }
 
-void WindowPrincipale::CollapsePaneRow(const browser::PaneSpec& pane, int row)
+void WindowPrincipale::CollapsePaneRow(const browser::PaneLayout& pane, int row)
 {
     Listbox& list = Ctl<Listbox>(QLatin1String(pane.list));
     EditField& path = Ctl<EditField>(QLatin1String(pane.pathField));
@@ -208,7 +208,7 @@ void WindowPrincipale::CollapsePaneRow(const browser::PaneSpec& pane, int row)
     Ctl<EditField>(QStringLiteral("EditFieldterminal")).SetText(ListFolder(path.Text(), listed));
 }
 
-bool WindowPrincipale::ClickPaneRow(const browser::PaneSpec& pane, int row)
+bool WindowPrincipale::ClickPaneRow(const browser::PaneLayout& pane, int row)
 {
     Listbox& list = Ctl<Listbox>(QLatin1String(pane.list));
     EditField& path = Ctl<EditField>(QLatin1String(pane.pathField));
@@ -240,7 +240,7 @@ bool WindowPrincipale::ClickPaneRow(const browser::PaneSpec& pane, int row)
     return false;
 }
 
-void WindowPrincipale::OpenPanePath(const browser::PaneSpec& pane)
+void WindowPrincipale::OpenPanePath(const browser::PaneLayout& pane)
 {
     // The first click of the double-click has set the path to the row's item.
     EditField& path = Ctl<EditField>(QLatin1String(pane.pathField));
@@ -250,7 +250,7 @@ void WindowPrincipale::OpenPanePath(const browser::PaneSpec& pane)
     sh.ExecuteOpener(browser::OpenLine(path.Text()), path.Text());
 }
 
-void WindowPrincipale::ChoosePaneFolder(const browser::PaneSpec& pane)
+void WindowPrincipale::ChoosePaneFolder(const browser::PaneLayout& pane)
 {
     const std::optional<QString> chosen = SelectFolder();
     if (!chosen)

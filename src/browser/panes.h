@@ -30,8 +30,9 @@ QString ChosenFolderListPath(const QString& shellPath);
 // page (right-hand tab 2) shows and the path tested is not empty.
 bool ContactSheetWanted(int rightTabValue, const QString& testedPath);
 
-// What tells the three panes apart, by the names of their controls.
-struct PaneSpec {
+// A pane's layout: its controls, by name, and what tells the three panes
+// apart.
+struct PaneLayout {
     const char* list;
     const char* pathField;        // the pane's path, set by its rows
     const char* sheetTestField;   // the path an expansion tests before asking for the contact sheet
@@ -41,11 +42,11 @@ struct PaneSpec {
     bool previewOnEveryTab;       // false: only while the pictures tab shows
 };
 
-const PaneSpec& SourcePane();
-const PaneSpec& DestinationPane();
+const PaneLayout& SourcePane();
+const PaneLayout& DestinationPane();
 // The archive list takes the source pane's part while the hidden source radio
 // is on (it always is), the destination pane's otherwise; its preview and its
 // contact-sheet test stay on the source path either way.
-const PaneSpec& ArchivePane(bool sourceRadioOn);
+const PaneLayout& ArchivePane(bool sourceRadioOn);
 
 } // namespace browser

@@ -36,7 +36,7 @@ class Sheet;
 } // namespace contactsheet
 
 namespace browser {
-struct PaneSpec;
+struct PaneLayout;
 } // namespace browser
 
 class WindowPrincipale : public fw::Window {
@@ -196,13 +196,13 @@ private:
     bool PaintRowText(fw::Listbox& list, fw::Graphics& g, int row);
     void SetListColumnWidths(fw::Listbox& list);
 
-    // browser/panes.cpp: the steps the three folder panes share; PaneSpec
+    // browser/panes.cpp: the steps the three folder panes share; PaneLayout
     // (browser/panes.h) names the pane's list, path field and variants.
-    void ExpandPaneRow(const browser::PaneSpec& pane, int row);
-    void CollapsePaneRow(const browser::PaneSpec& pane, int row);
-    bool ClickPaneRow(const browser::PaneSpec& pane, int row);
-    void OpenPanePath(const browser::PaneSpec& pane);
-    void ChoosePaneFolder(const browser::PaneSpec& pane);
+    void ExpandPaneRow(const browser::PaneLayout& pane, int row);
+    void CollapsePaneRow(const browser::PaneLayout& pane, int row);
+    bool ClickPaneRow(const browser::PaneLayout& pane, int row);
+    void OpenPanePath(const browser::PaneLayout& pane);
+    void ChoosePaneFolder(const browser::PaneLayout& pane);
 
     // mainwindow/splitters.cpp: what the byte views' fit has taken from the
     // hexadecimal view, given back as their panel grows again.

@@ -183,6 +183,13 @@ QByteArray OwnTemporaryName(const char* what)
     return QByteArray(".pellucine-") + what + '-' + QByteArray::number(random ^ made++, 16);
 }
 
+// Sets the mode of the item held as `fd`, open or held for its identity
+// alone, through that hold.
+bool ChangeMode(int fd, mode_t mode)
+{
+    return (HeldForIdentityOnly(fd) ? ::chmod(OwnDescriptorPath(fd).constData(), mode) : ::fchmod(fd, mode)) == 0;
+}
+
 // Gives the item held as `fd` (open, or held for its identity alone: a
 // link, a FIFO, a device) the owner, extended attributes (those of the item
 // held as `from`, when given), mode and times of `source`, always through
@@ -192,8 +199,6 @@ QByteArray OwnTemporaryName(const char* what)
 // which may take away the right to set them.
 bool KeepAttributes(int fd, const struct stat& source, int from)
 {
-    const bool identityOnly = HeldForIdentityOnly(fd);
-    const QByteArray path = identityOnly ? OwnDescriptorPath(fd) : QByteArray();
     constexpr int kThisItem = AT_EMPTY_PATH | AT_SYMLINK_NOFOLLOW;
     const bool ownerKept = ::fchownat(fd, "", source.st_uid, source.st_gid, kThisItem) == 0;
     if (!ownerKept) {
@@ -206,10 +211,12 @@ bool KeepAttributes(int fd, const struct stat& source, int from)
     if (from >= 0)
         CopyExtendedAttributes(from, fd);
     const mode_t mode = source.st_mode & (ownerKept ? kPermissions : kPermissions & ~kSetId);
-    if (!S_ISLNK(source.st_mode) && (identityOnly ? ::chmod(path.constData(), mode) : ::fchmod(fd, mode)) != 0)
+    if (!S_ISLNK(source.st_mode) && !ChangeMode(fd, mode))
         return false;
     const struct timespec times[2] = {Times(source, false), Times(source, true)};
-    return (identityOnly ? ::utimensat(AT_FDCWD, path.constData(), times, 0) : ::futimens(fd, times)) == 0;
+    if (HeldForIdentityOnly(fd))
+        return ::utimensat(AT_FDCWD, OwnDescriptorPath(fd).constData(), times, 0) == 0;
+    return ::futimens(fd, times) == 0;
 }
 
 // Makes room at `name` for an item that is no folder: what stands there
@@ -719,17 +726,6 @@ std::optional<FolderCopy> CopyFolderEntries(const HeldItem& source, const struct
     return FolderCopy{std::move(copy->folder), copy->made, end == WalkEnd::Done && steps.whole};
 }
 
-bool CopyAny(const HeldItem& source, const HeldItem& into, const QByteArray& name, const CopyOptions& o)
-{
-    struct stat st {};
-    if (!source.Holds() || !into.IsFolder() || !IsOwnName(name) || ::fstat(source.Fd(), &st) != 0)
-        return false;
-    if (!S_ISDIR(st.st_mode))
-        return CopyNonFolderItem(source, into.Fd(), name, o).has_value();
-    const std::optional<FolderCopy> copy = CopyFolderEntries(source, st, into, name, o, nullptr);
-    return copy && FinishFolder(copy->folder, st, copy->made, o, source.Fd()) && copy->whole;
-}
-
 // Puts what was set aside as `aside` back at `name`, unless something was
 // put there since: that stays, and what was set aside keeps its name.
 void PutBack(int dirFd, const QByteArray& aside, const QByteArray& name)
@@ -754,6 +750,11 @@ bool RemoveNonFolder(int dirFd, const ItemIdentity& folder, const QByteArray& na
     if (item.Identity() != IdentityOf(st) || ::fstat(item.Fd(), &now) != 0 || !only->Unchanged(folder, name, now))
         return false;
     const ItemState copied = *only->Copied(folder, name, now);
+    // A write since the check moves its size or modification time.
+    const auto unwritten = [&] {
+        return ::fstat(item.Fd(), &now) == 0 && now.st_size == copied.size
+            && Nanoseconds(now.st_mtim) == copied.modified;
+    };
     const QByteArray aside = OwnTemporaryName("removing");
     if (::renameat2(dirFd, name.constData(), dirFd, aside.constData(), RENAME_NOREPLACE) != 0) {
         if (errno == ENOENT)
@@ -764,17 +765,14 @@ bool RemoveNonFolder(int dirFd, const ItemIdentity& folder, const QByteArray& na
         // removes it.
         return ::unlinkat(dirFd, name.constData(), 0) == 0 || errno == ENOENT;
     }
-    // Setting aside moved its change time on; a write since the check moves
-    // its size or modification time.
+    // Setting aside moved its change time on: only the bytes are looked at.
     const std::optional<struct stat> there = StatAt(dirFd, aside);
-    if (!there || IdentityOf(*there) != item.Identity() || ::fstat(item.Fd(), &now) != 0
-        || now.st_size != copied.size || Nanoseconds(now.st_mtim) != copied.modified
+    if (!there || IdentityOf(*there) != item.Identity() || !unwritten()
         || ::unlinkat(dirFd, aside.constData(), 0) != 0) {
         PutBack(dirFd, aside, name);
         return false;
     }
-    if (st.st_nlink > 1 && ::fstat(item.Fd(), &now) == 0 && now.st_size == copied.size
-        && Nanoseconds(now.st_mtim) == copied.modified)
+    if (st.st_nlink > 1 && unwritten())
         only->NameRemoved(now);
     return true;
 }
@@ -803,13 +801,8 @@ public:
 
     std::optional<std::vector<WalkEntry>> List(const TreePosition& at) override
     {
-        if (ownCopy_ && at.Here().Owner() == ::geteuid()) {
-            const int fd = at.Fd();
-            if (HeldForIdentityOnly(fd))
-                ::chmod(OwnDescriptorPath(fd).constData(), S_IRWXU);
-            else
-                ::fchmod(fd, S_IRWXU);
-        }
+        if (ownCopy_ && at.Here().Owner() == ::geteuid())
+            ChangeMode(at.Fd(), S_IRWXU);
         return Entries(at.Here());
     }
 
@@ -925,7 +918,13 @@ private:
 
 bool CopyItem(const HeldItem& source, const HeldItem& into, const QByteArray& name, const CopyOptions& o)
 {
-    return CopyAny(source, into, name, o);
+    struct stat st {};
+    if (!source.Holds() || !into.IsFolder() || !IsOwnName(name) || ::fstat(source.Fd(), &st) != 0)
+        return false;
+    if (!S_ISDIR(st.st_mode))
+        return CopyNonFolderItem(source, into.Fd(), name, o).has_value();
+    const std::optional<FolderCopy> copy = CopyFolderEntries(source, st, into, name, o, nullptr);
+    return copy && FinishFolder(copy->folder, st, copy->made, o, source.Fd()) && copy->whole;
 }
 
 bool RemoveItem(const HeldItem& folder, const QByteArray& name, const ItemIdentity& expected,

@@ -32,15 +32,11 @@ namespace {
 using platform::HeldItem;
 using platform::MoveItem;
 using testsupport::Describe;
+using testsupport::Held;
 using testsupport::DescribeKept;
 using testsupport::Lstat;
 using testsupport::Native;
 using testsupport::ReadBytes;
-
-HeldItem Held(const QString& path)
-{
-    return HeldItem::AtPath(Native(path), false);
-}
 
 bool Move(const QString& from, const QString& name, const QString& to, const QString& toName)
 {

@@ -44,16 +44,12 @@ using testsupport::Native;
 using testsupport::ReadBytes;
 using testsupport::Chmod;
 using testsupport::Describe;
+using testsupport::Held;
 using testsupport::DescribeKept;
 using testsupport::Description;
 using testsupport::FilesIn;
 using testsupport::Lstat;
 using testsupport::OtherFileSystem;
-
-HeldItem Held(const QString& path)
-{
-    return HeldItem::AtPath(Native(path), false);
-}
 
 // What cp -R makes of `source` as `target`.
 void CopyWithCp(const QString& source, const QString& target)

@@ -5,6 +5,7 @@
 // attributes and names of one file), beside what cp -R and mv make; the
 // attributes a move keeps; a second file system to move across.
 
+#include "platform/helditem.h"
 #include "support/tempdir.h"
 
 #include <QByteArray>
@@ -34,6 +35,12 @@ inline struct stat Lstat(const QString& path)
     struct stat st {};
     EXPECT_EQ(::lstat(Native(path).constData(), &st), 0) << path.toStdString();
     return st;
+}
+
+// A hold on what `path` names, a link itself.
+inline platform::HeldItem Held(const QString& path)
+{
+    return platform::HeldItem::AtPath(Native(path), false);
 }
 
 inline std::string LinkText(const QString& path)

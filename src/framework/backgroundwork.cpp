@@ -9,11 +9,6 @@
 
 namespace fw {
 
-bool RunWhileWindowsWait(const std::function<bool(const std::atomic<bool>& stop)>& work)
-{
-    return RunWhileWindowsWait(work, {});
-}
-
 bool RunWhileWindowsWait(const std::function<bool(const std::atomic<bool>& stop)>& work,
                          const std::function<bool(QWidget* pressed)>& givesWayTo)
 {

@@ -13,13 +13,11 @@ class QWidget;
 namespace fw {
 
 // Runs `work` to its end and returns what it returned. `stop` turns true
-// once the user has stopped it; the work reads it between its steps.
-bool RunWhileWindowsWait(const std::function<bool(const std::atomic<bool>& stop)>& work);
-
-// The same for work that a left press on a widget `pressed` accepts gives
-// way to: that press stops the work as Ctrl+C does, and reaches its widget
-// once the work has ended.
+// once the user has stopped it; the work reads it between its steps. Work
+// may give way to a left press on a widget that `givesWayTo` accepts: that
+// press stops the work as Ctrl+C does, and reaches its widget once the work
+// has ended.
 bool RunWhileWindowsWait(const std::function<bool(const std::atomic<bool>& stop)>& work,
-                         const std::function<bool(QWidget* pressed)>& givesWayTo);
+                         const std::function<bool(QWidget* pressed)>& givesWayTo = {});
 
 } // namespace fw

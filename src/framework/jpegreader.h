@@ -10,8 +10,9 @@
 // it covers again. So the reader refuses a picture whose coefficients would
 // take more than kMaxJpegDecoderBytes before anything is held, stops one of
 // more than kMaxJpegScans scans, or whose scans go over more coefficients
-// than kMaxJpegScanWork, and sees a stop between rows and between scans. The decoder reduces by eighths at no cost; the last step
-// to the size wanted averages the rows as they come.
+// than kMaxJpegScanWork, and sees a stop between rows and between scans.
+// The decoder reduces by eighths at no cost; the last step to the size
+// wanted averages the rows as they come.
 
 #include "framework/picturereader.h"
 

@@ -68,11 +68,6 @@ PicturePtr Picture::Open(const QString& path, FinalLink link)
     return OpenNative(QFile::encodeName(path), link);
 }
 
-PicturePtr Picture::Read(QIODevice& device)
-{
-    return PictureOf(ReadPicture(device));
-}
-
 PicturePtr Picture::OpenNative(const QByteArray& nativePath, FinalLink link, const PictureRequest& request)
 {
     return PictureOf(ReadPictureAt(AT_FDCWD, nativePath, link == FinalLink::Follow, request));

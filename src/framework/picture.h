@@ -22,7 +22,6 @@
 #include <memory>
 
 class QPainter;
-class QIODevice;
 class QFont;
 
 namespace fw {
@@ -51,8 +50,6 @@ public:
     // UTF-8; `request` may ask for a smaller size and give a stop.
     static PicturePtr OpenNative(const QByteArray& nativePath, FinalLink link = FinalLink::Follow,
                                  const PictureRequest& request = {});
-    // The picture read from an open device, or nullptr.
-    static PicturePtr Read(QIODevice& device);
 
     int Width() const { return image_.width(); }
     int Height() const { return image_.height(); }

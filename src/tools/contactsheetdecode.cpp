@@ -144,7 +144,7 @@ namespace {
 fw::PictureRequest ThumbnailRequest(int size, DecodeBudget::Admission& admission, const std::atomic<bool>* stop)
 {
     fw::PictureRequest request;
-    request.size = [size](QSize full) { return ::FittedSize(full, size); };
+    request.size = [size](QSize full) { return FittedSize(full, size); };
     request.stop = stop;
     request.admission = &admission;
     return request;

@@ -13,7 +13,6 @@
 
 #include <QByteArray>
 #include <QImage>
-#include <QSize>
 
 #include <atomic>
 #include <condition_variable>

@@ -183,8 +183,9 @@ TEST(JpegReader, ScansPastTheBoundsEndTheReading)
         request.size = [](QSize) { return QSize(64, 64); };
         const QImage image = fw::ReadPicture(buffer, request);
         EXPECT_EQ(!image.isNull(), c.comes);
-        if (!c.comes)
+        if (!c.comes) {
             EXPECT_LT(buffer.pos(), bytes.size() - 1024);
+        }
     }
 }
 

@@ -39,7 +39,6 @@
 #include <sys/sysmacros.h>
 #include <sys/types.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <atomic>
@@ -830,7 +829,6 @@ QImage Noise(int w, int h, quint32 seed)
     return img;
 }
 
-
 // A PNG being decoded when its picture is no longer wanted stops at its next
 // row, interlaced or not: the rest of the file is never read, no picture
 // comes, and the budget is given back. Left alone, the same bytes give the
@@ -880,7 +878,6 @@ TEST(ContactSheetDecode, APngBeingDecodedStopsAtItsNextRow)
 }
 
 // ---- pictures that claim more than they hold ---------------------------------
-
 
 // A chunk whose length claims far more than the file holds makes no decoder
 // allocate for it, whichever reads it: a picture no larger than its square,
@@ -987,13 +984,8 @@ QByteArray JpegClaiming(int width, int height)
     QImage small(16, 16, QImage::Format_RGB32);
     small.fill(Qt::gray);
     EXPECT_TRUE(small.save(&buffer, "JPG"));
-    const qsizetype frame = bytes.indexOf(QByteArray("\xFF\xC0", 2));
-    EXPECT_GT(frame, 0);
-    bytes[frame + 5] = char(height >> 8);
-    bytes[frame + 6] = char(height & 0xFF);
-    bytes[frame + 7] = char(width >> 8);
-    bytes[frame + 8] = char(width & 0xFF);
-    return bytes;
+    EXPECT_GT(bytes.indexOf(QByteArray("\xFF\xC0", 2)), 0);
+    return JpegClaimingSize(bytes, width, height);
 }
 
 // A small file may describe a picture of any size: one of more pixels than
@@ -1115,14 +1107,16 @@ TEST(ContactSheetDecode, AJpegCostsWhatItsCoefficientsAndScansCost)
         QImage thumbnail;
         const long grown = PeakGrowthMiB([&] { thumbnail = contactsheet::DecodeForThumbnail(buffer, 128, budget); });
         EXPECT_EQ(thumbnail.isNull(), !c.comes);
-        if (c.comes)
+        if (c.comes) {
             EXPECT_EQ(thumbnail.size(), QSize(128, 128));
+        }
         EXPECT_EQ(budget.Grants(), c.decodes ? 1u : 0u);
         EXPECT_EQ(budget.Held(), 0);
         // At most the 16 megapixels' coefficients, two bytes each.
         EXPECT_LT(grown, PeakMemoryBoundMiB(48)) << "MiB";
-        if (c.decodes && !c.comes)
+        if (c.decodes && !c.comes) {
             EXPECT_LT(buffer.pos(), bytes.size() - 1024);
+        }
     }
 }
 
